@@ -1,0 +1,24 @@
+# vitrelle_add_delay_library(<name> <dll> <def-file>)
+# Makes the interface target <name>: whatever links it calls the functions of
+# <dll> as usual, but <dll> is loaded only at the first such call and never
+# appears in an import table.
+# MinGW: an import library made by dlltool --output-delaylib from <def-file>
+# (which lists the functions used). Microsoft's linker: /DELAYLOAD.
+function(vitrelle_add_delay_library name dll deffile)
+  get_filename_component(base ${dll} NAME_WE)
+  add_library(${name} INTERFACE)
+  if(MSVC)
+    target_link_libraries(${name} INTERFACE ${base} delayimp)
+    target_link_options(${name} INTERFACE /DELAYLOAD:${dll})
+  else()
+    set(lib ${CMAKE_BINARY_DIR}/delayload/lib${base}_delay.a)
+    add_custom_command(OUTPUT ${lib}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/delayload
+      COMMAND ${CMAKE_DLLTOOL} --input-def ${deffile} --output-delaylib ${lib} --dllname ${dll}
+      DEPENDS ${deffile}
+      COMMENT "Delay-load library for ${dll}")
+    add_custom_target(${name}_lib DEPENDS ${lib})
+    add_dependencies(${name} ${name}_lib)
+    target_link_libraries(${name} INTERFACE ${lib})
+  endif()
+endfunction()

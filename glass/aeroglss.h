@@ -1,0 +1,73 @@
+// Run-time bindings of dwmapi.dll and uxtheme.dll.
+//
+// The program never imports either module. A binding holds one module handle,
+// loaded from the system directory by Load(); every operation looks its entry
+// point up by name when called and returns the function's own result, or a
+// fixed failure value when the module is not loaded (OLE_E_BLANK) or the entry
+// point is missing (HRESULT_FROM_WIN32 of GetProcAddress's error).
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+// uxtheme.h defines this as a macro; here it is an operation of ThemeBinding.
+#ifdef BufferedPaintMakeOpaque
+#undef BufferedPaintMakeOpaque
+#endif
+
+// A Win32 error as an HRESULT: values of zero or less pass unchanged.
+HRESULT HResultFromWin32(DWORD error);
+
+// One module handle and the lookup shared by both bindings.
+class ModuleBinding {
+public:
+    HMODULE Module() const { return m_module; }
+
+protected:
+    ModuleBinding() : m_module(NULL) {}
+    ~ModuleBinding();
+    ModuleBinding(const ModuleBinding &) = delete;
+    ModuleBinding &operator=(const ModuleBinding &) = delete;
+
+    BOOL LoadModule(const wchar_t *fileName);
+    // The entry point, or NULL (GetProcAddress's last error stands, or
+    // OLE_E_BLANK when setBlankError and no module is loaded).
+    FARPROC Lookup(const char *name) const;
+
+    HMODULE m_module;
+};
+
+class DwmBinding : public ModuleBinding {
+public:
+    BOOL Load();
+    HRESULT DwmExtendFrameIntoClientArea(HWND window, const MARGINS *margins) const;
+    BOOL DwmIsCompositionEnabled() const;
+    HRESULT DwmEnableComposition(UINT action) const;
+};
+
+class ThemeBinding : public ModuleBinding {
+public:
+    BOOL Load();
+    HRESULT BufferedPaintInit() const;
+    HRESULT BufferedPaintUnInit() const;
+    HTHEME OpenThemeData(HWND window, LPCWSTR classList) const;
+    HRESULT CloseThemeData(HTHEME theme) const;
+    HPAINTBUFFER BeginBufferedPaint(HDC target, const RECT *targetRect, BP_BUFFERFORMAT format,
+                                    BP_PAINTPARAMS *params, HDC *bufferDc) const;
+    HRESULT EndBufferedPaint(HPAINTBUFFER buffer, BOOL updateTarget) const;
+    HRESULT BufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT *rect, BYTE alpha) const;
+    HRESULT BufferedPaintMakeOpaque(HPAINTBUFFER buffer, const RECT *rect) const;
+    HRESULT DrawThemeTextEx(HTHEME theme, HDC dc, int partId, int stateId, LPCWSTR text,
+                            int charCount, DWORD flags, RECT *rect, const DTTOPTS *options) const;
+    HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int partId, int stateId, const RECT *rect,
+                                const RECT *clipRect) const;
+    HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int partId, int stateId,
+                                          const RECT *bounds, RECT *content) const;
+    HRESULT GetThemeBitmap(HTHEME theme, int partId, int stateId, int propId, ULONG flags,
+                           HBITMAP *bitmap) const;
+    HRESULT GetThemeColor(HTHEME theme, int partId, int stateId, int propId, COLORREF *color) const;
+    HRESULT GetThemeInt(HTHEME theme, int partId, int stateId, int propId, int *value) const;
+    HRESULT GetThemePartSize(HTHEME theme, HDC dc, int partId, int stateId, const RECT *rect,
+                             THEMESIZE kind, SIZE *size) const;
+    BOOL GetTextGlowSize(int *glowSize, LPCWSTR classList) const;
+};

@@ -1,0 +1,184 @@
+// Subclassing core: records, attach and detach, the renderer skeleton, the
+// class dispatch, the glass dialog procedure and the painting helpers that
+// every renderer shares. Internal to the library.
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#include "aeroglss.h"
+#include "glass.h"
+
+// Window property that holds a window's record.
+#define GLASS_RECORD_PROPERTY L"VitrelleSubclass"
+// Registered message: wParam 0 is a redraw request; the animation renderer
+// adds commands of its own.
+#define GLASS_REDRAW_MESSAGE L"VitrelleSubclassRedraw"
+
+// Cooperation bits of SubclassRecord::flags.
+#define SR_REDRAW_PENDING     0x01
+#define SR_FRAMED             0x02
+#define SR_BLACK_BACKGROUND   0x04
+#define SR_WHITE_BACKGROUND   0x08
+#define SR_PLAYING            0x10
+#define SR_NO_FRAME_EXTENSION 0x20
+#define SR_CARET_HIDDEN       0x40
+#define SR_AVIFILE_INIT       0x80
+
+// The record of every taken-over window (LocalAlloc memory, zero-filled).
+// A control's record starts as a byte copy of its parent's.
+struct SubclassRecord {
+    UINT32 flags;
+    WNDPROC prevWndProc;
+    DwmBinding *dwm;
+    ThemeBinding *theme;
+    UINT32 redrawMessage;
+    INT32 lastValue;
+    INT32 lastValue2;
+    void *rendererState;
+};
+
+SubclassRecord *GetSubclassRecord(HWND window);
+
+// Attach and detach.
+BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags, const SubclassRecord *source);
+BOOL AttachControlSubclass(HWND control, WNDPROC newProc, UINT32 extraFlags);
+BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *record);
+
+// Binding lifetime: the dialog's record and every control record copied from
+// it hold one reference to the dialog's pair of bindings; the pair is
+// released with the last record that names it.
+BOOL CreateRecordBindings(SubclassRecord *record);
+void RetainRecordBindings(const SubclassRecord *record);
+void ReleaseRecordBindings(SubclassRecord *record);
+
+// ---------------------------------------------------------------------------
+// Renderer skeleton. A renderer describes its class once; its window
+// procedure is one line:
+//
+//   static const GlassRendererClass g_buttonClass = {
+//       GlassButtonWndProc, NULL, 0, ButtonMessage, NULL };
+//   LRESULT CALLBACK GlassButtonWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+//   { return RunRendererSkeleton(&g_buttonClass, w, m, wp, lp); }
+//
+// RunRendererSkeleton fetches the record (and prevWndProc at once) and the
+// parent's record, and takes the message over on WM_DESTROY/WM_NCDESTROY,
+// on one of the class's always-taken messages, when the parent carries no
+// record, or when composition is on; everything else goes unchanged to the
+// previous procedure. On WM_DESTROY/WM_NCDESTROY it calls the class's
+// teardown (if any), detaches and passes the message on. Every other
+// taken-over message goes to the class's handler.
+struct GlassMessageContext {
+    HWND window;
+    SubclassRecord *record;
+    WNDPROC prevWndProc;   // read on entry; the record may be freed meanwhile
+};
+
+typedef LRESULT (*GlassMessageHandler)(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
+                                       LPARAM lParam);
+typedef void (*GlassTeardownHandler)(const GlassMessageContext *ctx);
+
+struct GlassRendererClass {
+    WNDPROC wndProc;                // the procedure the attach installs
+    const UINT *alwaysTaken;        // messages taken over whatever the gate says
+    UINT alwaysTakenCount;
+    GlassMessageHandler onMessage;  // taken-over messages other than destruction
+    GlassTeardownHandler onTeardown; // before the detach, may be NULL
+};
+
+LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT message, WPARAM wParam,
+                            LPARAM lParam);
+
+// The message to the previous procedure.
+LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Composition through the record's binding (FALSE when the record has none).
+BOOL IsRecordCompositionEnabled(const SubclassRecord *record);
+
+// ---------------------------------------------------------------------------
+// Entry and dispatch.
+struct ChildEnumContext {
+    INT32 *errorSlot;
+    UINT32 classFlags;
+    HWND parent;
+};
+
+BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context);
+LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Takes over every descendant of parent whose class name, cut to the length
+// of className, equals className, with attach. Returns the last attach's
+// result, or initialResult when nothing matched.
+BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
+                              BOOL initialResult);
+
+// ---------------------------------------------------------------------------
+// Shared painting helpers.
+void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
+void ScreenRectToClient(HWND window, RECT *rect);
+void ClientRectToScreen(HWND window, RECT *rect);
+BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color);
+void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width);
+void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 argb, float width);
+void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb);
+void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb);
+void DrawFocusRectDotted(const RECT *rect, HDC dc);
+void DrawControlBorder(HWND control, UINT32 argb);
+void DrawClientEdgeBorder(HWND control, const SubclassRecord *record);
+int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
+                        BOOL captured);
+
+// COLORREF 0x00BBGGRR to opaque ARGB 0xFFRRGGBB.
+UINT32 ColorRefToArgb(COLORREF color);
+
+// What the renderers that draw themselves share.
+// Buffered paint over rect on dc (BPBF_TOPDOWNDIB); flags are BP_PAINTPARAMS
+// flags (BPPF_ERASE or 0), exclude may be NULL. Returns the buffer and sets
+// *bufferDc, or NULL with *bufferDc NULL.
+HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rect, DWORD paintFlags,
+                              const RECT *exclude, HDC *bufferDc);
+// PatBlt BLACKNESS over (0, 0, width, height) of client, then alpha 0 over paintRect.
+void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
+                      const RECT *paintRect);
+// The window text in LocalAlloc memory of (length + 5) characters, or NULL
+// when it is empty or cannot be read. Free with LocalFree.
+LPWSTR AllocWindowCaption(HWND window);
+// Selects the control's WM_GETFONT font into dc; returns the replaced font
+// (NULL when the control has none). RestoreControlFont puts it back.
+HFONT SelectControlFont(HWND control, HDC dc);
+void RestoreControlFont(HDC dc, HFONT previous);
+// DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's.
+void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
+
+// ---------------------------------------------------------------------------
+// Renderers: one attach function and one window procedure per class.
+BOOL AttachButtonSubclass(HWND control);
+LRESULT CALLBACK GlassButtonWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachStaticSubclass(HWND control);
+LRESULT CALLBACK GlassStaticWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachEditSubclass(HWND control);
+LRESULT CALLBACK GlassEditWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachComboBoxSubclass(HWND control);
+LRESULT CALLBACK GlassComboBoxWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachComboBoxExSubclass(HWND control);
+LRESULT CALLBACK GlassComboBoxExWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachListBoxSubclass(HWND control);
+LRESULT CALLBACK GlassListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachListViewSubclass(HWND control);
+LRESULT CALLBACK GlassListViewWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachHeaderSubclass(HWND control);
+LRESULT CALLBACK GlassHeaderWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachTreeViewSubclass(HWND control);
+LRESULT CALLBACK GlassTreeViewWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachTrackbarSubclass(HWND control);
+LRESULT CALLBACK GlassTrackbarWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachUpDownSubclass(HWND control);
+LRESULT CALLBACK GlassUpDownWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachProgressSubclass(HWND control);
+LRESULT CALLBACK GlassProgressWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachDateTimePickSubclass(HWND control);
+LRESULT CALLBACK GlassDateTimePickWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachIPAddressSubclass(HWND control);
+LRESULT CALLBACK GlassIPAddressWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachAnimateSubclass(HWND control);
+LRESULT CALLBACK GlassAnimateWndProc(HWND, UINT, WPARAM, LPARAM);

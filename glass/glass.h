@@ -1,0 +1,43 @@
+/*
+ * Vitrelle glass library: the public interface.
+ *
+ * SubclassDialogForGlass turns a dialog's client area into desktop-composition
+ * glass and hands every direct child of an enabled class to its renderer;
+ * SubclassControlForGlass hands one more control of such a dialog over.
+ * Both return FALSE and set the thread's last error on failure.
+ * Usable from C and C++.
+ */
+#ifndef VITRELLE_GLASS_H
+#define VITRELLE_GLASS_H
+
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define GLASS_NO_FRAME_EXTENSION 0x0001
+#define GLASS_STATIC             0x0002
+#define GLASS_BUTTON             0x0004
+#define GLASS_LISTBOX            0x0008
+#define GLASS_LISTVIEW           0x0010
+#define GLASS_HEADER             0x0020
+#define GLASS_EDIT               0x0040
+#define GLASS_COMBOBOX           0x0080
+#define GLASS_ANIMATE            0x0100
+#define GLASS_TRACKBAR           0x0200
+#define GLASS_UPDOWN             0x0400
+#define GLASS_IPADDRESS          0x0800
+#define GLASS_DATETIMEPICK       0x1000
+#define GLASS_TREEVIEW           0x2000
+#define GLASS_PROGRESS           0x4000
+#define GLASS_ALL_CONTROLS       0x7FFE
+
+BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved);
+BOOL WINAPI SubclassControlForGlass(HWND control);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VITRELLE_GLASS_H */

@@ -1,0 +1,110 @@
+# Shared set-up of the README commands: packages, build, a private Wine
+# prefix, a persistent wineserver and an X server, all stopped on exit.
+# Source it; do not run it.
+
+VITRELLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${VITRELLE_BUILD_DIR:-$VITRELLE_ROOT/build}
+PACKAGES="mingw-w64 wine wine64 xvfb cmake make googletest python3"
+
+log() { printf 'vitrelle: %s\n' "$*" >&2; }
+die() { log "$*"; exit 1; }
+
+missing_packages() {
+  local missing=""
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing="$missing mingw-w64"
+  command -v wine >/dev/null || missing="$missing wine"
+  [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
+  command -v Xvfb >/dev/null || missing="$missing xvfb"
+  command -v cmake >/dev/null || missing="$missing cmake"
+  command -v make >/dev/null || missing="$missing make"
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
+  command -v python3 >/dev/null || missing="$missing python3"
+  echo "$missing"
+}
+
+ensure_packages() {
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    log "missing Debian packages:$missing"
+    log "install them with:"
+    log "  sudo apt-get update && sudo apt-get install -y --no-install-recommends $PACKAGES"
+    exit 1
+  fi
+  log "installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >/dev/null || die "apt-get update failed"
+  apt-get install -y -q --no-install-recommends $PACKAGES >/dev/null || die "apt-get install failed"
+  [ -z "$(missing_packages)" ] || die "still missing after install:$(missing_packages)"
+}
+
+build_project() {
+  cmake -S "$VITRELLE_ROOT" -B "$BUILD_DIR" \
+    -DCMAKE_TOOLCHAIN_FILE="$VITRELLE_ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$BUILD_DIR/configure.log" 2>&1 \
+    || { cat "$BUILD_DIR/configure.log" >&2; die "configure failed"; }
+  cmake --build "$BUILD_DIR" -j"$(nproc)" >"$BUILD_DIR/build.log" 2>&1 \
+    || { grep -E -B2 -A8 'error|Error' "$BUILD_DIR/build.log" | head -120 >&2; die "build failed (full log: $BUILD_DIR/build.log)"; }
+}
+
+# Wine: a private prefix, no crash debugger, no Mono or Gecko prompts.
+setup_wine_env() {
+  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  export WINEARCH=win64
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d${VITRELLE_DLLOVERRIDES:+;$VITRELLE_DLLOVERRIDES}"
+  export WINE=wine
+}
+
+STARTED_XVFB_PID=""
+STARTED_WINESERVER=""
+
+cleanup_started() {
+  if [ -n "$STARTED_WINESERVER" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
+  if [ -n "$STARTED_XVFB_PID" ]; then
+    kill "$STARTED_XVFB_PID" >/dev/null 2>&1 || true
+    wait "$STARTED_XVFB_PID" 2>/dev/null || true
+  fi
+}
+
+start_xvfb() {
+  local n
+  for n in $(seq 91 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    STARTED_XVFB_PID=$!
+    local i
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$STARTED_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    STARTED_XVFB_PID=""
+  done
+  die "could not start Xvfb"
+}
+
+# Uses the user's display when asked to and one is there; Xvfb otherwise.
+ensure_display() {
+  if [ "${1:-}" = "user" ] && [ -n "${DISPLAY:-}" ]; then
+    return 0
+  fi
+  start_xvfb
+}
+
+start_wine() {
+  mkdir -p "$BUILD_DIR"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log "creating the Wine prefix in $WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || die "wineboot failed"
+  fi
+  wineserver -p >/dev/null 2>&1 </dev/null
+  STARTED_WINESERVER=1
+  # Crash debugger off in the prefix too.
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+  if declare -F install_standins >/dev/null; then install_standins; fi
+}

@@ -1,0 +1,139 @@
+// Test support shared by every test program: dialogs from in-memory
+// templates, a message pump, pixel capture with alpha, a message recorder,
+// and control of the testbed's composition stand-in and theme completion.
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <string>
+#include <vector>
+
+namespace glasstest {
+
+// ---- Dialogs from in-memory templates -------------------------------------
+struct ControlSpec {
+    const wchar_t *className;  // "Button", "Static", ... or a class atom name
+    const wchar_t *text;       // may be NULL
+    DWORD style;               // WS_CHILD | WS_VISIBLE are added
+    DWORD exStyle;
+    short x, y, cx, cy;        // dialog units
+    WORD id;
+};
+
+struct DialogSpec {
+    DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT;
+    DWORD exStyle = 0;
+    short cx = 200, cy = 150;  // dialog units
+    const wchar_t *caption = L"Test";
+    const wchar_t *font = L"MS Shell Dlg";
+    WORD pointSize = 8;
+};
+
+// Modeless dialog, owned by nobody, from an extended in-memory template.
+// dialogProc may be NULL (a procedure that handles nothing is used).
+HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec &spec = DialogSpec(),
+                      DLGPROC dialogProc = NULL, LPARAM initParam = 0);
+
+// Dispatches every queued message, posted ones included, until the queue
+// stays empty (or maxMs passes). Returns FALSE on time-out.
+BOOL PumpUntilIdle(DWORD maxMs = 2000);
+// Pumps for the given time at least.
+void PumpFor(DWORD ms);
+
+// ---- Pixels ---------------------------------------------------------------
+// 32-bit BGRA pixels, top-down, alpha included (0xAARRGGBB as UINT32).
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<UINT32> data;
+    UINT32 At(int x, int y) const { return data[size_t(y) * size_t(width) + size_t(x)]; }
+    BYTE Alpha(int x, int y) const { return BYTE(At(x, y) >> 24); }
+    bool Empty() const { return data.empty(); }
+};
+
+// Reads back what is on the window (GetDC + BitBlt into a 32-bit DIB).
+// The rectangle is in the window's client coordinates; NULL means the whole
+// client area.
+Pixels CaptureClient(HWND window, const RECT *rect = NULL);
+// A control's window rectangle, read back from its parent's client area.
+Pixels CaptureControl(HWND control);
+// Paints a window with UpdateWindow after invalidating it, pumps, captures.
+Pixels RepaintAndCapture(HWND window, const RECT *rect = NULL);
+// Writes pixels as PNG (through GDI+); for failure analysis.
+BOOL SavePng(const Pixels &pixels, const wchar_t *path);
+
+// ---- Message recording ----------------------------------------------------
+struct RecordedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Subclasses a window with a recording procedure that forwards everything to
+// the procedure it replaced. Install it before the library attaches, so that
+// it becomes the library's previous procedure and records exactly what the
+// library passes on.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    BOOL Attach(HWND window);   // several windows may share one recorder
+    void Clear();
+    const std::vector<RecordedMessage> &Messages() const { return m_messages; }
+    std::vector<RecordedMessage> Of(UINT message) const;
+    size_t Count(UINT message) const;
+    bool Received(UINT message) const { return Count(message) != 0; }
+    // The procedure that Attach replaced on window.
+    WNDPROC Original(HWND window) const;
+
+    // The recorder's own window procedure (for tests that compare procedures).
+    static LRESULT CALLBACK RecordingProc(HWND, UINT, WPARAM, LPARAM);
+
+private:
+    struct Hooked { HWND window; WNDPROC original; };
+    std::vector<Hooked> m_hooked;
+    std::vector<RecordedMessage> m_messages;
+};
+
+// ---- The testbed: composition stand-in ------------------------------------
+// Whether the testbed's dwmapi.dll is the one the process loads.
+bool TestbedPresent();
+// Switches composition through DwmEnableComposition (the stand-in notifies
+// every top-level window and redraws it) and pumps until idle.
+BOOL SetComposition(BOOL enabled);
+BOOL CompositionEnabled();
+// The margins last given to DwmExtendFrameIntoClientArea for window; FALSE
+// when its frame was never extended.
+BOOL GetFrameMargins(HWND window, MARGINS *margins);
+// Makes one of "DwmIsCompositionEnabled", "DwmEnableComposition",
+// "DwmExtendFrameIntoClientArea" fail with hr (S_OK clears the fault).
+BOOL InjectDwmFault(const char *function, HRESULT hr);
+void ClearDwmFaults();
+// Calls made to the stand-in since the last reset: "Function" names in order.
+std::vector<std::string> DwmCalls();
+void ResetDwmCalls();
+
+// ---- The testbed: theme completion ----------------------------------------
+struct ThemeTextCall {
+    int partId;
+    int stateId;
+    DWORD textFlags;
+    DWORD optionFlags;
+    int glowSize;
+    std::wstring text;
+    RECT rect;
+};
+// Starts or stops recording DrawThemeTextEx calls of this process.
+void RecordThemeText(BOOL enable);
+std::vector<ThemeTextCall> ThemeTextCalls();
+
+// Sets composition back on, clears faults and recordings. Tests call it in
+// their fixtures' SetUp.
+void ResetTestbed();
+
+}  // namespace glasstest
