@@ -1,1 +1,235 @@
+// Run-time bindings of dwmapi.dll and uxtheme.dll.
 #include "aeroglss.h"
+
+#include <wchar.h>
+
+#define TMT_TEXTGLOWSIZE_ID 2425
+
+HRESULT HResultFromWin32(DWORD error)
+{
+    HRESULT value = static_cast<HRESULT>(error);
+    if (value <= 0)
+        return value;
+    return static_cast<HRESULT>((error & 0x0000FFFF) | 0x80070000);
+}
+
+ModuleBinding::~ModuleBinding()
+{
+    if (m_module) {
+        FreeLibrary(m_module);
+        m_module = NULL;
+    }
+}
+
+// System DLLs come from the system directory only. Systems whose loader
+// does not know LOAD_LIBRARY_SEARCH_SYSTEM32 refuse it with
+// ERROR_INVALID_PARAMETER; they get the full path instead.
+static HMODULE LoadSystemModule(const wchar_t *fileName)
+{
+    HMODULE module = LoadLibraryExW(fileName, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module || GetLastError() != ERROR_INVALID_PARAMETER)
+        return module;
+
+    WCHAR path[MAX_PATH];
+    UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    size_t nameLength = wcslen(fileName);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) {
+        if (length != 0)
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return NULL;
+    }
+    path[length] = L'\\';
+    wmemcpy(path + length + 1, fileName, nameLength + 1);
+    return LoadLibraryExW(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+BOOL ModuleBinding::LoadModule(const wchar_t *fileName)
+{
+    if (m_module) {
+        SetLastError(ERROR_ALREADY_INITIALIZED);
+        return FALSE;
+    }
+    m_module = LoadSystemModule(fileName);
+    return m_module != NULL;
+}
+
+FARPROC ModuleBinding::Lookup(const char *name) const
+{
+    if (!m_module)
+        return NULL;
+    return GetProcAddress(m_module, name);
+}
+
+// ---------------------------------------------------------------------------
+// DwmBinding
+
+BOOL DwmBinding::Load()
+{
+    return LoadModule(L"dwmapi.dll");
+}
+
+HRESULT DwmBinding::DwmExtendFrameIntoClientArea(HWND window, const MARGINS *margins) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HWND, const MARGINS *)>("DwmExtendFrameIntoClientArea",
+                                                                     window, margins);
+}
+
+BOOL DwmBinding::DwmIsCompositionEnabled() const
+{
+    if (!m_module) {
+        SetLastError(static_cast<DWORD>(OLE_E_BLANK));
+        return FALSE;
+    }
+    typedef HRESULT(WINAPI * Fn)(BOOL *);
+    Fn fn = EntryPoint<Fn>("DwmIsCompositionEnabled");
+    if (!fn)
+        return FALSE;
+    BOOL enabled = FALSE;
+    HRESULT hr = fn(&enabled);
+    return SUCCEEDED(hr) && enabled;
+}
+
+HRESULT DwmBinding::DwmEnableComposition(UINT action) const
+{
+    if (!m_module) {
+        SetLastError(static_cast<DWORD>(OLE_E_BLANK));
+        return OLE_E_BLANK;
+    }
+    return CallForHResult<HRESULT(WINAPI *)(UINT)>("DwmEnableComposition", action);
+}
+
+// ---------------------------------------------------------------------------
+// ThemeBinding
+
+BOOL ThemeBinding::Load()
+{
+    return LoadModule(L"uxtheme.dll");
+}
+
+HRESULT ThemeBinding::BufferedPaintInit() const
+{
+    return CallForHResult<HRESULT(WINAPI *)()>("BufferedPaintInit");
+}
+
+HRESULT ThemeBinding::BufferedPaintUnInit() const
+{
+    return CallForHResult<HRESULT(WINAPI *)()>("BufferedPaintUnInit");
+}
+
+HTHEME ThemeBinding::OpenThemeData(HWND window, LPCWSTR classList) const
+{
+    if (!m_module) {
+        SetLastError(static_cast<DWORD>(OLE_E_BLANK));
+        return NULL;
+    }
+    typedef HTHEME(WINAPI * Fn)(HWND, LPCWSTR);
+    Fn fn = EntryPoint<Fn>("OpenThemeData");
+    if (!fn)
+        return NULL;
+    return fn(window, classList);
+}
+
+HRESULT ThemeBinding::CloseThemeData(HTHEME theme) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME)>("CloseThemeData", theme);
+}
+
+HPAINTBUFFER ThemeBinding::BeginBufferedPaint(HDC target, const RECT *targetRect,
+                                              BP_BUFFERFORMAT format, BP_PAINTPARAMS *params,
+                                              HDC *bufferDc) const
+{
+    if (!m_module) {
+        SetLastError(static_cast<DWORD>(OLE_E_BLANK));
+        return NULL;
+    }
+    typedef HPAINTBUFFER(WINAPI * Fn)(HDC, const RECT *, BP_BUFFERFORMAT, BP_PAINTPARAMS *, HDC *);
+    Fn fn = EntryPoint<Fn>("BeginBufferedPaint");
+    if (!fn)
+        return NULL;
+    return fn(target, targetRect, format, params, bufferDc);
+}
+
+HRESULT ThemeBinding::EndBufferedPaint(HPAINTBUFFER buffer, BOOL updateTarget) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HPAINTBUFFER, BOOL)>("EndBufferedPaint", buffer,
+                                                                 updateTarget);
+}
+
+HRESULT ThemeBinding::BufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT *rect, BYTE alpha) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HPAINTBUFFER, const RECT *, BYTE)>(
+        "BufferedPaintSetAlpha", buffer, rect, alpha);
+}
+
+HRESULT ThemeBinding::BufferedPaintMakeOpaque(HPAINTBUFFER buffer, const RECT *rect) const
+{
+    return BufferedPaintSetAlpha(buffer, rect, 255);
+}
+
+HRESULT ThemeBinding::DrawThemeTextEx(HTHEME theme, HDC dc, int partId, int stateId, LPCWSTR text,
+                                      int charCount, DWORD flags, RECT *rect,
+                                      const DTTOPTS *options) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, RECT *,
+                                            const DTTOPTS *)>(
+        "DrawThemeTextEx", theme, dc, partId, stateId, text, charCount, flags, rect, options);
+}
+
+HRESULT ThemeBinding::DrawThemeBackground(HTHEME theme, HDC dc, int partId, int stateId,
+                                          const RECT *rect, const RECT *clipRect) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, HDC, int, int, const RECT *, const RECT *)>(
+        "DrawThemeBackground", theme, dc, partId, stateId, rect, clipRect);
+}
+
+HRESULT ThemeBinding::GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int partId, int stateId,
+                                                    const RECT *bounds, RECT *content) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, HDC, int, int, const RECT *, RECT *)>(
+        "GetThemeBackgroundContentRect", theme, dc, partId, stateId, bounds, content);
+}
+
+HRESULT ThemeBinding::GetThemeBitmap(HTHEME theme, int partId, int stateId, int propId, ULONG flags,
+                                     HBITMAP *bitmap) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, int, int, int, ULONG, HBITMAP *)>(
+        "GetThemeBitmap", theme, partId, stateId, propId, flags, bitmap);
+}
+
+HRESULT ThemeBinding::GetThemeColor(HTHEME theme, int partId, int stateId, int propId,
+                                    COLORREF *color) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, int, int, int, COLORREF *)>(
+        "GetThemeColor", theme, partId, stateId, propId, color);
+}
+
+HRESULT ThemeBinding::GetThemeInt(HTHEME theme, int partId, int stateId, int propId,
+                                  int *value) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, int, int, int, int *)>(
+        "GetThemeInt", theme, partId, stateId, propId, value);
+}
+
+HRESULT ThemeBinding::GetThemePartSize(HTHEME theme, HDC dc, int partId, int stateId,
+                                       const RECT *rect, THEMESIZE kind, SIZE *size) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HTHEME, HDC, int, int, const RECT *, THEMESIZE, SIZE *)>(
+        "GetThemePartSize", theme, dc, partId, stateId, rect, kind, size);
+}
+
+BOOL ThemeBinding::GetTextGlowSize(int *glowSize, LPCWSTR classList) const
+{
+    if (!glowSize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    HTHEME theme = OpenThemeData(NULL, classList ? classList : L"CompositedWindow::Window");
+    if (!theme) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    // A theme without the property leaves the caller's preset value.
+    GetThemeInt(theme, 0, 0, TMT_TEXTGLOWSIZE_ID, glowSize);
+    CloseThemeData(theme);
+    return TRUE;
+}

@@ -29,10 +29,32 @@ protected:
     ModuleBinding(const ModuleBinding &) = delete;
     ModuleBinding &operator=(const ModuleBinding &) = delete;
 
+    // Loads fileName from the system directory. FALSE with
+    // ERROR_ALREADY_INITIALIZED when a module is held already, or with the
+    // loader's last error.
     BOOL LoadModule(const wchar_t *fileName);
-    // The entry point, or NULL (GetProcAddress's last error stands, or
-    // OLE_E_BLANK when setBlankError and no module is loaded).
+    // The entry point, or NULL (no module, or GetProcAddress's last error).
     FARPROC Lookup(const char *name) const;
+
+    // The common shape of an HRESULT operation: OLE_E_BLANK without a module,
+    // HRESULT_FROM_WIN32 of the last error without the entry point, else the
+    // function's own result.
+    template <typename Fn, typename... Args>
+    HRESULT CallForHResult(const char *name, Args... args) const
+    {
+        if (!m_module)
+            return OLE_E_BLANK;
+        Fn fn = EntryPoint<Fn>(name);
+        if (!fn)
+            return HResultFromWin32(GetLastError());
+        return fn(args...);
+    }
+
+    template <typename Fn>
+    Fn EntryPoint(const char *name) const
+    {
+        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(Lookup(name)));
+    }
 
     HMODULE m_module;
 };

@@ -1,1 +1,883 @@
+// Subclassing core: records, attach and detach, binding lifetime, the
+// renderer skeleton, the entry points with their class dispatch, the glass
+// dialog procedure and the painting helpers shared by the renderers.
 #include "aerosubc.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+#include <new>
+#include <string.h>
+#include <wchar.h>
+
+using namespace Gdiplus::DllExports;
+using Gdiplus::GpGraphics;
+using Gdiplus::GpPen;
+using Gdiplus::GpSolidFill;
+
+#ifndef WM_DWMCOMPOSITIONCHANGED
+#define WM_DWMCOMPOSITIONCHANGED 0x031E
+#endif
+
+static const MARGINS g_glassMargins = {-1, -1, -1, -1};
+
+SubclassRecord *GetSubclassRecord(HWND window)
+{
+    if (!window)
+        return NULL;
+    return static_cast<SubclassRecord *>(GetPropW(window, GLASS_RECORD_PROPERTY));
+}
+
+// ---------------------------------------------------------------------------
+// Binding lifetime
+//
+// The dialog's pair of bindings lives in one node of a process-wide list,
+// with the number of records that name it. A record whose pointers name no
+// node (a record built by hand, or one already released) counts for nothing.
+
+struct BindingNode {
+    DwmBinding dwm;
+    ThemeBinding theme;
+    LONG references;
+    BindingNode *next;
+};
+
+static SRWLOCK g_bindingLock = SRWLOCK_INIT;
+static BindingNode *g_bindings = NULL;
+
+// The link that points at the node naming record's pair, or NULL.
+static BindingNode **FindBindingLink(const SubclassRecord *record)
+{
+    for (BindingNode **link = &g_bindings; *link; link = &(*link)->next) {
+        if (&(*link)->dwm == record->dwm && &(*link)->theme == record->theme)
+            return link;
+    }
+    return NULL;
+}
+
+BOOL CreateRecordBindings(SubclassRecord *record)
+{
+    if (!record) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BindingNode *node = new (std::nothrow) BindingNode;
+    if (!node) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    node->references = 1;
+    AcquireSRWLockExclusive(&g_bindingLock);
+    node->next = g_bindings;
+    g_bindings = node;
+    ReleaseSRWLockExclusive(&g_bindingLock);
+    record->dwm = &node->dwm;
+    record->theme = &node->theme;
+    return TRUE;
+}
+
+void RetainRecordBindings(const SubclassRecord *record)
+{
+    if (!record || !record->dwm)
+        return;
+    AcquireSRWLockExclusive(&g_bindingLock);
+    BindingNode **link = FindBindingLink(record);
+    if (link)
+        (*link)->references++;
+    ReleaseSRWLockExclusive(&g_bindingLock);
+}
+
+void ReleaseRecordBindings(SubclassRecord *record)
+{
+    if (!record)
+        return;
+    BindingNode *dead = NULL;
+    AcquireSRWLockExclusive(&g_bindingLock);
+    BindingNode **link = record->dwm ? FindBindingLink(record) : NULL;
+    if (link && --(*link)->references == 0) {
+        dead = *link;
+        *link = dead->next;
+    }
+    ReleaseSRWLockExclusive(&g_bindingLock);
+    record->dwm = NULL;
+    record->theme = NULL;
+    // The theme binding goes first (members are destroyed in reverse order).
+    delete dead;
+}
+
+// ---------------------------------------------------------------------------
+// Attach and detach
+
+BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
+                          const SubclassRecord *source)
+{
+    if (!window || !newProc || !source) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (GetSubclassRecord(window)) {
+        SetLastError(ERROR_ALREADY_INITIALIZED);
+        return FALSE;
+    }
+    SubclassRecord *record =
+        static_cast<SubclassRecord *>(LocalAlloc(LMEM_ZEROINIT, sizeof(SubclassRecord)));
+    if (!record)
+        return FALSE;
+    memcpy(record, source, sizeof(SubclassRecord));
+    record->flags |= extraFlags;
+    record->lastValue = -1;
+    record->lastValue2 = -1;
+
+    if (!SetPropW(window, GLASS_RECORD_PROPERTY, record)) {
+        DWORD error = GetLastError();
+        LocalFree(record);
+        SetLastError(error);
+        return FALSE;
+    }
+    // Clear the last error first: a previous procedure value of NULL is
+    // a failure only when SetWindowLongPtrW reports one.
+    SetLastError(0);
+    LONG_PTR previous =
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(newProc));
+    if (!previous) {
+        DWORD error = GetLastError();
+        if (error == 0)
+            error = ERROR_INVALID_WINDOW_HANDLE;
+        RemovePropW(window, GLASS_RECORD_PROPERTY);
+        LocalFree(record);
+        SetLastError(error);
+        return FALSE;
+    }
+    record->prevWndProc = reinterpret_cast<WNDPROC>(previous);
+    RetainRecordBindings(record);
+    return TRUE;
+}
+
+BOOL AttachControlSubclass(HWND control, WNDPROC newProc, UINT32 extraFlags)
+{
+    if (!control || !IsWindow(control) || !newProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    HWND parent = GetParent(control);
+    if (!parent) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const SubclassRecord *parentRecord = GetSubclassRecord(parent);
+    if (!parentRecord) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return AttachSubclassRecord(control, newProc, extraFlags, parentRecord);
+}
+
+BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *record)
+{
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(installedProc))
+        return FALSE;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->prevWndProc));
+    RemovePropW(window, GLASS_RECORD_PROPERTY);
+    ReleaseRecordBindings(record);
+    LocalFree(record);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Renderer skeleton
+
+BOOL IsRecordCompositionEnabled(const SubclassRecord *record)
+{
+    if (!record || !record->dwm)
+        return FALSE;
+    return record->dwm->DwmIsCompositionEnabled();
+}
+
+LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (ctx->prevWndProc)
+        return CallWindowProcW(ctx->prevWndProc, ctx->window, message, wParam, lParam);
+    return DefWindowProcW(ctx->window, message, wParam, lParam);
+}
+
+// A library procedure reached without its record (nothing installs one
+// without the other, so this is only ever a stray call): the class's own
+// procedure is the best previous procedure left.
+static WNDPROC FallbackProcedure(HWND window, WNDPROC self)
+{
+    WNDPROC classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+    return classProc == self ? NULL : classProc;
+}
+
+static BOOL IsAlwaysTaken(const GlassRendererClass *cls, UINT message)
+{
+    for (UINT i = 0; i < cls->alwaysTakenCount; i++) {
+        if (cls->alwaysTaken[i] == message)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT message,
+                            WPARAM wParam, LPARAM lParam)
+{
+    GlassMessageContext ctx;
+    ctx.window = window;
+    ctx.record = GetSubclassRecord(window);
+    ctx.prevWndProc = ctx.record ? ctx.record->prevWndProc : FallbackProcedure(window, cls->wndProc);
+    if (!ctx.record)
+        return PassToPrevious(&ctx, message, wParam, lParam);
+
+    BOOL destroying = message == WM_DESTROY || message == WM_NCDESTROY;
+    BOOL take = destroying || IsAlwaysTaken(cls, message) ||
+                !GetSubclassRecord(GetParent(window)) || IsRecordCompositionEnabled(ctx.record);
+    if (!take)
+        return PassToPrevious(&ctx, message, wParam, lParam);
+
+    if (destroying) {
+        if (cls->onTeardown)
+            cls->onTeardown(&ctx);
+        DetachSubclassRecord(window, cls->wndProc, ctx.record);
+        return PassToPrevious(&ctx, message, wParam, lParam);
+    }
+    if (cls->onMessage)
+        return cls->onMessage(&ctx, message, wParam, lParam);
+    return PassToPrevious(&ctx, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// Class dispatch
+
+struct DispatchEntry {
+    const wchar_t *className;
+    UINT32 flag;
+    BOOL (*attach)(HWND);
+    WNDPROC wndProc;   // what attach installs; used to undo a failed entry
+};
+
+static const DispatchEntry g_dispatch[] = {
+    {L"ComboBox", GLASS_COMBOBOX, AttachComboBoxSubclass, GlassComboBoxWndProc},
+    {L"ComboBoxEx32", GLASS_COMBOBOX, AttachComboBoxExSubclass, GlassComboBoxExWndProc},
+    {L"SysAnimate32", GLASS_ANIMATE, AttachAnimateSubclass, GlassAnimateWndProc},
+    {L"Edit", GLASS_EDIT, AttachEditSubclass, GlassEditWndProc},
+    {L"ListBox", GLASS_LISTBOX, AttachListBoxSubclass, GlassListBoxWndProc},
+    {L"Static", GLASS_STATIC, AttachStaticSubclass, GlassStaticWndProc},
+    {L"SysListView32", GLASS_LISTVIEW, AttachListViewSubclass, GlassListViewWndProc},
+    {L"SysHeader32", GLASS_HEADER, AttachHeaderSubclass, GlassHeaderWndProc},
+    {L"Button", GLASS_BUTTON, AttachButtonSubclass, GlassButtonWndProc},
+    {L"msctls_trackbar32", GLASS_TRACKBAR, AttachTrackbarSubclass, GlassTrackbarWndProc},
+    {L"msctls_updown32", GLASS_UPDOWN, AttachUpDownSubclass, GlassUpDownWndProc},
+    {L"SysIPAddress32", GLASS_IPADDRESS, AttachIPAddressSubclass, GlassIPAddressWndProc},
+    {L"SysDateTimePick32", GLASS_DATETIMEPICK, AttachDateTimePickSubclass, GlassDateTimePickWndProc},
+    {L"SysTreeView32", GLASS_TREEVIEW, AttachTreeViewSubclass, GlassTreeViewWndProc},
+    {L"msctls_progress32", GLASS_PROGRESS, AttachProgressSubclass, GlassProgressWndProc},
+};
+
+BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)
+{
+    const ChildEnumContext *ctx = reinterpret_cast<const ChildEnumContext *>(context);
+    if (*ctx->errorSlot != 0)
+        return TRUE;
+    if (GetParent(child) != ctx->parent)
+        return TRUE;
+    WCHAR className[20];
+    if (GetClassNameW(child, className, 18) == 0)
+        return TRUE;
+    for (const DispatchEntry &entry : g_dispatch) {
+        if (wcscmp(className, entry.className) == 0) {
+            if (ctx->classFlags & entry.flag)
+                entry.attach(child);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+struct DescendantWalk {
+    const wchar_t *className;
+    int length;
+    BOOL (*attach)(HWND);
+    BOOL result;
+};
+
+static BOOL CALLBACK AttachMatchingDescendant(HWND window, LPARAM context)
+{
+    DescendantWalk *walk = reinterpret_cast<DescendantWalk *>(context);
+    WCHAR buffer[64];
+    if (walk->length + 1 > 64)
+        return TRUE;
+    if (GetClassNameW(window, buffer, walk->length + 1) == 0)
+        return TRUE;
+    if (wcscmp(buffer, walk->className) == 0)
+        walk->result = walk->attach(window);
+    return TRUE;
+}
+
+BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
+                              BOOL initialResult)
+{
+    DescendantWalk walk;
+    walk.className = className;
+    walk.length = static_cast<int>(wcslen(className));
+    walk.attach = attach;
+    walk.result = initialResult;
+    EnumChildWindows(parent, AttachMatchingDescendant, reinterpret_cast<LPARAM>(&walk));
+    return walk.result;
+}
+
+// Undoing a failed entry: every descendant whose record names the entry's
+// bindings and whose procedure is still the library's is detached again.
+struct UndoWalk {
+    const SubclassRecord *dialogRecord;
+};
+
+static BOOL IsRendererProcedure(LONG_PTR procedure)
+{
+    for (const DispatchEntry &entry : g_dispatch) {
+        if (reinterpret_cast<LONG_PTR>(entry.wndProc) == procedure)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+static BOOL CALLBACK DetachTakenOverChild(HWND window, LPARAM context)
+{
+    const UndoWalk *walk = reinterpret_cast<const UndoWalk *>(context);
+    SubclassRecord *record = GetSubclassRecord(window);
+    if (!record || record->dwm != walk->dialogRecord->dwm)
+        return TRUE;
+    LONG_PTR current = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    if (IsRendererProcedure(current))
+        DetachSubclassRecord(window, reinterpret_cast<WNDPROC>(current), record);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
+{
+    if (!dialog || !IsWindow(dialog) || reserved != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Once per dialog: a second call would stack the procedure on itself.
+    if (GetSubclassRecord(dialog)) {
+        SetLastError(ERROR_ALREADY_INITIALIZED);
+        return FALSE;
+    }
+    UINT redrawMessage = RegisterWindowMessageW(GLASS_REDRAW_MESSAGE);
+    if (redrawMessage == 0)
+        return FALSE;
+
+    INT32 error = 0;
+    SubclassRecord bindings = {};
+    SubclassRecord *record = NULL;
+    BOOL paintStarted = FALSE;
+    BOOL propertySet = FALSE;
+    ChildEnumContext context;
+    context.errorSlot = &error;
+    context.classFlags = flags;
+    context.parent = dialog;
+
+    if (!CreateRecordBindings(&bindings))
+        error = static_cast<INT32>(GetLastError());
+    if (!error) {
+        record = static_cast<SubclassRecord *>(LocalAlloc(LMEM_ZEROINIT, sizeof(SubclassRecord)));
+        if (!record)
+            error = static_cast<INT32>(GetLastError());
+    }
+    if (!error && !bindings.dwm->Load())
+        error = static_cast<INT32>(GetLastError());
+    if (!error && !bindings.theme->Load())
+        error = static_cast<INT32>(GetLastError());
+    if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled())
+        bindings.dwm->DwmExtendFrameIntoClientArea(dialog, &g_glassMargins);
+    if (!error) {
+        HRESULT hr = bindings.theme->BufferedPaintInit();
+        if (FAILED(hr))
+            error = hr;
+        else
+            paintStarted = TRUE;
+    }
+    if (!error) {
+        if (SetPropW(dialog, GLASS_RECORD_PROPERTY, record))
+            propertySet = TRUE;
+        else
+            error = static_cast<INT32>(GetLastError());
+    }
+    if (!error) {
+        record->dwm = bindings.dwm;
+        record->theme = bindings.theme;
+        record->redrawMessage = redrawMessage;
+        if (flags & GLASS_NO_FRAME_EXTENSION)
+            record->flags |= SR_NO_FRAME_EXTENSION;
+    }
+    if (!error) {
+        // A dialog without children makes EnumChildWindows return FALSE
+        // with no error: that is no failure.
+        SetLastError(0);
+        if (!EnumChildWindows(dialog, DispatchChildByClass, reinterpret_cast<LPARAM>(&context)))
+            error = static_cast<INT32>(GetLastError());
+    }
+    if (!error) {
+        SetLastError(0);
+        LONG_PTR previous = SetWindowLongPtrW(dialog, GWLP_WNDPROC,
+                                              reinterpret_cast<LONG_PTR>(GlassDialogWndProc));
+        if (previous)
+            record->prevWndProc = reinterpret_cast<WNDPROC>(previous);
+        else
+            error = GetLastError() ? static_cast<INT32>(GetLastError()) : ERROR_INVALID_WINDOW_HANDLE;
+    }
+    if (!error)
+        return TRUE;
+
+    // Unwinding; the error of the failing step is what the caller reads.
+    if (propertySet) {
+        UndoWalk walk = {record};
+        EnumChildWindows(dialog, DetachTakenOverChild, reinterpret_cast<LPARAM>(&walk));
+    }
+    RemovePropW(dialog, GLASS_RECORD_PROPERTY);
+    if (paintStarted)
+        bindings.theme->BufferedPaintUnInit();
+    ReleaseRecordBindings(&bindings);
+    if (record)
+        LocalFree(record);
+    SetLastError(static_cast<DWORD>(error));
+    return FALSE;
+}
+
+BOOL WINAPI SubclassControlForGlass(HWND control)
+{
+    INT32 error = 0;
+    ChildEnumContext context;
+    context.errorSlot = &error;
+    context.classFlags = GLASS_ALL_CONTROLS;
+    context.parent = GetParent(control);
+    return DispatchChildByClass(control, reinterpret_cast<LPARAM>(&context));
+}
+
+// ---------------------------------------------------------------------------
+// Glass dialog procedure
+
+// Removes the dialog's subclass and frees its record, provided no other
+// procedure was installed on top of this one.
+static void RemoveDialogSubclass(HWND dialog, SubclassRecord *record)
+{
+    if (GetWindowLongPtrW(dialog, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(GlassDialogWndProc))
+        return;
+    SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->prevWndProc));
+    RemovePropW(dialog, GLASS_RECORD_PROPERTY);
+    ReleaseRecordBindings(record);
+    LocalFree(record);
+}
+
+static void RedrawControlNow(HWND control)
+{
+    InvalidateRgn(control, NULL, TRUE);
+    UpdateWindow(control);
+}
+
+static void RequestControlRedraw(const SubclassRecord *record, HWND control)
+{
+    SubclassRecord *controlRecord = GetSubclassRecord(control);
+    if (controlRecord)
+        controlRecord->flags |= SR_REDRAW_PENDING;
+    PostMessageW(control, record->redrawMessage, 0, 0);
+}
+
+static void PaintDialogGlass(HWND dialog, const SubclassRecord *record)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(dialog, &ps);
+    if (dc && IsRecordCompositionEnabled(record) &&
+        SUCCEEDED(record->dwm->DwmExtendFrameIntoClientArea(dialog, &g_glassMargins))) {
+        RECT client;
+        GetClientRect(dialog, &client);
+        PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+    }
+    EndPaint(dialog, &ps);
+}
+
+static void RepaintPendingControl(HWND control, SubclassRecord *controlRecord)
+{
+    HDC dc = GetDC(control);
+    if (dc) {
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(NULL, control, reinterpret_cast<POINT *>(&rect), 2);
+        PaintControlWithAlpha(control, dc, &rect, (controlRecord->flags & SR_FRAMED) != 0);
+        ReleaseDC(control, dc);
+    }
+    controlRecord->flags &= ~SR_REDRAW_PENDING;
+}
+
+LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    GlassMessageContext ctx;
+    ctx.window = dialog;
+    ctx.record = GetSubclassRecord(dialog);
+    ctx.prevWndProc = ctx.record ? ctx.record->prevWndProc : FallbackProcedure(dialog, GlassDialogWndProc);
+    SubclassRecord *record = ctx.record;
+    if (!record)
+        return PassToPrevious(&ctx, message, wParam, lParam);
+
+    // Bindings released on WM_DESTROY while another subclass kept this
+    // procedure in the chain: only the removal is left to do.
+    if (!record->dwm) {
+        if (message == WM_DESTROY || message == WM_NCDESTROY)
+            RemoveDialogSubclass(dialog, record);
+        return PassToPrevious(&ctx, message, wParam, lParam);
+    }
+
+    BOOL composition = IsRecordCompositionEnabled(record);
+    BOOL gateOpen = composition || message == WM_COMMAND || message == WM_DWMCOMPOSITIONCHANGED ||
+                    message == WM_DESTROY || message == WM_NCDESTROY;
+    if (!gateOpen)
+        return PassToPrevious(&ctx, message, wParam, lParam);
+
+    if (record->redrawMessage != 0 && message == record->redrawMessage) {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        SubclassRecord *controlRecord = GetSubclassRecord(control);
+        if (controlRecord && (controlRecord->flags & SR_REDRAW_PENDING)) {
+            RepaintPendingControl(control, controlRecord);
+            return 0;
+        }
+        return PassToPrevious(&ctx, message, wParam, lParam);
+    }
+
+    switch (message) {
+    case WM_DESTROY:
+        if (record->theme)
+            record->theme->BufferedPaintUnInit();
+        ReleaseRecordBindings(record);
+        RemoveDialogSubclass(dialog, record);
+        break;
+
+    case WM_NCDESTROY:
+        RemoveDialogSubclass(dialog, record);
+        break;
+
+    case WM_PAINT:
+        if (IsIconic(dialog) || (record->flags & SR_NO_FRAME_EXTENSION))
+            break;
+        PaintDialogGlass(dialog, record);
+        return 1;
+
+    case WM_NOTIFY: {
+        const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
+        if (header && header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
+            HWND headerWindow = reinterpret_cast<HWND>(
+                SendMessageW(header->hwndFrom, LVM_GETHEADER, 0, 0));
+            if (headerWindow)
+                RedrawControlNow(headerWindow);
+        }
+        break;
+    }
+
+    case WM_COMMAND: {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        WORD code = HIWORD(wParam);
+        if (control) {
+            if (composition && code == 1)
+                RedrawControlNow(control);
+            SubclassRecord *controlRecord = GetSubclassRecord(control);
+            if (controlRecord && code == 2)
+                controlRecord->flags &= ~SR_PLAYING;
+            else if (controlRecord && code == 1)
+                controlRecord->flags |= SR_PLAYING;
+        }
+        break;
+    }
+
+    case WM_CTLCOLOREDIT:
+        RequestControlRedraw(record, reinterpret_cast<HWND>(lParam));
+        break;
+
+    case WM_CTLCOLORSTATIC: {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        const SubclassRecord *controlRecord = GetSubclassRecord(control);
+        if (!controlRecord)
+            break;
+        if (controlRecord->flags & SR_BLACK_BACKGROUND)
+            return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+        if (controlRecord->flags & SR_WHITE_BACKGROUND)
+            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        RequestControlRedraw(record, control);
+        break;
+    }
+
+    default:
+        break;
+    }
+    return PassToPrevious(&ctx, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// Painting helpers
+
+UINT32 ColorRefToArgb(COLORREF color)
+{
+    return 0xFF000000u | (UINT32(GetRValue(color)) << 16) | (UINT32(GetGValue(color)) << 8) |
+           UINT32(GetBValue(color));
+}
+
+void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed)
+{
+    const SubclassRecord *record = GetSubclassRecord(control);
+    if (framed)
+        InflateRect(rect, 1, 1);
+    if (!record || !record->theme)
+        return;
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = record->theme->BeginBufferedPaint(dc, rect, BPBF_TOPDOWNDIB, NULL, &bufferDc);
+    if (!bufferDc)
+        return;
+    RECT window;
+    GetWindowRect(control, &window);
+    PatBlt(bufferDc, 0, 0, window.right - window.left, window.bottom - window.top, WHITENESS);
+    if (framed)
+        InflateRect(rect, -1, -1);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc),
+                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    if (framed) {
+        InflateRect(rect, 1, 1);
+        FrameRect(bufferDc, rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    record->theme->BufferedPaintMakeOpaque(buffer, rect);
+    record->theme->EndBufferedPaint(buffer, TRUE);
+}
+
+void ScreenRectToClient(HWND window, RECT *rect)
+{
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    ScreenToClient(window, &corners[0]);
+    ScreenToClient(window, &corners[1]);
+    SetRect(rect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+}
+
+void ClientRectToScreen(HWND window, RECT *rect)
+{
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    ClientToScreen(window, &corners[0]);
+    ClientToScreen(window, &corners[1]);
+    SetRect(rect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+}
+
+BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color)
+{
+    HTHEME hTheme = theme ? theme->OpenThemeData(window, L"Edit") : NULL;
+    if (!hTheme)
+        return FALSE;
+    theme->GetThemeColor(hTheme, 5 /* EP_BACKGROUNDWITHBORDER */, 1 /* EBWBS_NORMAL */,
+                         3801 /* TMT_BORDERCOLOR */, color);
+    theme->CloseThemeData(hTheme);
+    return TRUE;
+}
+
+// A pen and a graphics object on dc for one stroke; FALSE when either
+// cannot be created (nothing is then left to delete).
+struct PenCanvas {
+    GpPen *pen;
+    GpGraphics *graphics;
+};
+
+static BOOL OpenPenCanvas(HDC dc, int dashStyle, UINT32 argb, float width, PenCanvas *canvas)
+{
+    canvas->pen = NULL;
+    canvas->graphics = NULL;
+    if (GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &canvas->pen) != Gdiplus::Ok || !canvas->pen)
+        return FALSE;
+    GdipSetPenDashStyle(canvas->pen, static_cast<Gdiplus::DashStyle>(dashStyle));
+    if (GdipCreateFromHDC(dc, &canvas->graphics) != Gdiplus::Ok || !canvas->graphics) {
+        GdipDeletePen(canvas->pen);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static void ClosePenCanvas(PenCanvas *canvas)
+{
+    GdipDeleteGraphics(canvas->graphics);
+    GdipDeletePen(canvas->pen);
+}
+
+void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width)
+{
+    PenCanvas canvas;
+    if (!OpenPenCanvas(dc, dashStyle, argb, width, &canvas))
+        return;
+    GdipDrawRectangleI(canvas.graphics, canvas.pen, rect->left, rect->top,
+                       rect->right - rect->left - 1, rect->bottom - rect->top - 1);
+    ClosePenCanvas(&canvas);
+}
+
+void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 argb, float width)
+{
+    PenCanvas canvas;
+    if (!OpenPenCanvas(dc, dashStyle, argb, width, &canvas))
+        return;
+    GdipDrawLineI(canvas.graphics, canvas.pen, from->x, from->y, to->x, to->y);
+    ClosePenCanvas(&canvas);
+}
+
+void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb)
+{
+    DrawLine(from, to, dc, Gdiplus::DashStyleSolid, argb, 1.0f);
+}
+
+void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
+{
+    GpSolidFill *brush = NULL;
+    if (GdipCreateSolidFill(argb, &brush) != Gdiplus::Ok || !brush)
+        return;
+    GpGraphics *graphics = NULL;
+    if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
+        GdipFillRectangleI(graphics, brush, rect->left, rect->top, rect->right - rect->left - 1,
+                           rect->bottom - rect->top - 1);
+        GdipDeleteGraphics(graphics);
+    }
+    GdipDeleteBrush(brush);
+}
+
+void DrawFocusRectDotted(const RECT *rect, HDC dc)
+{
+    DrawRectOutline(rect, dc, Gdiplus::DashStyleDot, 0xFF000000u, 1.0f);
+}
+
+void DrawControlBorder(HWND control, UINT32 argb)
+{
+    RECT rect;
+    if (!GetWindowRect(control, &rect))
+        return;
+    HWND parent = GetParent(control);
+    if (!parent)
+        return;
+    ScreenRectToClient(parent, &rect);
+    HDC dc = GetDC(parent);
+    if (!dc)
+        return;
+    DrawRectOutline(&rect, dc, Gdiplus::DashStyleSolid, argb, 1.0f);
+    ReleaseDC(parent, dc);
+}
+
+void DrawClientEdgeBorder(HWND control, const SubclassRecord *record)
+{
+    if (!(GetWindowLongPtrW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+        return;
+    COLORREF color = 0;
+    GetEditBorderColor(control, record ? record->theme : NULL, &color);
+    DrawControlBorder(control, ColorRefToArgb(color));
+}
+
+// The theme state of a button part; the first rule that holds wins.
+static int MapCheckedState(LONG_PTR style, BOOL hot, BOOL focused, int base)
+{
+    if (style & WS_DISABLED)
+        return base + 3;
+    if (focused)
+        return base + 2;
+    if (hot)
+        return base + 1;
+    return base;
+}
+
+int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
+                        BOOL captured)
+{
+    switch (partId) {
+    case 1: // BP_PUSHBUTTON
+        if (style & WS_DISABLED)
+            return 4;
+        if (captured && hot)
+            return 3;
+        if (captured || hot)
+            return 2;
+        if (style & 0x0001)
+            return 5;
+        return 1;
+    case 2: // BP_RADIOBUTTON
+        if (checkState == 0 || checkState == 1)
+            return MapCheckedState(style, hot, focused, 1 + 4 * static_cast<int>(checkState));
+        return 1;
+    case 3: // BP_CHECKBOX
+        if (checkState >= 0 && checkState <= 2)
+            return MapCheckedState(style, hot, focused, 1 + 4 * static_cast<int>(checkState));
+        return 0;
+    case 4: // BP_GROUPBOX
+        return (style & WS_DISABLED) ? 2 : 1;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the self-drawing renderers share
+
+HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rect, DWORD paintFlags,
+                              const RECT *exclude, HDC *bufferDc)
+{
+    *bufferDc = NULL;
+    if (!theme)
+        return NULL;
+    BP_PAINTPARAMS params = {};
+    params.cbSize = sizeof(params);
+    params.dwFlags = paintFlags;
+    params.prcExclude = exclude;
+    BP_PAINTPARAMS *paramsUsed = (paintFlags || exclude) ? &params : NULL;
+    HPAINTBUFFER buffer = theme->BeginBufferedPaint(dc, rect, BPBF_TOPDOWNDIB, paramsUsed, bufferDc);
+    if (!*bufferDc) {
+        if (buffer)
+            theme->EndBufferedPaint(buffer, FALSE);
+        return NULL;
+    }
+    return buffer;
+}
+
+void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
+                      const RECT *paintRect)
+{
+    PatBlt(bufferDc, 0, 0, client->right - client->left, client->bottom - client->top, BLACKNESS);
+    if (theme)
+        theme->BufferedPaintSetAlpha(buffer, paintRect, 0);
+}
+
+LPWSTR AllocWindowCaption(HWND window)
+{
+    int length = GetWindowTextLengthW(window);
+    if (length <= 0)
+        return NULL;
+    LPWSTR text = static_cast<LPWSTR>(LocalAlloc(LMEM_ZEROINIT, (length + 5) * sizeof(WCHAR)));
+    if (!text)
+        return NULL;
+    if (GetWindowTextW(window, text, length + 5) == 0) {
+        LocalFree(text);
+        return NULL;
+    }
+    return text;
+}
+
+HFONT SelectControlFont(HWND control, HDC dc)
+{
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    if (!font)
+        return NULL;
+    return static_cast<HFONT>(SelectObject(dc, font));
+}
+
+void RestoreControlFont(HDC dc, HFONT previous)
+{
+    if (previous)
+        SelectObject(dc, previous);
+}
+
+void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
+{
+    ZeroMemory(options, sizeof(*options));
+    options->dwSize = sizeof(*options);
+    options->dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
+    int glowSize = 12;
+    if (theme && theme->GetTextGlowSize(&glowSize, NULL))
+        options->iGlowSize = glowSize;
+    else
+        options->iGlowSize = 12;
+}
