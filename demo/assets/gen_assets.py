@@ -254,49 +254,89 @@ def png_file(canvas, scale=4, mask=None):
 # ---- The pictures ------------------------------------------------------------
 
 def app_icon(size):
-    """A window pane of glass: navy title bar, silver frame, aqua glass with
-    a white sheen; transparent outside the window."""
+    """A window with a pane of glass: navy title bar, bevelled silver frame,
+    aqua glass darkening to teal at the bottom right, white sheen streaks;
+    transparent outside the window."""
     c = Canvas(size, size, BLACK)
     mask = [[True] * size for _ in range(size)]
-    m = 1 if size == 16 else 2
-    x0, y0, x1, y1 = m, m, size - m, size - m
-    bar = 4 if size == 16 else 7
+    big = size >= 32
+    x0, y0, x1, y1 = (1, 2, size - 1, size - 1) if big else (0, 1, size, size - 1)
+    bar = 7 if big else 4
     for y in range(y0, y1):
         for x in range(x0, x1):
             mask[y][x] = False
-    c.rect(x0, y0, x1, y1, TEAL)
-    c.rect(x0, y0, x1, y0 + bar, NAVY)
+    # Frame: black outline, silver bevel lit from the top left.
+    c.rect(x0, y0, x1, y1, SILVER)
     c.frame(x0, y0, x1, y1, BLACK)
-    inner = (x0 + 1, y0 + bar, x1 - 1, y1 - 1)
-    c.rect(*inner, AQUA)
-    # Sheen: two diagonal white bands.
-    for x in range(inner[0], inner[2]):
-        for y in range(inner[1], inner[3]):
-            d = (x - inner[0]) + (y - inner[1])
-            w = inner[2] - inner[0]
-            if w * 0.35 <= d < w * 0.55 or w * 0.7 <= d < w * 0.78:
-                c.put(x, y, WHITE)
-    # Caption buttons.
-    b = 2 if size == 16 else 3
-    c.rect(x1 - 1 - b - 1, y0 + 1, x1 - 2, y0 + 1 + b, RED)
-    c.rect(x0 + 2, y0 + 1 + (bar - 2) // 2, x0 + 2 + size // 3, y0 + 1 + (bar - 2) // 2 + 1, SILVER)
+    c.line(x0 + 1, y0 + 1, x1 - 2, y0 + 1, WHITE)
+    c.line(x0 + 1, y0 + 1, x0 + 1, y1 - 2, WHITE)
+    c.line(x0 + 1, y1 - 2, x1 - 2, y1 - 2, GRAY)
+    c.line(x1 - 2, y0 + 1, x1 - 2, y1 - 2, GRAY)
+    # Title bar with a caption line and a close box.
+    c.rect(x0 + 2, y0 + 2, x1 - 2, y0 + bar, NAVY)
+    if big:
+        c.rect(x0 + 2, y0 + 2, x1 - 2, y0 + 3, BLUE)
+        c.rect(x0 + 4, y0 + 4, x0 + 13, y0 + 5, WHITE)
+        c.rect(x1 - 8, y0 + 3, x1 - 3, y0 + bar - 1, RED)
+        c.frame(x1 - 8, y0 + 3, x1 - 3, y0 + bar - 1, MAROON)
+    else:
+        c.rect(x0 + 3, y0 + 3, x0 + 7, y0 + 4, WHITE)
+        c.rect(x1 - 5, y0 + 2, x1 - 3, y0 + bar, RED)
+    # The glass.
+    gx0, gy0, gx1, gy1 = x0 + 2, y0 + bar + (1 if big else 0), x1 - 2, y1 - 2
+    w, h = gx1 - gx0, gy1 - gy0
+    for y in range(gy0, gy1):
+        for x in range(gx0, gx1):
+            d = (x - gx0) / w + (y - gy0) / h       # 0 top left .. 2 bottom right
+            if d > 1.45 or (d > 1.2 and (x + y) % 2 == 0):
+                colour = TEAL
+            else:
+                colour = AQUA
+            s = (x - gx0) + (y - gy0)              # sheen: streaks along x + y
+            if w * (0.30 if big else 0.5) <= s < w * (0.30 if big else 0.5) + (4 if big else 2) or \
+               (big and w * 0.62 <= s < w * 0.62 + 2):
+                colour = WHITE
+            c.put(x, y, colour)
+    if big:
+        c.line(gx0, gy0, gx1 - 1, gy0, NAVY)
     return c, mask
 
 
 def picture129():
-    """48 x 48: a window of glass over a sunny landscape."""
+    """48 x 48: a four-pane window of glass over a sunny landscape."""
     c = Canvas(48, 48, AQUA)
-    c.rect(0, 30, 48, 48, GREEN)
-    c.disc(35, 12, 7, YELLOW)
-    for i in range(48):
-        c.put(i, 30 + round(2 * math.sin(i / 5.0)), LIME)
+    # Sky: a white cloud, the sun.
+    for cx, cy, r in ((9, 10, 3), (13, 8, 4), (17, 10, 3)):
+        c.disc(cx, cy, r, WHITE)
+    c.rect(7, 10, 20, 13, WHITE)
+    c.disc(36, 11, 6, YELLOW)
+    # Hills and a tree.
+    for x in range(48):
+        top = 30 + round(2.5 * math.sin(x / 6.0 + 0.5))
+        for y in range(top, 48):
+            c.put(x, y, GREEN)
+        c.put(x, top, LIME)
+    c.rect(10, 31, 12, 40, MAROON)
+    c.disc(11, 28, 4, GREEN)
+    c.disc(10, 27, 1.5, LIME)
+    # Window: navy frame with a bevel, mullion and transom.
     c.frame(0, 0, 48, 48, NAVY)
     c.frame(1, 1, 47, 47, BLUE)
-    c.rect(23, 2, 25, 46, NAVY)
-    c.rect(2, 23, 46, 25, NAVY)
-    for d in range(4, 20):
-        c.put(d, 22 - d + 2, WHITE)
-        c.put(d + 24, 22 - d + 2, WHITE)
+    c.frame(2, 2, 46, 46, NAVY)
+    c.rect(22, 2, 26, 46, NAVY)
+    c.rect(23, 2, 25, 46, BLUE)
+    c.rect(2, 22, 46, 26, NAVY)
+    c.rect(2, 23, 46, 25, BLUE)
+    # Sheen across each pane.
+    for ox, oy in ((3, 3), (26, 3), (3, 26), (26, 26)):
+        for i in range(19):
+            for d in (0, 1):
+                x, y = ox + i, oy + 12 - i + d
+                if oy <= y < oy + 19 and i < 12:
+                    c.put(x, y, WHITE)
+            x, y = ox + i, oy + 18 - i
+            if 4 <= i < 17:
+                c.put(x, y, WHITE)
     return c
 
 
@@ -378,48 +418,72 @@ def tree_pictures():
 CLIP_WIDTH, CLIP_HEIGHT, CLIP_FRAMES = 80, 50, 29
 CLIP_BACKGROUND = AQUA
 
-BIRD_WINGS = [
-    [  # up
-        "k.....k",
-        ".k...k.",
-        "..kkk..",
+# The gull of the clip, seen from the front, in three wing positions.
+FLYING_BIRD = [
+    [  # wings up
+        "kk...........kk",
+        ".kk.........kk.",
+        "..kk.......kk..",
+        "...kk.....kk...",
+        "....kk...kk....",
+        ".....kkkkk.....",
+        "......kyk......",
     ],
-    [  # level
-        ".......",
-        "kkkkkkk",
-        "..kkk..",
+    [  # wings level
+        "...............",
+        "..kkk.....kkk..",
+        ".kk..kk.kk..kk.",
+        "kk....kkk....kk",
+        "......kyk......",
+        "...............",
+        "...............",
     ],
-    [  # down
-        ".......",
-        "..kkk..",
-        ".k...k.",
+    [  # wings down
+        "...............",
+        "...............",
+        "......kkk......",
+        "....kkkkkkk....",
+        "..kk..kyk..kk..",
+        ".kk.........kk.",
+        "kk...........kk",
     ],
 ]
 
 
 def clip_frames():
-    """A bird flapping across under a sun, over waves; the backdrop is
-    CLIP_BACKGROUND everywhere, the bottom rows included."""
+    """A bird flapping across under a sun, past a drifting cloud, over
+    waves. The backdrop is CLIP_BACKGROUND everywhere, the bottom rows and
+    so the first stored pixel included."""
     frames = []
     for f in range(CLIP_FRAMES):
         c = Canvas(CLIP_WIDTH, CLIP_HEIGHT, CLIP_BACKGROUND)
         # Sun with turning rays.
-        c.disc(64, 11, 6, YELLOW)
+        c.disc(64, 11, 5.5, YELLOW)
+        c.disc(62.5, 9.5, 1.5, WHITE)
         for k in range(8):
-            a = (k + (f % 2) * 0.5) * math.pi / 4
-            c.line(round(64 + 8 * math.cos(a)), round(11 + 8 * math.sin(a)),
-                   round(64 + 10 * math.cos(a)), round(11 + 10 * math.sin(a)), YELLOW)
-        # Waves, drifting.
-        for row, colour, phase in ((36, BLUE, 0.0), (40, NAVY, 1.5), (44, BLUE, 3.0)):
+            a = (k + (f % 4) * 0.25) * math.pi / 4
+            c.line(round(64 + 7.5 * math.cos(a)), round(11 + 7.5 * math.sin(a)),
+                   round(64 + 10 * math.cos(a)), round(11 + 10 * math.sin(a)), OLIVE if k % 2 else YELLOW)
+        # Cloud drifting left.
+        cx = 30 - f * 0.5
+        for dx, dy, r in ((0, 0, 3), (4, -2, 4), (8, 0, 3)):
+            c.disc(cx + dx, 8 + dy, r, WHITE)
+        c.rect(round(cx), 8, round(cx) + 9, 11, WHITE)
+        for x in range(round(cx) - 2, round(cx) + 11):
+            c.put(x, 11, SILVER)
+        # Waves drifting right, white foam on the crests.
+        for row, colour, phase in ((35, BLUE, 0.0), (39, NAVY, 1.7), (43, BLUE, 3.4)):
             for x in range(CLIP_WIDTH):
-                y = row + round(1.5 * math.sin((x + 2 * f) / 4.0 + phase))
+                wave = math.sin((x - 2 * f) / 4.0 + phase)
+                y = row + round(1.5 * wave)
                 c.put(x, y, colour)
-                if math.sin((x + 2 * f) / 4.0 + phase) > 0.9:
+                c.put(x, y + 1, colour)
+                if wave < -0.85:
                     c.put(x, y - 1, WHITE)
-        # Bird.
-        bx = -8 + f * 3
-        by = 18 + round(3 * math.sin(f / 3.0))
-        c.sprite(bx, by, BIRD_WINGS[(0, 1, 2, 1)[f % 4]])
+        # The bird: across the frame, bobbing, flapping.
+        bx = -14 + round(f * 93 / (CLIP_FRAMES - 1))
+        by = 17 + round(3 * math.sin(f / 2.5))
+        c.sprite(bx, by, FLYING_BIRD[(0, 1, 2, 1)[f % 4]])
         frames.append(c)
     return frames
 
