@@ -4,6 +4,7 @@
 #include "aerosubc.h"
 
 #include <commctrl.h>
+#include <objidl.h>
 #include <gdiplus.h>
 #include <new>
 #include <string.h>

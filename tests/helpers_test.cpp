@@ -1,0 +1,477 @@
+// Shared painting helpers, checked on the pixels of real 32-bit buffers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "aerosubc.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+namespace {
+
+// GDI+ must run before the GDI+ helpers, as the application starts it.
+class GdiplusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+// A memory DC on a top-down 32-bit DIB section, every pixel preset.
+class Surface {
+public:
+    Surface(int width, int height, UINT32 fill) : m_width(width), m_height(height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = CreateCompatibleDC(NULL);
+        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), NULL, 0);
+        m_old = SelectObject(m_dc, m_bitmap);
+        for (int i = 0; i < width * height; i++)
+            m_bits[i] = fill;
+    }
+    ~Surface()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    HDC Dc() const { return m_dc; }
+    UINT32 At(int x, int y) const
+    {
+        GdiFlush();
+        return m_bits[y * m_width + x];
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    int m_width, m_height;
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+    UINT32 *m_bits = nullptr;
+};
+
+const UINT32 kBackground = 0x00000000;
+
+TEST(HelpersTest, ColorRefBecomesOpaqueArgb)
+{
+    struct { COLORREF in; UINT32 out; } cases[] = {
+        {0x00336699, 0xFF996633},
+        {0x00000000, 0xFF000000},
+        {0x00FFFFFF, 0xFFFFFFFF},
+        {0x00AEAEAE, 0xFFAEAEAE},
+        {0x000000FF, 0xFFFF0000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.out, ColorRefToArgb(c.in)) << std::hex << c.in;
+}
+
+TEST(HelpersTest, OutlineLiesOnTheOutermostPixels)
+{
+    Surface s(16, 16, kBackground);
+    RECT rect = {0, 0, 10, 10};
+    DrawRectOutline(&rect, s.Dc(), 0, 0xFF112233, 1.0f);
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            bool onOutline = x <= 9 && y <= 9 && (x == 0 || x == 9 || y == 0 || y == 9);
+            EXPECT_EQ(onOutline ? 0xFF112233u : kBackground, s.At(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(HelpersTest, FillLeavesTheLastColumnAndRow)
+{
+    Surface s(16, 16, kBackground);
+    RECT rect = {0, 0, 10, 10};
+    FillRectSolid(&rect, s.Dc(), 0x80FF0000);
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            bool inside = x <= 8 && y <= 8;
+            UINT32 pixel = s.At(x, y);
+            if (inside) {
+                EXPECT_EQ(0x80u, pixel >> 24) << x << "," << y;
+            } else {
+                EXPECT_EQ(kBackground, pixel) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(HelpersTest, OffsetRectanglesKeepTheirPlace)
+{
+    Surface s(20, 20, kBackground);
+    RECT rect = {3, 4, 8, 12};
+    DrawRectOutline(&rect, s.Dc(), 0, 0xFF00FF00, 1.0f);
+    EXPECT_EQ(0xFF00FF00u, s.At(3, 4));
+    EXPECT_EQ(0xFF00FF00u, s.At(7, 11));
+    EXPECT_EQ(kBackground, s.At(8, 11));
+    EXPECT_EQ(kBackground, s.At(7, 12));
+    EXPECT_EQ(kBackground, s.At(5, 7));
+}
+
+TEST(HelpersTest, LinesAndDottedFocusFrame)
+{
+    Surface s(20, 20, kBackground);
+    POINT from = {2, 5}, to = {12, 5};
+    DrawSolidLine(&from, &to, s.Dc(), 0xFF0000FF);
+    for (int x = 2; x <= 11; x++)
+        EXPECT_EQ(0xFF0000FFu, s.At(x, 5)) << x;
+    EXPECT_EQ(kBackground, s.At(1, 5));
+    EXPECT_EQ(kBackground, s.At(6, 4));
+    EXPECT_EQ(kBackground, s.At(6, 6));
+
+    Surface f(20, 20, kBackground);
+    RECT rect = {0, 0, 16, 16};
+    DrawFocusRectDotted(&rect, f.Dc());
+    int set = 0, gaps = 0;
+    for (int x = 0; x <= 15; x++) {
+        UINT32 pixel = f.At(x, 0);
+        if (pixel == kBackground)
+            gaps++;
+        else {
+            EXPECT_EQ(0xFF000000u, pixel) << x;
+            set++;
+        }
+        if (x > 0 && x < 15) {
+            EXPECT_EQ(kBackground, f.At(x, 7)) << "inside must stay untouched";
+        }
+    }
+    EXPECT_GT(set, 0);
+    EXPECT_GT(gaps, 0) << "a dotted line has gaps";
+}
+
+TEST(HelpersTest, ButtonThemeStates)
+{
+    const LONG_PTR off = WS_DISABLED;
+    struct { LONG_PTR style; BOOL hot, focused; LRESULT check; int part; BOOL captured; int state; } cases[] = {
+        // push button: disabled, captured+hot, captured, hot, default, normal
+        {off, TRUE, TRUE, 0, 1, TRUE, 4},
+        {0, TRUE, FALSE, 0, 1, TRUE, 3},
+        {0, FALSE, FALSE, 0, 1, TRUE, 2},
+        {0, TRUE, TRUE, 0, 1, FALSE, 2},
+        {BS_DEFPUSHBUTTON, FALSE, TRUE, 1, 1, FALSE, 5},
+        {0, FALSE, TRUE, 1, 1, FALSE, 1},
+        // radio button
+        {off, TRUE, TRUE, 0, 2, FALSE, 4},
+        {0, TRUE, TRUE, 0, 2, FALSE, 3},
+        {0, TRUE, FALSE, 0, 2, TRUE, 2},
+        {0, FALSE, FALSE, 0, 2, TRUE, 1},
+        {off, FALSE, FALSE, 1, 2, FALSE, 8},
+        {0, FALSE, TRUE, 1, 2, FALSE, 7},
+        {0, TRUE, FALSE, 1, 2, FALSE, 6},
+        {0, FALSE, FALSE, 1, 2, FALSE, 5},
+        {0, TRUE, TRUE, 2, 2, FALSE, 1},
+        // check box, including the mixed state
+        {off, FALSE, FALSE, 0, 3, FALSE, 4},
+        {0, FALSE, TRUE, 0, 3, FALSE, 3},
+        {0, TRUE, FALSE, 0, 3, FALSE, 2},
+        {0, FALSE, FALSE, 0, 3, FALSE, 1},
+        {off, TRUE, TRUE, 1, 3, FALSE, 8},
+        {0, TRUE, TRUE, 1, 3, FALSE, 7},
+        {0, TRUE, FALSE, 1, 3, FALSE, 6},
+        {0, FALSE, FALSE, 1, 3, FALSE, 5},
+        {off, FALSE, FALSE, 2, 3, FALSE, 12},
+        {0, FALSE, TRUE, 2, 3, FALSE, 11},
+        {0, TRUE, FALSE, 2, 3, FALSE, 10},
+        {0, FALSE, FALSE, 2, 3, FALSE, 9},
+        {0, FALSE, FALSE, 3, 3, FALSE, 0},
+        // group box and unknown parts
+        {off | BS_GROUPBOX, TRUE, TRUE, 0, 4, TRUE, 2},
+        {BS_GROUPBOX, TRUE, TRUE, 1, 4, TRUE, 1},
+        {0, FALSE, FALSE, 0, 5, FALSE, 0},
+        {0, FALSE, FALSE, 0, 0, FALSE, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.state, MapButtonThemeState(c.style, c.hot, c.focused, c.check, c.part, c.captured))
+            << "part " << c.part << " check " << c.check << " style " << std::hex << c.style << " hot " << c.hot
+            << " focused " << c.focused << " captured " << c.captured;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Helpers that work on windows
+
+const wchar_t kHostClass[] = L"VitrelleHelpersHost";
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class WindowHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = HostProc;
+        wc.hInstance = GetModuleHandleW(NULL);
+        wc.lpszClassName = kHostClass;
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RegisterClassW(&wc);
+        host = CreateWindowExW(0, kHostClass, L"host", WS_POPUP | WS_VISIBLE, 40, 30, 200, 120, NULL, NULL,
+                               GetModuleHandleW(NULL), NULL);
+        ASSERT_NE(HWND(NULL), host);
+        ASSERT_TRUE(CreateRecordBindings(&bindings));
+        ASSERT_TRUE(bindings.theme->Load());
+    }
+    void TearDown() override
+    {
+        DestroyWindow(host);
+        ReleaseRecordBindings(&bindings);
+    }
+
+    // Gives a control a record naming the test's bindings.
+    SubclassRecord *GiveRecord(HWND control)
+    {
+        SubclassRecord *record = static_cast<SubclassRecord *>(LocalAlloc(LMEM_ZEROINIT, sizeof(SubclassRecord)));
+        *record = bindings;
+        SetPropW(control, GLASS_RECORD_PROPERTY, record);
+        return record;
+    }
+    void DropRecord(HWND control)
+    {
+        LocalFree(RemovePropW(control, GLASS_RECORD_PROPERTY));
+    }
+
+    // Whether this platform's buffered paint can set alpha at all.
+    bool BufferAlphaWorks()
+    {
+        Surface s(4, 4, 0);
+        RECT r = {0, 0, 4, 4};
+        HDC bufferDc = NULL;
+        HPAINTBUFFER buffer = BeginGlassBuffer(bindings.theme, s.Dc(), &r, 0, NULL, &bufferDc);
+        if (!buffer)
+            return false;
+        HRESULT hr = bindings.theme->BufferedPaintSetAlpha(buffer, NULL, 255);
+        bindings.theme->EndBufferedPaint(buffer, FALSE);
+        return hr != E_NOTIMPL;
+    }
+
+    HWND host = NULL;
+    SubclassRecord bindings = {};
+};
+
+TEST_F(WindowHelpersTest, RectanglesConvertBetweenScreenAndClient)
+{
+    RECT client = {1, 2, 30, 40};
+    RECT r = client;
+    ClientRectToScreen(host, &r);
+    POINT origin = {0, 0};
+    ClientToScreen(host, &origin);
+    EXPECT_EQ(client.left + origin.x, r.left);
+    EXPECT_EQ(client.top + origin.y, r.top);
+    EXPECT_EQ(client.right + origin.x, r.right);
+    EXPECT_EQ(client.bottom + origin.y, r.bottom);
+    ScreenRectToClient(host, &r);
+    EXPECT_TRUE(EqualRect(&client, &r));
+}
+
+TEST_F(WindowHelpersTest, FramedRepaintInflatesEvenWhenNoBufferComes)
+{
+    HWND control = CreateWindowExW(0, L"Static", L"x", WS_CHILD | WS_VISIBLE, 5, 5, 40, 20, host, NULL, NULL, NULL);
+    SubclassRecord *record = GiveRecord(control);
+    ThemeBinding empty;
+    record->theme = &empty;   // BeginBufferedPaint fails
+    Surface s(60, 40, 0x12345678);
+    RECT r = {0, 0, 40, 20};
+    PaintControlWithAlpha(control, s.Dc(), &r, TRUE);
+    EXPECT_EQ(-1, r.left);
+    EXPECT_EQ(-1, r.top);
+    EXPECT_EQ(41, r.right);
+    EXPECT_EQ(21, r.bottom);
+    EXPECT_EQ(0x12345678u, s.At(3, 3)) << "nothing may be drawn";
+
+    RECT unframed = {0, 0, 40, 20};
+    PaintControlWithAlpha(control, s.Dc(), &unframed, FALSE);
+    EXPECT_EQ(0, unframed.left);
+    EXPECT_EQ(40, unframed.right);
+    record->theme = bindings.theme;
+
+    // The framed path with a buffer: black frame just outside the caller's area.
+    RECT framed = {1, 1, 39, 19};
+    PaintControlWithAlpha(control, s.Dc(), &framed, TRUE);
+    EXPECT_EQ(0, framed.left);
+    EXPECT_EQ(40, framed.right);
+    EXPECT_EQ(0u, s.At(0, 5) & 0x00FFFFFF);
+    EXPECT_EQ(0u, s.At(39, 5) & 0x00FFFFFF);
+    EXPECT_NE(0u, s.At(20, 18) & 0x00FFFFFF) << "printed over white inside the frame";
+    DropRecord(control);
+}
+
+TEST_F(WindowHelpersTest, RepaintWithAlphaLeavesEveryPixelOpaque)
+{
+    if (!BufferAlphaWorks())
+        GTEST_SKIP() << "BufferedPaintSetAlpha is not implemented here";
+    const wchar_t *classes[] = {L"Static", L"Edit", L"ListBox", L"Button"};
+    for (const wchar_t *cls : classes) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(cls)));
+        HWND control = CreateWindowExW(0, cls, L"Text", WS_CHILD | WS_VISIBLE, 5, 5, 60, 30, host, NULL, NULL, NULL);
+        ASSERT_NE(HWND(NULL), control);
+        GiveRecord(control);
+        Surface s(60, 30, 0x00000000);
+        RECT r = {0, 0, 60, 30};
+        PaintControlWithAlpha(control, s.Dc(), &r, FALSE);
+        int transparent = 0;
+        for (int y = 0; y < 30; y++) {
+            for (int x = 0; x < 60; x++) {
+                UINT32 p = s.At(x, y);
+                transparent += (p >> 24) != 0xFF;
+            }
+        }
+        EXPECT_EQ(0, transparent);
+        DropRecord(control);
+        DestroyWindow(control);
+    }
+}
+
+TEST_F(WindowHelpersTest, GlassBufferClearsToTransparentBlack)
+{
+    if (!BufferAlphaWorks())
+        GTEST_SKIP() << "BufferedPaintSetAlpha is not implemented here";
+    Surface s(20, 20, 0xFFFFFFFF);
+    RECT r = {0, 0, 20, 20};
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(bindings.theme, s.Dc(), &r, BPPF_ERASE, NULL, &bufferDc);
+    ASSERT_NE(HPAINTBUFFER(NULL), buffer);
+    ASSERT_NE(HDC(NULL), bufferDc);
+    FillRectSolid(&r, bufferDc, 0xFF00FF00);
+    ClearGlassBuffer(bindings.theme, buffer, bufferDc, &r, &r);
+    bindings.theme->EndBufferedPaint(buffer, TRUE);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 20; x++)
+            ASSERT_EQ(0u, s.At(x, y)) << x << "," << y;
+}
+
+TEST_F(WindowHelpersTest, GlassBufferWithoutThemeGivesNothing)
+{
+    Surface s(4, 4, 0);
+    RECT r = {0, 0, 4, 4};
+    HDC bufferDc = reinterpret_cast<HDC>(1);
+    EXPECT_EQ(HPAINTBUFFER(NULL), BeginGlassBuffer(NULL, s.Dc(), &r, 0, NULL, &bufferDc));
+    EXPECT_EQ(HDC(NULL), bufferDc);
+    ThemeBinding empty;
+    bufferDc = reinterpret_cast<HDC>(1);
+    EXPECT_EQ(HPAINTBUFFER(NULL), BeginGlassBuffer(&empty, s.Dc(), &r, 0, NULL, &bufferDc));
+    EXPECT_EQ(HDC(NULL), bufferDc);
+}
+
+// Reads the host's pixels where a child was drawn over.
+UINT32 HostPixel(HWND host, int x, int y)
+{
+    HDC dc = GetDC(host);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(host, dc);
+    return ColorRefToArgb(c) & 0x00FFFFFF;
+}
+
+TEST_F(WindowHelpersTest, ClientEdgeBorderUsesTheEditBorderColour)
+{
+    HWND plain = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, host, NULL, NULL, NULL);
+    HWND edged = CreateWindowExW(WS_EX_CLIENTEDGE, L"Static", L"", WS_CHILD | WS_VISIBLE, 80, 10, 40, 20, host,
+                                 NULL, NULL, NULL);
+    UpdateWindow(host);
+    UpdateWindow(plain);
+    UpdateWindow(edged);
+    UINT32 plainBefore = HostPixel(host, 10, 10);
+    DrawClientEdgeBorder(plain, &bindings);
+    EXPECT_EQ(plainBefore, HostPixel(host, 10, 10)) << "no client edge, no border";
+
+    COLORREF expected = 0;
+    GetEditBorderColor(edged, bindings.theme, &expected);
+    UINT32 want = ColorRefToArgb(expected) & 0x00FFFFFF;
+    DrawClientEdgeBorder(edged, &bindings);
+    EXPECT_EQ(want, HostPixel(host, 80, 10));
+    EXPECT_EQ(want, HostPixel(host, 119, 29));
+    EXPECT_EQ(want, HostPixel(host, 119, 10));
+
+    // Without an "Edit" theme the border is black.
+    SubclassRecord noTheme = {};
+    DrawClientEdgeBorder(edged, &noTheme);
+    EXPECT_EQ(0u, HostPixel(host, 80, 10));
+    EXPECT_EQ(0u, HostPixel(host, 100, 29));
+}
+
+TEST_F(WindowHelpersTest, EditBorderColourComesFromTheTheme)
+{
+    COLORREF color = 0x00010203;
+    ThemeBinding empty;
+    EXPECT_FALSE(GetEditBorderColor(host, &empty, &color));
+    EXPECT_EQ(COLORREF(0x00010203), color) << "not written on failure";
+    HTHEME edit = bindings.theme->OpenThemeData(host, L"Edit");
+    if (!edit)
+        GTEST_SKIP() << "no Edit theme";
+    COLORREF direct = 0;
+    bindings.theme->GetThemeColor(edit, 5, 1, 3801, &direct);
+    bindings.theme->CloseThemeData(edit);
+    EXPECT_TRUE(GetEditBorderColor(host, bindings.theme, &color));
+    EXPECT_EQ(direct, color);
+}
+
+TEST_F(WindowHelpersTest, CaptionBufferHasRoomToSpare)
+{
+    HWND empty = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 5, 5, host, NULL, NULL, NULL);
+    EXPECT_EQ(nullptr, AllocWindowCaption(empty));
+    HWND named = CreateWindowExW(0, L"Static", L"Caption", WS_CHILD, 0, 0, 5, 5, host, NULL, NULL, NULL);
+    LPWSTR text = AllocWindowCaption(named);
+    ASSERT_NE(nullptr, text);
+    EXPECT_STREQ(L"Caption", text);
+    EXPECT_GE(LocalSize(text), (7 + 5) * sizeof(WCHAR));
+    LocalFree(text);
+    EXPECT_EQ(nullptr, AllocWindowCaption(NULL));
+}
+
+TEST_F(WindowHelpersTest, ControlFontIsSelectedAndRestored)
+{
+    HWND control = CreateWindowExW(0, L"Static", L"x", WS_CHILD, 0, 0, 5, 5, host, NULL, NULL, NULL);
+    HDC dc = GetDC(host);
+    HGDIOBJ original = GetCurrentObject(dc, OBJ_FONT);
+    EXPECT_EQ(HFONT(NULL), SelectControlFont(control, dc)) << "a control without a font selects nothing";
+    EXPECT_EQ(original, GetCurrentObject(dc, OBJ_FONT));
+
+    HFONT font = CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HFONT previous = SelectControlFont(control, dc);
+    EXPECT_EQ(original, previous);
+    EXPECT_EQ(font, GetCurrentObject(dc, OBJ_FONT));
+    RestoreControlFont(dc, previous);
+    EXPECT_EQ(original, GetCurrentObject(dc, OBJ_FONT));
+    ReleaseDC(host, dc);
+    DestroyWindow(control);
+    DeleteObject(font);
+}
+
+TEST_F(WindowHelpersTest, GlowTextOptions)
+{
+    DTTOPTS options;
+    memset(&options, 0xCC, sizeof(options));
+    PrepareGlowTextOptions(NULL, &options);
+    EXPECT_EQ(sizeof(DTTOPTS), options.dwSize);
+    EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), options.dwFlags);
+    EXPECT_EQ(0x2800u, options.dwFlags);
+    EXPECT_EQ(12, options.iGlowSize);
+    EXPECT_EQ(COLORREF(0), options.crText);
+    EXPECT_EQ(0, options.iBorderSize);
+    EXPECT_EQ(nullptr, options.pfnDrawTextCallback);
+
+    int expected = 12;
+    bindings.theme->GetTextGlowSize(&expected, NULL);
+    PrepareGlowTextOptions(bindings.theme, &options);
+    EXPECT_EQ(expected, options.iGlowSize);
+}
+
+}  // namespace
