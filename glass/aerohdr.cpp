@@ -1,14 +1,29 @@
-// Placeholder: this renderer attaches nothing yet.
+// Header renderer: every paint goes through an opaque printed buffer. The
+// same procedure serves a list view's header and a stand-alone header.
 #include "aerosubc.h"
 
-BOOL AttachHeaderSubclass(HWND)
+static LRESULT HeaderMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
+                             LPARAM lParam)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    if (message != WM_PAINT)
+        return PassToPrevious(ctx, message, wParam, lParam);
+
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(ctx->window, &ps);
+    if (dc)
+        PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
+    EndPaint(ctx->window, &ps);
+    return 1;
+}
+
+static const GlassRendererClass g_headerClass = {GlassHeaderWndProc, NULL, 0, HeaderMessage, NULL};
+
+BOOL AttachHeaderSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassHeaderWndProc, SR_REDRAW_PENDING);
 }
 
 LRESULT CALLBACK GlassHeaderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_headerClass, window, message, wParam, lParam);
 }
-

@@ -1,14 +1,42 @@
-// Placeholder: this renderer attaches nothing yet.
+// List box renderer: every paint goes through an opaque printed buffer; after
+// the control's own non-client painting and after each vertical scroll step
+// the whole client area is repainted at once, so no translucent strip stays.
 #include "aerosubc.h"
 
-BOOL AttachListBoxSubclass(HWND)
+static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
+                              LPARAM lParam)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(ctx->window, &ps);
+        if (dc) {
+            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, FALSE);
+            DrawClientEdgeBorder(ctx->window, ctx->record);
+        }
+        EndPaint(ctx->window, &ps);
+        return 1;
+    }
+    case WM_NCPAINT:
+    case WM_VSCROLL: {
+        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+        InvalidateRgn(ctx->window, NULL, TRUE);
+        UpdateWindow(ctx->window);
+        return result;
+    }
+    default:
+        return PassToPrevious(ctx, message, wParam, lParam);
+    }
+}
+
+static const GlassRendererClass g_listBoxClass = {GlassListBoxWndProc, NULL, 0, ListBoxMessage, NULL};
+
+BOOL AttachListBoxSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassListBoxWndProc, SR_REDRAW_PENDING);
 }
 
 LRESULT CALLBACK GlassListBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_listBoxClass, window, message, wParam, lParam);
 }
-

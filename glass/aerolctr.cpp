@@ -1,14 +1,56 @@
-// Placeholder: this renderer attaches nothing yet.
+// List view renderer: every paint goes through an opaque printed buffer with
+// the themed client-edge border around it; after the list view scrolls or
+// paints its frame, its header is repainted at once. The attach takes the
+// header over too.
 #include "aerosubc.h"
 
-BOOL AttachListViewSubclass(HWND)
+#include <commctrl.h>
+
+
+static void RepaintListViewHeader(HWND listView)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETHEADER, 0, 0));
+    if (!header)
+        return;
+    InvalidateRgn(header, NULL, TRUE);
+    UpdateWindow(header);
+}
+
+static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
+                               LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(ctx->window, &ps);
+        if (dc)
+            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
+        EndPaint(ctx->window, &ps);
+        DrawClientEdgeBorder(ctx->window, ctx->record);
+        return 1;
+    }
+    case WM_NCPAINT:
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+        RepaintListViewHeader(ctx->window);
+        return result;
+    }
+    default:
+        return PassToPrevious(ctx, message, wParam, lParam);
+    }
+}
+
+static const GlassRendererClass g_listViewClass = {GlassListViewWndProc, NULL, 0, ListViewMessage, NULL};
+
+BOOL AttachListViewSubclass(HWND control)
+{
+    if (!AttachControlSubclass(control, GlassListViewWndProc, SR_REDRAW_PENDING))
+        return FALSE;
+    return AttachDescendantsByClass(control, WC_HEADERW, AttachHeaderSubclass, TRUE);
 }
 
 LRESULT CALLBACK GlassListViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_listViewClass, window, message, wParam, lParam);
 }
-

@@ -1,14 +1,48 @@
-// Placeholder: this renderer attaches nothing yet.
+// Tree view renderer: the control paints itself first; then the whole client
+// area is overpainted from an opaque buffer the control prints itself into,
+// on a window device context of the renderer's own, and the themed
+// client-edge border is drawn.
 #include "aerosubc.h"
 
-BOOL AttachTreeViewSubclass(HWND)
+static void OverpaintTreeView(HWND tree, const SubclassRecord *record)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    RECT client;
+    GetClientRect(tree, &client);
+    HDC dc = GetDC(tree);
+    if (!dc)
+        return;
+    HDC bufferDc;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
+    if (buffer) {
+        PatBlt(bufferDc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+        SendMessageW(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc),
+                     PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        record->theme->BufferedPaintMakeOpaque(buffer, &client);
+        record->theme->EndBufferedPaint(buffer, TRUE);
+    }
+    ReleaseDC(tree, dc);
+}
+
+static LRESULT TreeViewMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
+                               LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return PassToPrevious(ctx, message, wParam, lParam);
+
+    LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    OverpaintTreeView(ctx->window, ctx->record);
+    DrawClientEdgeBorder(ctx->window, ctx->record);
+    return result;
+}
+
+static const GlassRendererClass g_treeViewClass = {GlassTreeViewWndProc, NULL, 0, TreeViewMessage, NULL};
+
+BOOL AttachTreeViewSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassTreeViewWndProc, 0);
 }
 
 LRESULT CALLBACK GlassTreeViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_treeViewClass, window, message, wParam, lParam);
 }
-
