@@ -5,6 +5,7 @@
 #include "aerosubc.h"
 
 #include <commctrl.h>
+#include <stdlib.h>
 #include <vssym32.h>
 
 // Thumb parts by orientation and shape (both sides, top/left, bottom/right).
@@ -27,6 +28,13 @@ struct TrackbarLayout {
     int thumbW;
     int thumbH;
     RECT channel;       // laid out along y for a vertical trackbar
+    int rangeMin;
+    int rangeMax;
+    const DWORD *tics;  // values of the interior ticks, or NULL
+    int ticCount;       // TBM_GETNUMTICS: interior ticks and the two ends
+    int trackStart;     // the channel along the track, and the thumb's
+    int trackLength;    // length along it
+    int thumbLength;
     RECT selection;
     BOOL hasSelection;  // the selection lies within the range
     int selStart;       // selection ends along the track
@@ -45,6 +53,24 @@ static void FillTick(HDC dc, const TrackbarLayout *layout, const RECT *rect)
     FillRectSolid(rect, dc, layout->tickArgb);
 }
 
+// The pixel position of interior tick index along the track. The control's
+// answer is taken when it agrees with the position that the channel and the
+// thumb give the tick's value (a tick sits under the thumb's centre when the
+// thumb is at that value); an answer off that place (Wine's trackbar reports
+// positions past the client area when the range does not start at 0, and
+// wrong ones for vertical trackbars) gives way to the computed position.
+static int TickPosition(HWND control, const TrackbarLayout *layout, int index)
+{
+    int answer = static_cast<int>(SendMessageW(control, TBM_GETTICPOS, index, 0));
+    int span = layout->rangeMax - layout->rangeMin;
+    if (!layout->tics || span <= 0 || answer == -1)
+        return answer;
+    int value = static_cast<int>(layout->tics[index]);
+    int expected = layout->trackStart + layout->thumbLength / 2 +
+                   (value - layout->rangeMin) * (layout->trackLength - layout->thumbLength) / span;
+    return abs(answer - expected) <= 2 ? answer : expected;
+}
+
 // The selection rectangle along x, snapped to the interior ticks it meets.
 static void ComputeSelection(HWND control, TrackbarLayout *layout)
 {
@@ -55,8 +81,8 @@ static void ComputeSelection(HWND control, TrackbarLayout *layout)
 
     int s = static_cast<int>(SendMessageW(control, TBM_GETSELSTART, 0, 0));
     int e = static_cast<int>(SendMessageW(control, TBM_GETSELEND, 0, 0));
-    int mn = static_cast<int>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0));
-    int mx = static_cast<int>(SendMessageW(control, TBM_GETRANGEMAX, 0, 0));
+    int mn = layout->rangeMin;
+    int mx = layout->rangeMax;
     RECT *sel = &layout->selection;
     sel->top += 3;
     sel->bottom -= 2;
@@ -69,17 +95,16 @@ static void ComputeSelection(HWND control, TrackbarLayout *layout)
     sel->left = channel->left + (s - mn) * width / (mx - mn);
     sel->right = channel->left + (e - mn) * width / (mx - mn);
 
-    const DWORD *tics = reinterpret_cast<const DWORD *>(SendMessageW(control, TBM_GETPTICS, 0, 0));
-    int count = static_cast<int>(SendMessageW(control, TBM_GETNUMTICS, 0, 0));
-    if ((layout->style & TBS_AUTOTICKS) && tics && count > 2) {
-        for (int i = 0; i <= count - 3; i++) {
+    const DWORD *tics = layout->tics;
+    if ((layout->style & TBS_AUTOTICKS) && tics && layout->ticCount > 2) {
+        for (int i = 0; i <= layout->ticCount - 3; i++) {
             if (static_cast<int>(tics[i]) == s) {
-                int pos = static_cast<int>(SendMessageW(control, TBM_GETTICPOS, i, 0));
+                int pos = TickPosition(control, layout, i);
                 if (pos != -1)
                     sel->left = pos;
             }
             if (static_cast<int>(tics[i]) == e) {
-                int pos = static_cast<int>(SendMessageW(control, TBM_GETTICPOS, i, 0));
+                int pos = TickPosition(control, layout, i);
                 if (pos != -1)
                     sel->right = pos;
             }
@@ -127,8 +152,6 @@ static void DrawTicks(HWND control, HDC dc, const TrackbarLayout *layout)
     int firstSide = (style & TBS_TOP) || (style & TBS_BOTH) ? 0 : 1;
     int lastSide = (style & TBS_TOP) ? 0 : 1;
     const RECT *band = &layout->band;
-    int count = static_cast<int>(SendMessageW(control, TBM_GETNUMTICS, 0, 0));
-
     for (int side = firstSide; side <= lastSide; side++) {
         RECT tick;
         if (!layout->vertical) {
@@ -166,8 +189,8 @@ static void DrawTicks(HWND control, HDC dc, const TrackbarLayout *layout)
                 else
                     tick.left += 1;
             }
-            for (int i = 0; i <= count - 3; i++) {
-                int pos = static_cast<int>(SendMessageW(control, TBM_GETTICPOS, i, 0));
+            for (int i = 0; i <= layout->ticCount - 3; i++) {
+                int pos = TickPosition(control, layout, i);
                 if (!layout->vertical) {
                     tick.left = pos;
                     tick.right = pos + 2;
@@ -210,8 +233,20 @@ static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding 
     layout.thumbW = thumb.right - thumb.left;
     layout.thumbH = thumb.bottom - thumb.top;
     SendMessageW(control, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&layout.channel));
+    // Everything up to the transposition below is computed along x. Windows
+    // reports a vertical trackbar's channel along x already; a channel that
+    // comes laid out along y (Wine) is brought to that reading first.
+    RECT *channel = &layout.channel;
+    if (layout.vertical && channel->bottom - channel->top > channel->right - channel->left)
+        TransposeRect(channel);
+    layout.trackStart = channel->left;
+    layout.trackLength = channel->right - channel->left;
+    layout.thumbLength = layout.vertical ? layout.thumbH : layout.thumbW;
+    layout.rangeMin = static_cast<int>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0));
+    layout.rangeMax = static_cast<int>(SendMessageW(control, TBM_GETRANGEMAX, 0, 0));
+    layout.tics = reinterpret_cast<const DWORD *>(SendMessageW(control, TBM_GETPTICS, 0, 0));
+    layout.ticCount = static_cast<int>(SendMessageW(control, TBM_GETNUMTICS, 0, 0));
     ComputeSelection(control, &layout);
-    // The control reports a vertical trackbar's channel along x.
     if (layout.vertical) {
         TransposeRect(&layout.channel);
         TransposeRect(&layout.selection);
