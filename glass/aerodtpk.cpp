@@ -1,14 +1,50 @@
-// Placeholder: this renderer attaches nothing yet.
+// Date-time picker renderer: the control prints itself, client and
+// non-client parts, over black into a buffer that is then made opaque.
+// The drop-down calendar is a pop-up of its own and is not touched.
 #include "aerosubc.h"
 
-BOOL AttachDateTimePickSubclass(HWND)
+static void DATETIME_Paint(const GlassMessageContext *ctx)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    const SubclassRecord *record = ctx->record;
+    HWND window = ctx->window;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) {
+        RECT client;
+        GetClientRect(window, &client);
+        HDC bufferDc;
+        HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
+        if (buffer) {
+            PatBlt(bufferDc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+            SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc),
+                         PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+            record->theme->BufferedPaintMakeOpaque(buffer, &client);
+            record->theme->EndBufferedPaint(buffer, TRUE);
+        }
+    }
+    EndPaint(window, &ps);
+}
+
+static LRESULT DATETIME_Message(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        DATETIME_Paint(ctx);
+        return 1;
+    default:
+        return PassToPrevious(ctx, message, wParam, lParam);
+    }
+}
+
+static const GlassRendererClass g_dateTimePickClass = {GlassDateTimePickWndProc, NULL, 0, DATETIME_Message,
+                                                       NULL};
+
+BOOL AttachDateTimePickSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassDateTimePickWndProc, SR_REDRAW_PENDING);
 }
 
 LRESULT CALLBACK GlassDateTimePickWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_dateTimePickClass, window, message, wParam, lParam);
 }
-

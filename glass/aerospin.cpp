@@ -1,14 +1,85 @@
-// Placeholder: this renderer attaches nothing yet.
+// Up-down control renderer: the control prints its themed arrows into a
+// transparent buffer, keeping the alpha the theme gives them; the outer
+// one-pixel edge is then cleared to glass.
 #include "aerosubc.h"
 
-BOOL AttachUpDownSubclass(HWND)
+#include <commctrl.h>
+
+// One buffered paint over rect that leaves it fully transparent.
+static void UPDOWN_ClearStrip(const SubclassRecord *record, HDC dc, const RECT *client, const RECT *strip)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    HDC bufferDc;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, strip, BPPF_ERASE, NULL, &bufferDc);
+    if (!buffer)
+        return;
+    ClearGlassBuffer(record->theme, buffer, bufferDc, client, strip);
+    record->theme->EndBufferedPaint(buffer, TRUE);
+}
+
+static void UPDOWN_Paint(const GlassMessageContext *ctx)
+{
+    const SubclassRecord *record = ctx->record;
+    HWND window = ctx->window;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (!dc) {
+        EndPaint(window, &ps);
+        return;
+    }
+
+    RECT client;
+    GetClientRect(window, &client);
+
+    // The theme decides only whether anything is painted at all.
+    HTHEME theme = record->theme ? record->theme->OpenThemeData(window, L"Spin") : NULL;
+    if (!theme) {
+        EndPaint(window, &ps);
+        return;
+    }
+
+    HDC bufferDc;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
+    if (buffer) {
+        ClearGlassBuffer(record->theme, buffer, bufferDc, &client, &client);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), PRF_CHECKVISIBLE | PRF_CLIENT);
+        record->theme->EndBufferedPaint(buffer, TRUE);
+    }
+
+    RECT strip;
+    SetRect(&strip, client.left, client.top, client.left + 1, client.bottom);
+    UPDOWN_ClearStrip(record, dc, &client, &strip);
+    SetRect(&strip, client.right - 1, client.top, client.right, client.bottom);
+    UPDOWN_ClearStrip(record, dc, &client, &strip);
+    SetRect(&strip, client.left, client.top, client.right, client.top + 1);
+    UPDOWN_ClearStrip(record, dc, &client, &strip);
+    if (!(GetWindowLongPtrW(window, GWL_STYLE) & UDS_HORZ)) {
+        SetRect(&strip, client.left, client.bottom - 1, client.right, client.bottom);
+        UPDOWN_ClearStrip(record, dc, &client, &strip);
+    }
+
+    record->theme->CloseThemeData(theme);
+    EndPaint(window, &ps);
+}
+
+static LRESULT UPDOWN_Message(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        UPDOWN_Paint(ctx);
+        return 1;
+    default:
+        return PassToPrevious(ctx, message, wParam, lParam);
+    }
+}
+
+static const GlassRendererClass g_upDownClass = {GlassUpDownWndProc, NULL, 0, UPDOWN_Message, NULL};
+
+BOOL AttachUpDownSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassUpDownWndProc, SR_REDRAW_PENDING);
 }
 
 LRESULT CALLBACK GlassUpDownWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_upDownClass, window, message, wParam, lParam);
 }
-
