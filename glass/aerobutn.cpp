@@ -1,14 +1,299 @@
-// Placeholder: this renderer attaches nothing yet.
+// Buttons on glass.
+//
+// Push buttons, check boxes, radio buttons and group boxes are drawn here
+// into a transparent buffered paint: the theme's button part, the caption as
+// glowing theme text and a dotted focus rectangle. Every other button type
+// prints itself into an opaque buffer. Only painting is taken over; input,
+// focus and state messages all reach the control's own procedure.
 #include "aerosubc.h"
 
-BOOL AttachButtonSubclass(HWND)
+#include <vssym32.h>
+
+// Glyph size when the theme gives neither a bitmap nor a part size: the
+// classic check-box and radio-button glyph at 96 DPI.
+static const int DEFAULT_GLYPH_SIZE = 13;
+
+// The state of the control that a paint reads afresh.
+struct ButtonLook {
+    LRESULT checkState;
+    BOOL hot;
+    BOOL focused;
+};
+
+static void ReadButtonLook(HWND window, ButtonLook *look)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    RECT windowRect;
+    POINT cursor;
+
+    look->checkState = SendMessageW(window, BM_GETCHECK, 0, 0);
+    GetWindowRect(window, &windowRect);
+    look->hot = GetCursorPos(&cursor) && PtInRect(&windowRect, cursor);
+    look->focused = GetFocus() == window;
+}
+
+// The width of the theme's glyph bitmap; the part's true size when the theme
+// has no bitmap; a fixed size when it has neither.
+static int GetButtonGlyphSize(const ThemeBinding *theme, HTHEME hTheme, HDC dc, int partId, int stateId)
+{
+    HBITMAP glyph = NULL;
+    BITMAP info;
+    if (SUCCEEDED(theme->GetThemeBitmap(hTheme, partId, stateId, 0, GBF_DIRECT, &glyph)) && glyph &&
+        GetObjectW(glyph, sizeof(info), &info) && info.bmWidth > 0)
+        return info.bmWidth;
+
+    SIZE size = { 0, 0 };
+    if (SUCCEEDED(theme->GetThemePartSize(hTheme, dc, partId, stateId, NULL, TS_TRUE, &size)) && size.cx > 0)
+        return size.cx;
+    return DEFAULT_GLYPH_SIZE;
+}
+
+// Text flags of the check path from the alignment and multi-line bits.
+static DWORD GetCheckTextFlags(LONG_PTR style)
+{
+    DWORD flags = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+
+    switch (style & BS_CENTER) {
+    case BS_CENTER:
+        flags |= DT_CENTER;
+        break;
+    case BS_RIGHT:
+        flags |= DT_RIGHT;
+        break;
+    }
+    switch (style & BS_VCENTER) {
+    case BS_VCENTER:
+    case 0:
+        flags |= DT_VCENTER;
+        break;
+    case BS_BOTTOM:
+        flags |= DT_BOTTOM;
+        break;
+    }
+    return flags;
+}
+
+// The dotted focus rectangle fitted around the caption as drawn with flags
+// inside content.
+static void DrawCheckFocusRect(HDC bufferDc, LPCWSTR caption, DWORD flags, const RECT *content)
+{
+    RECT focus = *content;
+    DrawTextW(bufferDc, caption, -1, &focus, flags | DT_CALCRECT);
+
+    if (flags & DT_SINGLELINE) {
+        RECT scratch = *content;
+        DrawTextW(bufferDc, caption, -1, &scratch, (flags & ~DWORD(DT_VCENTER)) | DT_CALCRECT);
+        focus.top = focus.bottom - (scratch.bottom - scratch.top);
+    }
+    if (flags & DT_RIGHT) {
+        int width = focus.right - focus.left;
+        focus.right = content->right;
+        focus.left = content->right - width;
+    }
+    IntersectRect(&focus, &focus, content);
+    DrawFocusRectDotted(&focus, bufferDc);
+}
+
+static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
+                            LONG_PTR style)
+{
+    const ThemeBinding *theme = ctx->record->theme;
+    ButtonLook look;
+    ReadButtonLook(ctx->window, &look);
+    BOOL captured = GetCapture() == ctx->window;
+    int state = MapButtonThemeState(style, look.hot, look.focused, look.checkState, BP_PUSHBUTTON, captured);
+
+    theme->DrawThemeBackground(hTheme, bufferDc, BP_PUSHBUTTON, state, client, NULL);
+    RECT content = *client;
+    theme->GetThemeBackgroundContentRect(hTheme, bufferDc, BP_PUSHBUTTON, state, client, &content);
+
+    DTTOPTS options;
+    PrepareGlowTextOptions(theme, &options);
+    HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
+    LPWSTR caption = AllocWindowCaption(ctx->window);
+    if (caption) {
+        theme->DrawThemeTextEx(hTheme, bufferDc, BP_PUSHBUTTON, state, caption, -1,
+                               DT_CENTER | DT_VCENTER | DT_SINGLELINE, &content, &options);
+        if (look.focused) {
+            RECT focus = *client;
+            InflateRect(&focus, -3, -3);
+            DrawFocusRectDotted(&focus, bufferDc);
+        }
+        LocalFree(caption);
+    }
+    RestoreControlFont(bufferDc, previousFont);
+}
+
+static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
+                             LONG_PTR style)
+{
+    const ThemeBinding *theme = ctx->record->theme;
+    ButtonLook look;
+    ReadButtonLook(ctx->window, &look);
+    LONG_PTR type = style & BS_TYPEMASK;
+    int part = (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) ? BP_RADIOBUTTON : BP_CHECKBOX;
+    int state = MapButtonThemeState(style, look.hot, look.focused, look.checkState, part, FALSE);
+    int glyphSize = GetButtonGlyphSize(theme, hTheme, bufferDc, part, state);
+    BOOL leftText = (style & BS_LEFTTEXT) != 0;
+
+    // The theme centres the glyph at its true size in this rectangle, which
+    // puts it flush with the left edge (or the right one with BS_LEFTTEXT).
+    RECT glyph = *client;
+    int half = (client->right - client->left - glyphSize) / 2;
+    OffsetRect(&glyph, leftText ? half : -half, 0);
+    switch (style & BS_VCENTER) {
+    case BS_TOP:
+        glyph.bottom = glyph.top + glyphSize;
+        break;
+    case BS_BOTTOM:
+        glyph.top = glyph.bottom - glyphSize;
+        break;
+    }
+    theme->DrawThemeBackground(hTheme, bufferDc, part, state, &glyph, NULL);
+
+    RECT content = *client;
+    theme->GetThemeBackgroundContentRect(hTheme, bufferDc, part, state, client, &content);
+    int indent = glyphSize + glyphSize / 2;
+    if (leftText)
+        content.right -= indent;
+    else
+        content.left += indent;
+
+    DTTOPTS options;
+    PrepareGlowTextOptions(theme, &options);
+    HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
+    DWORD flags = GetCheckTextFlags(style);
+    LPWSTR caption = AllocWindowCaption(ctx->window);
+    if (caption) {
+        RECT textRect = content;
+        theme->DrawThemeTextEx(hTheme, bufferDc, part, state, caption, -1, flags, &textRect, &options);
+        if (look.focused)
+            DrawCheckFocusRect(bufferDc, caption, flags, &content);
+        LocalFree(caption);
+    }
+    RestoreControlFont(bufferDc, previousFont);
+}
+
+// The frame runs through the middle of the caption line and is cut out
+// behind the caption; the group's inside is left out of the buffer.
+static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc, const PAINTSTRUCT *ps,
+                          const RECT *client, LONG_PTR style)
+{
+    const ThemeBinding *theme = ctx->record->theme;
+
+    RECT letter = *client;
+    HFONT previousFont = SelectControlFont(ctx->window, dc);
+    DrawTextW(dc, L"A", 1, &letter, DT_CALCRECT | DT_SINGLELINE);
+    RestoreControlFont(dc, previousFont);
+    int letterWidth = letter.right - letter.left;
+    int letterHeight = letter.bottom - letter.top;
+
+    RECT inside = *client;
+    InflateRect(&inside, -1, -letterHeight);
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &bufferDc);
+    if (!bufferDc)
+        return;
+
+    previousFont = SelectControlFont(ctx->window, bufferDc);
+    ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
+    int state = MapButtonThemeState(style, FALSE, FALSE, 0, BP_GROUPBOX, FALSE);
+    DTTOPTS options;
+    PrepareGlowTextOptions(theme, &options);
+
+    COLORREF border = 0;
+    GetEditBorderColor(ctx->window, theme, &border);
+    RECT frame = *client;
+    frame.top += letterHeight / 2;
+    DrawRectOutline(&frame, bufferDc, 0, ColorRefToArgb(border), 1.0f);
+
+    LPWSTR caption = AllocWindowCaption(ctx->window);
+    if (caption) {
+        RECT text = *client;
+        text.left = client->left + letterWidth;
+        DrawTextW(bufferDc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        PatBlt(bufferDc, text.left, text.top, text.right - text.left + 3, text.bottom - text.top, BLACKNESS);
+        OffsetRect(&text, 1, 0);
+        theme->DrawThemeTextEx(hTheme, bufferDc, BP_GROUPBOX, state, caption, -1, DT_SINGLELINE, &text, &options);
+        LocalFree(caption);
+    }
+    RestoreControlFont(bufferDc, previousFont);
+    theme->EndBufferedPaint(buffer, TRUE);
+}
+
+// Push and check paths: one transparent buffer over the client area.
+static void PaintThemedButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc, const PAINTSTRUCT *ps,
+                              const RECT *client, LONG_PTR style, BOOL push)
+{
+    const ThemeBinding *theme = ctx->record->theme;
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, NULL, &bufferDc);
+    if (!bufferDc)
+        return;
+    ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
+    if (push)
+        PaintPushButton(ctx, hTheme, bufferDc, client, style);
+    else
+        PaintCheckButton(ctx, hTheme, bufferDc, client, style);
+    theme->EndBufferedPaint(buffer, TRUE);
+}
+
+static void PaintButton(const GlassMessageContext *ctx)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(ctx->window, &ps);
+    if (dc) {
+        LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
+        RECT client;
+        GetClientRect(ctx->window, &client);
+
+        switch (style & BS_TYPEMASK) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_AUTORADIOBUTTON:
+        case BS_GROUPBOX: {
+            const ThemeBinding *theme = ctx->record->theme;
+            HTHEME hTheme = theme->OpenThemeData(ctx->window, L"Button");
+            if (!hTheme)
+                break;
+            LONG_PTR type = style & BS_TYPEMASK;
+            if (type == BS_GROUPBOX)
+                PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
+            else
+                PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
+                                  type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+            theme->CloseThemeData(hTheme);
+            break;
+        }
+        default:
+            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
+            break;
+        }
+    }
+    EndPaint(ctx->window, &ps);
+}
+
+static LRESULT ButtonMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PaintButton(ctx);
+        return 1;
+    }
+    return PassToPrevious(ctx, message, wParam, lParam);
+}
+
+static const GlassRendererClass g_buttonClass = { GlassButtonWndProc, NULL, 0, ButtonMessage, NULL };
+
+BOOL AttachButtonSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassButtonWndProc, SR_REDRAW_PENDING);
 }
 
 LRESULT CALLBACK GlassButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_buttonClass, window, message, wParam, lParam);
 }
-

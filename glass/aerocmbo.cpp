@@ -1,25 +1,70 @@
-// Placeholder: this renderer attaches nothing yet.
+// Combo boxes on glass.
+//
+// A combo box prints itself into an opaque buffer and relays its edit's
+// colour requests as deferred redraws, which the edit renderer turns into an
+// opaque repaint. An extended combo box paints nothing itself; it relays its
+// inner edit's colour requests the same way and hands its combo box over.
 #include "aerosubc.h"
 
-BOOL AttachComboBoxSubclass(HWND)
+// The window asking for colours gets a deferred redraw once its own painting
+// is done; it is posted even when that window carries no record.
+static void RelayColorRequest(const GlassMessageContext *ctx, LPARAM lParam)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    HWND requester = reinterpret_cast<HWND>(lParam);
+    SubclassRecord *requesterRecord = GetSubclassRecord(requester);
+    if (requesterRecord)
+        requesterRecord->flags |= SR_REDRAW_PENDING;
+    PostMessageW(requester, ctx->record->redrawMessage, 0, 0);
+}
+
+static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(ctx->window, &ps);
+        if (dc)
+            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
+        EndPaint(ctx->window, &ps);
+        return 1;
+    }
+    case WM_CTLCOLOREDIT:
+        RelayColorRequest(ctx, lParam);
+        break;
+    }
+    return PassToPrevious(ctx, message, wParam, lParam);
+}
+
+static LRESULT ComboBoxExMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLOREDIT)
+        RelayColorRequest(ctx, lParam);
+    return PassToPrevious(ctx, message, wParam, lParam);
+}
+
+static const GlassRendererClass g_comboBoxClass = { GlassComboBoxWndProc, NULL, 0, ComboBoxMessage, NULL };
+static const GlassRendererClass g_comboBoxExClass = { GlassComboBoxExWndProc, NULL, 0, ComboBoxExMessage, NULL };
+
+BOOL AttachComboBoxSubclass(HWND control)
+{
+    if (!AttachControlSubclass(control, GlassComboBoxWndProc, SR_REDRAW_PENDING))
+        return FALSE;
+    return AttachDescendantsByClass(control, L"Edit", AttachEditSubclass, TRUE);
+}
+
+BOOL AttachComboBoxExSubclass(HWND control)
+{
+    if (!AttachControlSubclass(control, GlassComboBoxExWndProc, 0))
+        return FALSE;
+    return AttachDescendantsByClass(control, L"ComboBox", AttachComboBoxSubclass, TRUE);
 }
 
 LRESULT CALLBACK GlassComboBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-BOOL AttachComboBoxExSubclass(HWND)
-{
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    return RunRendererSkeleton(&g_comboBoxClass, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK GlassComboBoxExWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_comboBoxExClass, window, message, wParam, lParam);
 }
-

@@ -1,14 +1,107 @@
-// Placeholder: this renderer attaches nothing yet.
+// Edit controls on glass.
+//
+// The control paints itself as usual; each time it has asked for colours,
+// the redraw message posted to it brings a second paint into a buffer made
+// fully opaque, so that the glass does not show through its text. Client-edge
+// edits get the theme's border after their non-client paint; multi-line edits
+// hide the caret while keys are held and repaint when the selection moved.
 #include "aerosubc.h"
 
-BOOL AttachEditSubclass(HWND)
+static BOOL HasCaretHandling(HWND window)
 {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    return (GetWindowLongPtrW(window, GWL_STYLE) & (ES_MULTILINE | WS_VSCROLL)) != 0;
+}
+
+// The control's client painting, printed over its system-colour background
+// into a buffer made opaque.
+static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
+{
+    SubclassRecord *record = ctx->record;
+    HDC dc = GetDC(ctx->window);
+    if (!dc)
+        return 1;
+
+    RECT client;
+    GetClientRect(ctx->window, &client);
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, 0, NULL, &bufferDc);
+    if (bufferDc) {
+        LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
+        int background = (style & (WS_DISABLED | ES_READONLY)) ? COLOR_BTNFACE : COLOR_WINDOW;
+        FillRect(bufferDc, &client, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1)));
+        SendMessageW(ctx->window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), PRF_CHECKVISIBLE | PRF_CLIENT);
+        record->theme->BufferedPaintMakeOpaque(buffer, &client);
+        record->theme->EndBufferedPaint(buffer, TRUE);
+    }
+    ReleaseDC(ctx->window, dc);
+    // Cleared only now: the print above asked for colours again, and the
+    // request it posted must find nothing pending.
+    record->flags &= ~UINT32(SR_REDRAW_PENDING);
+    return 1;
+}
+
+// Shows a hidden caret again and repaints at once when the selection moved
+// since the last check.
+static void CheckEditSelection(const GlassMessageContext *ctx)
+{
+    SubclassRecord *record = ctx->record;
+    if (!HasCaretHandling(ctx->window))
+        return;
+
+    if (record->flags & SR_CARET_HIDDEN) {
+        ShowCaret(ctx->window);
+        record->flags &= ~UINT32(SR_CARET_HIDDEN);
+    }
+    DWORD start = 0, end = 0;
+    SendMessageW(ctx->window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (INT32(start) != record->lastValue || INT32(end) != record->lastValue2) {
+        record->lastValue = INT32(start);
+        record->lastValue2 = INT32(end);
+        InvalidateRect(ctx->window, NULL, TRUE);
+        UpdateWindow(ctx->window);
+    }
+}
+
+static LRESULT EditMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SubclassRecord *record = ctx->record;
+
+    if (message == record->redrawMessage && (record->flags & SR_REDRAW_PENDING))
+        return RedrawEditOpaque(ctx);
+
+    switch (message) {
+    case WM_NCPAINT: {
+        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+        DrawClientEdgeBorder(ctx->window, record);
+        return result;
+    }
+    case WM_KEYDOWN:
+        if (HasCaretHandling(ctx->window) && !(record->flags & SR_CARET_HIDDEN)) {
+            HideCaret(ctx->window);
+            record->flags |= SR_CARET_HIDDEN;
+        }
+        break;
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSELEAVE:
+        CheckEditSelection(ctx);
+        break;
+    }
+    return PassToPrevious(ctx, message, wParam, lParam);
+}
+
+static const UINT g_editAlwaysTaken[] = { WM_DWMCOMPOSITIONCHANGED };
+static const GlassRendererClass g_editClass = {
+    GlassEditWndProc, g_editAlwaysTaken, sizeof(g_editAlwaysTaken) / sizeof(g_editAlwaysTaken[0]), EditMessage, NULL
+};
+
+BOOL AttachEditSubclass(HWND control)
+{
+    return AttachControlSubclass(control, GlassEditWndProc, SR_REDRAW_PENDING);
 }
 
 LRESULT CALLBACK GlassEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    return RunRendererSkeleton(&g_editClass, window, message, wParam, lParam);
 }
-
