@@ -101,8 +101,11 @@ start_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creating the Wine prefix in $WINEPREFIX"
     wineboot --init >/dev/null 2>&1 || die "wineboot failed"
+    # wineboot's own server lingers; a persistent one can start only after it.
+    wineserver -w >/dev/null 2>&1 || true
   fi
-  wineserver -p >/dev/null 2>&1 </dev/null
+  # Fails harmlessly when a server for this prefix is already running.
+  wineserver -p >/dev/null 2>&1 </dev/null || true
   STARTED_WINESERVER=1
   # Crash debugger off in the prefix too.
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true

@@ -1,1 +1,568 @@
 #include "glasstest.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <string.h>
+#include <wchar.h>
+
+#include "readback.h"
+#include "testbed.h"
+
+namespace glasstest {
+
+// ---------------------------------------------------------------------------
+// Dialogs from in-memory templates
+
+namespace {
+
+class TemplateWriter {
+public:
+    void Word(WORD value) { m_words.push_back(value); }
+    void Dword(DWORD value)
+    {
+        Word(LOWORD(value));
+        Word(HIWORD(value));
+    }
+    void Short(short value) { Word(static_cast<WORD>(value)); }
+    void String(const wchar_t *text)
+    {
+        if (text)
+            for (; *text; ++text)
+                Word(static_cast<WORD>(*text));
+        Word(0);
+    }
+    void AlignDword()
+    {
+        if (m_words.size() % 2)
+            Word(0);
+    }
+    const DLGTEMPLATE *Template() const { return reinterpret_cast<const DLGTEMPLATE *>(m_words.data()); }
+
+private:
+    std::vector<WORD> m_words;
+};
+
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+void InitControlsOnce()
+{
+    static bool done;
+    if (done)
+        return;
+    INITCOMMONCONTROLSEX icc = { sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES |
+                                                  ICC_INTERNET_CLASSES | ICC_STANDARD_CLASSES |
+                                                  ICC_PROGRESS_CLASS | ICC_ANIMATE_CLASS };
+    InitCommonControlsEx(&icc);
+    done = true;
+}
+
+}  // namespace
+
+HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec &spec, DLGPROC dialogProc,
+                      LPARAM initParam)
+{
+    InitControlsOnce();
+    DWORD style = spec.style;
+    if (spec.font)
+        style |= DS_SETFONT;
+    else
+        style &= ~static_cast<DWORD>(DS_SETFONT | DS_SHELLFONT);
+
+    TemplateWriter t;
+    t.Word(1);       // dlgVer
+    t.Word(0xFFFF);  // signature: extended template
+    t.Dword(0);      // helpID
+    t.Dword(spec.exStyle);
+    t.Dword(style);
+    t.Word(static_cast<WORD>(controls.size()));
+    t.Short(0);
+    t.Short(0);
+    t.Short(spec.cx);
+    t.Short(spec.cy);
+    t.Word(0);  // no menu
+    t.Word(0);  // standard dialog class
+    t.String(spec.caption);
+    if (style & DS_SETFONT) {
+        t.Word(spec.pointSize);
+        t.Word(FW_NORMAL);
+        t.Word(0);  // italic, charset
+        t.String(spec.font);
+    }
+    for (const ControlSpec &c : controls) {
+        t.AlignDword();
+        t.Dword(0);  // helpID
+        t.Dword(c.exStyle);
+        t.Dword(c.style | WS_CHILD | WS_VISIBLE);
+        t.Short(c.x);
+        t.Short(c.y);
+        t.Short(c.cx);
+        t.Short(c.cy);
+        t.Dword(c.id);
+        t.String(c.className);
+        t.String(c.text);
+        t.Word(0);  // no creation data
+    }
+    return CreateDialogIndirectParamW(GetModuleHandleW(NULL), t.Template(), NULL,
+                                      dialogProc ? dialogProc : PlainDialogProc, initParam);
+}
+
+BOOL PumpUntilIdle(DWORD maxMs)
+{
+    DWORD start = GetTickCount();
+    int quietRounds = 0;
+    for (;;) {
+        MSG msg;
+        if (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            quietRounds = 0;
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return TRUE;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            // Idle only when the queue stays empty for a moment: messages
+            // posted by other threads or the server may be on their way.
+            if (++quietRounds >= 2)
+                return TRUE;
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+        }
+        if (GetTickCount() - start > maxMs)
+            return FALSE;
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms)
+            break;
+        MSG msg;
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, NULL, FALSE, ms - elapsed, QS_ALLINPUT);
+    }
+    PumpUntilIdle();
+}
+
+// ---------------------------------------------------------------------------
+// Pixels
+
+Pixels CaptureClient(HWND window, const RECT *rect)
+{
+    Pixels pixels;
+    RECT area;
+    if (rect)
+        area = *rect;
+    else if (!GetClientRect(window, &area))
+        return pixels;
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    HDC windowDC = GetDC(window);
+    if (!windowDC)
+        return pixels;
+    std::vector<UINT32> data(size_t(width) * size_t(height));
+    if (ReadBackPixels(windowDC, area.left, area.top, width, height, data.data())) {
+        pixels.width = width;
+        pixels.height = height;
+        pixels.data.swap(data);
+    }
+    ReleaseDC(window, windowDC);
+    return pixels;
+}
+
+Pixels CaptureControl(HWND control)
+{
+    HWND parent = GetParent(control);
+    if (!parent || (GetWindowLongPtrW(control, GWL_STYLE) & WS_CHILD) == 0)
+        return CaptureClient(control);
+    RECT rect;
+    if (!GetWindowRect(control, &rect))
+        return Pixels();
+    MapWindowPoints(NULL, parent, reinterpret_cast<POINT *>(&rect), 2);
+    return CaptureClient(parent, &rect);
+}
+
+Pixels RepaintAndCapture(HWND window, const RECT *rect)
+{
+    InvalidateRect(window, NULL, TRUE);
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    UpdateWindow(window);
+    PumpUntilIdle();
+    return CaptureClient(window, rect);
+}
+
+BOOL SavePng(const Pixels &pixels, const wchar_t *path)
+{
+    if (pixels.Empty() || !path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    static ULONG_PTR token;
+    if (!token) {
+        Gdiplus::GdiplusStartupInput input;
+        if (Gdiplus::GdiplusStartup(&token, &input, NULL) != Gdiplus::Ok) {
+            token = 0;
+            return FALSE;
+        }
+    }
+    static const CLSID pngEncoder = { 0x557CF406, 0x1A04, 0x11D3,
+                                      { 0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E } };
+    std::vector<UINT32> copy = pixels.data;
+    Gdiplus::GpBitmap *bitmap = NULL;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(pixels.width, pixels.height, pixels.width * 4,
+                                                       PixelFormat32bppPARGB,
+                                                       reinterpret_cast<BYTE *>(copy.data()),
+                                                       &bitmap) != Gdiplus::Ok)
+        return FALSE;
+    Gdiplus::GpStatus status = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, path, &pngEncoder, NULL);
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    return status == Gdiplus::Ok;
+}
+
+// ---------------------------------------------------------------------------
+// Message recording
+
+namespace {
+
+struct Hook {
+    HWND window;
+    WNDPROC original;
+    MessageRecorder *recorder;
+    std::vector<RecordedMessage> *messages;
+};
+
+std::vector<Hook> &Hooks()
+{
+    static std::vector<Hook> hooks;
+    return hooks;
+}
+
+Hook *FindHook(HWND window)
+{
+    for (Hook &hook : Hooks())
+        if (hook.window == window)
+            return &hook;
+    return NULL;
+}
+
+}  // namespace
+
+MessageRecorder::MessageRecorder() {}
+
+MessageRecorder::~MessageRecorder()
+{
+    for (const Hooked &h : m_hooked) {
+        if (IsWindow(h.window) &&
+            GetWindowLongPtrW(h.window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&RecordingProc))
+            SetWindowLongPtrW(h.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(h.original));
+    }
+    std::vector<Hook> &hooks = Hooks();
+    for (size_t i = hooks.size(); i-- > 0;)
+        if (hooks[i].recorder == this)
+            hooks.erase(hooks.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+BOOL MessageRecorder::Attach(HWND window)
+{
+    if (!IsWindow(window) || FindHook(window)) {
+        SetLastError(IsWindow(window) ? ERROR_ALREADY_INITIALIZED : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    Hooks().push_back({ window, original, this, &m_messages });
+    m_hooked.push_back({ window, original });
+    SetLastError(0);
+    if (!SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc)) &&
+        GetLastError() != 0) {
+        Hooks().pop_back();
+        m_hooked.pop_back();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void MessageRecorder::Clear()
+{
+    m_messages.clear();
+}
+
+std::vector<RecordedMessage> MessageRecorder::Of(UINT message) const
+{
+    std::vector<RecordedMessage> result;
+    for (const RecordedMessage &m : m_messages)
+        if (m.message == message)
+            result.push_back(m);
+    return result;
+}
+
+size_t MessageRecorder::Count(UINT message) const
+{
+    size_t count = 0;
+    for (const RecordedMessage &m : m_messages)
+        if (m.message == message)
+            ++count;
+    return count;
+}
+
+WNDPROC MessageRecorder::Original(HWND window) const
+{
+    for (const Hooked &h : m_hooked)
+        if (h.window == window)
+            return h.original;
+    return NULL;
+}
+
+LRESULT CALLBACK MessageRecorder::RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Hook *hook = FindHook(window);
+    if (!hook)
+        return DefWindowProcW(window, message, wParam, lParam);
+    hook->messages->push_back({ window, message, wParam, lParam });
+    WNDPROC original = hook->original;
+    if (message == WM_NCDESTROY) {
+        std::vector<Hook> &hooks = Hooks();
+        hooks.erase(hooks.begin() + (hook - hooks.data()));
+    }
+    return CallWindowProcW(original, window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// The testbed
+
+namespace {
+
+HMODULE SystemModule(const wchar_t *name)
+{
+    HMODULE module = GetModuleHandleW(name);
+    if (!module)
+        module = LoadLibraryExW(name, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module;
+}
+
+template <typename T>
+T Export(const wchar_t *module, const char *name)
+{
+    HMODULE handle = SystemModule(module);
+    if (!handle)
+        return NULL;
+    return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+}
+
+template <typename T>
+T DwmExport(const char *name)
+{
+    return Export<T>(L"dwmapi.dll", name);
+}
+
+template <typename T>
+T ThemeExport(const char *name)
+{
+    return Export<T>(L"uxtheme.dll", name);
+}
+
+const char *const DWM_FUNCTION_NAMES[TESTBED_DWM_FUNCTION_COUNT] = {
+    "DwmIsCompositionEnabled",
+    "DwmEnableComposition",
+    "DwmExtendFrameIntoClientArea",
+};
+
+}  // namespace
+
+bool TestbedPresent()
+{
+    return DwmExport<PFN_TestbedIsComposition>("TestbedIsComposition") != NULL;
+}
+
+BOOL SetComposition(BOOL enabled)
+{
+    typedef HRESULT(WINAPI * EnableFn)(UINT);
+    EnableFn enable = DwmExport<EnableFn>("DwmEnableComposition");
+    if (!enable) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    HRESULT hr = enable(enabled ? 1 : 0);
+    PumpUntilIdle();
+    if (FAILED(hr)) {
+        SetLastError(static_cast<DWORD>(hr));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CompositionEnabled()
+{
+    if (PFN_TestbedIsComposition query = DwmExport<PFN_TestbedIsComposition>("TestbedIsComposition"))
+        return query();
+    typedef HRESULT(WINAPI * QueryFn)(BOOL *);
+    QueryFn isEnabled = DwmExport<QueryFn>("DwmIsCompositionEnabled");
+    BOOL enabled = FALSE;
+    return isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
+}
+
+BOOL GetFrameMargins(HWND window, MARGINS *margins)
+{
+    PFN_TestbedGetMargins get = DwmExport<PFN_TestbedGetMargins>("TestbedGetMargins");
+    if (!get) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return get(window, margins);
+}
+
+BOOL InjectDwmFault(const char *function, HRESULT hr)
+{
+    PFN_TestbedSetFault set = DwmExport<PFN_TestbedSetFault>("TestbedSetFault");
+    if (!set || !function) {
+        SetLastError(set ? ERROR_INVALID_PARAMETER : ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    for (int i = 0; i < TESTBED_DWM_FUNCTION_COUNT; ++i)
+        if (strcmp(function, DWM_FUNCTION_NAMES[i]) == 0)
+            return set(i, hr);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+void ClearDwmFaults()
+{
+    if (PFN_TestbedSetFault set = DwmExport<PFN_TestbedSetFault>("TestbedSetFault"))
+        for (int i = 0; i < TESTBED_DWM_FUNCTION_COUNT; ++i)
+            set(i, S_OK);
+}
+
+std::vector<std::string> DwmCalls()
+{
+    std::vector<std::string> names;
+    for (const TestbedDwmCall &call : DwmCallDetails())
+        if (call.function >= 0 && call.function < TESTBED_DWM_FUNCTION_COUNT)
+            names.push_back(DWM_FUNCTION_NAMES[call.function]);
+    return names;
+}
+
+std::vector<TestbedDwmCall> DwmCallDetails()
+{
+    std::vector<TestbedDwmCall> calls;
+    PFN_TestbedGetCalls get = DwmExport<PFN_TestbedGetCalls>("TestbedGetCalls");
+    if (!get)
+        return calls;
+    UINT count = get(NULL, 0);
+    calls.resize(count);
+    if (count) {
+        UINT now = get(calls.data(), count);
+        if (now < count)
+            calls.resize(now);
+    }
+    return calls;
+}
+
+void ResetDwmCalls()
+{
+    if (PFN_TestbedClearCalls clear = DwmExport<PFN_TestbedClearCalls>("TestbedClearCalls"))
+        clear();
+}
+
+UINT32 BackdropPixel(int x, int y)
+{
+    PFN_TestbedBackdropPixel get = DwmExport<PFN_TestbedBackdropPixel>("TestbedBackdropPixel");
+    return get ? get(x, y) : 0;
+}
+
+Pixels ComposeGlass(HWND window, Pixels *captured)
+{
+    Pixels composed;
+    PFN_TestbedComposeWindow compose = DwmExport<PFN_TestbedComposeWindow>("TestbedComposeWindow");
+    if (!compose)
+        return composed;
+    int width = 0, height = 0;
+    compose(window, NULL, NULL, 0, &width, &height);
+    if (width <= 0 || height <= 0)
+        return composed;
+    UINT count = UINT(width) * UINT(height);
+    composed.data.resize(count);
+    std::vector<UINT32> raw(count);
+    if (!compose(window, composed.data.data(), raw.data(), count, &width, &height)) {
+        composed.data.clear();
+        return composed;
+    }
+    composed.width = width;
+    composed.height = height;
+    if (captured) {
+        captured->width = width;
+        captured->height = height;
+        captured->data.swap(raw);
+    }
+    return composed;
+}
+
+BOOL SnapshotWindow(HWND window, const wchar_t *pngPath, const wchar_t *rawPath)
+{
+    PFN_TestbedCaptureWindow capture = DwmExport<PFN_TestbedCaptureWindow>("TestbedCaptureWindow");
+    if (!capture) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return capture(window, pngPath, rawPath);
+}
+
+void RecordThemeText(BOOL enable)
+{
+    if (PFN_TestbedRecordThemeText record = ThemeExport<PFN_TestbedRecordThemeText>("TestbedRecordThemeText"))
+        record(enable);
+}
+
+std::vector<ThemeTextCall> ThemeTextCalls()
+{
+    std::vector<ThemeTextCall> calls;
+    PFN_TestbedGetThemeTextCalls get = ThemeExport<PFN_TestbedGetThemeTextCalls>("TestbedGetThemeTextCalls");
+    if (!get)
+        return calls;
+    UINT count = get(NULL, 0);
+    std::vector<TestbedThemeTextCall> raw(count);
+    if (count) {
+        UINT now = get(raw.data(), count);
+        if (now < count)
+            raw.resize(now);
+    }
+    for (const TestbedThemeTextCall &r : raw) {
+        ThemeTextCall call;
+        call.partId = r.partId;
+        call.stateId = r.stateId;
+        call.textFlags = r.textFlags;
+        call.optionFlags = r.optionFlags;
+        call.glowSize = r.glowSize;
+        call.text = r.text;
+        call.rect = r.rect;
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+void ClearThemeTextCalls()
+{
+    if (PFN_TestbedClearThemeTextCalls clear =
+            ThemeExport<PFN_TestbedClearThemeTextCalls>("TestbedClearThemeTextCalls"))
+        clear();
+}
+
+void ResetTestbed()
+{
+    if (PFN_TestbedReset reset = DwmExport<PFN_TestbedReset>("TestbedReset"))
+        reset();
+    RecordThemeText(FALSE);
+    ClearThemeTextCalls();
+    PumpUntilIdle(500);
+}
+
+}  // namespace glasstest

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <uxtheme.h>
 
+#include "testbed.h"
+
 #include <string>
 #include <vector>
 
@@ -116,7 +118,20 @@ BOOL InjectDwmFault(const char *function, HRESULT hr);
 void ClearDwmFaults();
 // Calls made to the stand-in since the last reset: "Function" names in order.
 std::vector<std::string> DwmCalls();
+// The same calls with their window, argument and result.
+std::vector<TestbedDwmCall> DwmCallDetails();
 void ResetDwmCalls();
+
+// ---- The testbed: glass snapshots -----------------------------------------
+// The glass backdrop at a screen position (opaque 0xAARRGGBB).
+UINT32 BackdropPixel(int x, int y);
+// The window's client area as the desktop composes it: inside its glass
+// (the margins it extended, while composition is on) the premultiplied
+// pixels over the backdrop, elsewhere the pixels as painted; opaque.
+// captured, if not NULL, receives the pixels read back before composing.
+Pixels ComposeGlass(HWND window, Pixels *captured = NULL);
+// Writes that composition as PNG and/or raw top-down BGRA (NULL skips one).
+BOOL SnapshotWindow(HWND window, const wchar_t *pngPath, const wchar_t *rawPath);
 
 // ---- The testbed: theme completion ----------------------------------------
 struct ThemeTextCall {
@@ -131,9 +146,11 @@ struct ThemeTextCall {
 // Starts or stops recording DrawThemeTextEx calls of this process.
 void RecordThemeText(BOOL enable);
 std::vector<ThemeTextCall> ThemeTextCalls();
+void ClearThemeTextCalls();
 
-// Sets composition back on, clears faults and recordings. Tests call it in
-// their fixtures' SetUp.
+// Sets composition back on (its start-up state: on unless the process was
+// started with VITRELLE_TESTBED_COMPOSITION=off), clears faults and
+// recordings. Tests call it in their fixtures' SetUp.
 void ResetTestbed();
 
 }  // namespace glasstest

@@ -1,0 +1,77 @@
+# The testbed's stand-ins for what Wine lacks (dwmapi.dll, uxtheme.dll) and
+# the main job's screenshots. Sourced by test.sh and run.sh after common.sh.
+
+# Wine's own PE modules (the built-in dwmapi.dll and uxtheme.dll).
+wine_builtin_dir() {
+  local f
+  for f in /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows \
+           /usr/lib64/wine/x86_64-windows /usr/local/lib/wine/x86_64-windows; do
+    [ -f "$f/uxtheme.dll" ] && { echo "$f"; return 0; }
+  done
+  f=$(dpkg -L libwine 2>/dev/null | grep 'x86_64-windows/uxtheme.dll$' | head -n1)
+  [ -n "$f" ] && { dirname "$f"; return 0; }
+  return 1
+}
+
+# Copies $1 to $2 unless $2 already holds the same bytes.
+install_if_changed() {
+  if [ -f "$2" ] && cmp -s "$1" "$2"; then
+    return 0
+  fi
+  cp -f "$1" "$2.tmp" && mv -f "$2.tmp" "$2" || die "cannot install $2"
+}
+
+# Installs each built stand-in into the prefix's system32 beside a renamed
+# copy of the Wine module it completes, and makes Wine prefer it (n,b).
+install_standins() {
+  local system32="$WINEPREFIX/drive_c/windows/system32"
+  local builtin overrides="" name
+  builtin=$(wine_builtin_dir) || die "Wine's built-in modules not found"
+  [ -d "$system32" ] || die "no system32 in $WINEPREFIX"
+  for name in dwmapi uxtheme; do
+    local built="$BUILD_DIR/standins/$name/$name.dll"
+    [ -f "$built" ] || continue
+    install_if_changed "$builtin/$name.dll" "$system32/${name}_wine.dll"
+    install_if_changed "$built" "$system32/$name.dll"
+    overrides="$overrides${overrides:+;}$name=n,b"
+  done
+  # Xvfb has no window manager, and Wine then waits two seconds for one to
+  # withdraw every top-level window that is hidden or destroyed. Windows that
+  # no window manager manages are destroyed at once; on the user's display
+  # they stay managed.
+  local managed=Y
+  [ -n "${STARTED_XVFB_PID:-}" ] && managed=N
+  overrides="$overrides${overrides:+;}managed=$managed"
+  # The overrides live in the prefix's registry, not in WINEDLLOVERRIDES:
+  # that variable would win over the per-program overrides that tests use
+  # to make a module absent, and it cannot be changed for a child process.
+  local stamp="$WINEPREFIX/.vitrelle-overrides"
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$overrides" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 \
+      || die "cannot set the X11 driver's Managed setting"
+    local o
+    for o in ${overrides//;/ }; do
+      [ "${o%%=*}" = managed ] && continue
+      wine reg add 'HKCU\Software\Wine\DllOverrides' /v "${o%%=*}" /d native,builtin /f >/dev/null 2>&1 \
+        || die "cannot set the DLL override for ${o%%=*}"
+    done
+    echo "$overrides" >"$stamp"
+  fi
+}
+
+# Screenshots of the demo for the main job, written into $1, composed as the
+# desktop shows glass. Needs the X server and Wine started.
+take_screenshots() {
+  local out="$1"
+  local tool="$BUILD_DIR/testtools/snapshot/vitrelle-snapshot.exe"
+  local demo="$BUILD_DIR/demo/vitrelle.exe"
+  [ -f "$tool" ] || die "snapshot tool not built: $tool"
+  [ -f "$demo" ] || die "demo not built: $demo"
+  mkdir -p "$out"
+  local png
+  png="$(winepath -w "$out/vitrelle-main.png" 2>/dev/null)"
+  wine "$tool" --out "$png" --wait 3000 -- "$(winepath -w "$demo" 2>/dev/null)" \
+    || die "screenshot of the main dialog failed"
+  log "screenshot: $out/vitrelle-main.png"
+  echo "$out/vitrelle-main.png"
+}

@@ -1,0 +1,429 @@
+// Desktop composition for the testbed: composition that can be switched,
+// frame margins remembered per window, faults on request, and a capture of
+// windows as the desktop would compose them. Every other export of the
+// module is forwarded to the platform's own copy (see dwmapi.def).
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <deque>
+
+#include "glasscomp.h"
+#include "testbed.h"
+
+#define WM_DWMCOMPOSITIONCHANGED_ID 0x031E
+#define DWM_E_COMPOSITIONDISABLED_ID static_cast<HRESULT>(0x80263001)
+#define MAX_RECORDED_CALLS 20000
+
+static const WCHAR FRAMED_PROP[] = L"VitrelleTestbedFramed";
+static const WCHAR FRAME_LR_PROP[] = L"VitrelleTestbedFrameLR";
+static const WCHAR FRAME_TB_PROP[] = L"VitrelleTestbedFrameTB";
+
+static CRITICAL_SECTION g_lock;
+static HINSTANCE g_instance;
+static BOOL g_defaultComposition = TRUE;
+static BOOL g_composition = TRUE;
+static HRESULT g_faults[TESTBED_DWM_FUNCTION_COUNT];
+static std::deque<TestbedDwmCall> *g_calls;
+static volatile LONG g_serverStarted;
+
+class Lock {
+public:
+    Lock() { EnterCriticalSection(&g_lock); }
+    ~Lock() { LeaveCriticalSection(&g_lock); }
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+};
+
+static void StartServer();
+
+static HRESULT EnterCall(int function)
+{
+    StartServer();
+    Lock lock;
+    return g_faults[function];
+}
+
+static HRESULT RecordCall(int function, HWND window, UINT argument, HRESULT result)
+{
+    Lock lock;
+    if (g_calls) {
+        TestbedDwmCall call = { function, window, argument, result };
+        g_calls->push_back(call);
+        if (g_calls->size() > MAX_RECORDED_CALLS)
+            g_calls->pop_front();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Frame margins live in properties of the window itself, so that they die
+// with it and a new window that reuses a handle starts without glass.
+
+static ULONG_PTR PackPair(int low, int high)
+{
+    return static_cast<ULONG_PTR>(static_cast<ULONGLONG>(static_cast<UINT32>(low)) |
+                                  (static_cast<ULONGLONG>(static_cast<UINT32>(high)) << 32));
+}
+
+static void UnpackPair(ULONG_PTR value, int *low, int *high)
+{
+    ULONGLONG v = static_cast<ULONGLONG>(value);
+    *low = static_cast<int>(static_cast<UINT32>(v & 0xFFFFFFFFu));
+    *high = static_cast<int>(static_cast<UINT32>(v >> 32));
+}
+
+static void StoreMargins(HWND window, const MARGINS *margins)
+{
+    SetPropW(window, FRAME_LR_PROP,
+             reinterpret_cast<HANDLE>(PackPair(margins->cxLeftWidth, margins->cxRightWidth)));
+    SetPropW(window, FRAME_TB_PROP,
+             reinterpret_cast<HANDLE>(PackPair(margins->cyTopHeight, margins->cyBottomHeight)));
+    SetPropW(window, FRAMED_PROP, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(1)));
+}
+
+static void ForgetMargins(HWND window)
+{
+    RemovePropW(window, FRAMED_PROP);
+    RemovePropW(window, FRAME_LR_PROP);
+    RemovePropW(window, FRAME_TB_PROP);
+}
+
+static BOOL LoadMargins(HWND window, MARGINS *margins)
+{
+    if (!IsWindow(window) || !GetPropW(window, FRAMED_PROP))
+        return FALSE;
+    int a, b;
+    UnpackPair(reinterpret_cast<ULONG_PTR>(GetPropW(window, FRAME_LR_PROP)), &a, &b);
+    margins->cxLeftWidth = a;
+    margins->cxRightWidth = b;
+    UnpackPair(reinterpret_cast<ULONG_PTR>(GetPropW(window, FRAME_TB_PROP)), &a, &b);
+    margins->cyTopHeight = a;
+    margins->cyBottomHeight = b;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The documented functions.
+
+extern "C" HRESULT WINAPI StandinDwmIsCompositionEnabled(BOOL *enabled)
+{
+    HRESULT fault = EnterCall(TESTBED_DWM_IS_COMPOSITION_ENABLED);
+    if (FAILED(fault))
+        return RecordCall(TESTBED_DWM_IS_COMPOSITION_ENABLED, NULL, 0, fault);
+    if (!enabled)
+        return RecordCall(TESTBED_DWM_IS_COMPOSITION_ENABLED, NULL, 0, E_INVALIDARG);
+    {
+        Lock lock;
+        *enabled = g_composition;
+    }
+    return RecordCall(TESTBED_DWM_IS_COMPOSITION_ENABLED, NULL, 0, S_OK);
+}
+
+struct WindowList {
+    DWORD process;
+    HWND *windows;
+    size_t count;
+    size_t capacity;
+};
+
+static BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param)
+{
+    WindowList *list = reinterpret_cast<WindowList *>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != list->process)
+        return TRUE;
+    if (list->count == list->capacity) {
+        size_t capacity = list->capacity ? list->capacity * 2 : 32;
+        HWND *grown = static_cast<HWND *>(realloc(list->windows, capacity * sizeof(HWND)));
+        if (!grown)
+            return FALSE;
+        list->windows = grown;
+        list->capacity = capacity;
+    }
+    list->windows[list->count++] = window;
+    return TRUE;
+}
+
+// As the desktop does after a switch: every top-level window hears of it and
+// is redrawn whole. Composition is a per-process state here, so only this
+// process's windows are told.
+static void NotifyCompositionChanged(BOOL enabled)
+{
+    WindowList list = { GetCurrentProcessId(), NULL, 0, 0 };
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&list));
+    for (size_t i = 0; i < list.count; ++i) {
+        HWND window = list.windows[i];
+        if (!IsWindow(window))
+            continue;
+        if (!enabled)
+            ForgetMargins(window);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_DWMCOMPOSITIONCHANGED_ID, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                            5000, &result);
+        RedrawWindow(window, NULL, NULL,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    free(list.windows);
+}
+
+extern "C" HRESULT WINAPI StandinDwmEnableComposition(UINT action)
+{
+    HRESULT fault = EnterCall(TESTBED_DWM_ENABLE_COMPOSITION);
+    if (FAILED(fault))
+        return RecordCall(TESTBED_DWM_ENABLE_COMPOSITION, NULL, action, fault);
+    if (action > 1)
+        return RecordCall(TESTBED_DWM_ENABLE_COMPOSITION, NULL, action, E_INVALIDARG);
+    BOOL enabled = action != 0;
+    BOOL changed;
+    {
+        Lock lock;
+        changed = g_composition != enabled;
+        g_composition = enabled;
+    }
+    RecordCall(TESTBED_DWM_ENABLE_COMPOSITION, NULL, action, S_OK);
+    if (changed)
+        NotifyCompositionChanged(enabled);
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI StandinDwmExtendFrameIntoClientArea(HWND window, const MARGINS *margins)
+{
+    HRESULT fault = EnterCall(TESTBED_DWM_EXTEND_FRAME);
+    if (FAILED(fault))
+        return RecordCall(TESTBED_DWM_EXTEND_FRAME, window, 0, fault);
+    if (!margins)
+        return RecordCall(TESTBED_DWM_EXTEND_FRAME, window, 0, E_INVALIDARG);
+    if (!IsWindow(window))
+        return RecordCall(TESTBED_DWM_EXTEND_FRAME, window, 0, E_HANDLE);
+    BOOL enabled;
+    {
+        Lock lock;
+        enabled = g_composition;
+    }
+    if (!enabled)
+        return RecordCall(TESTBED_DWM_EXTEND_FRAME, window, 0, DWM_E_COMPOSITIONDISABLED_ID);
+    StoreMargins(window, margins);
+    return RecordCall(TESTBED_DWM_EXTEND_FRAME, window, 0, S_OK);
+}
+
+// ---------------------------------------------------------------------------
+// Testbed controls.
+
+extern "C" BOOL WINAPI TestbedIsComposition(void)
+{
+    StartServer();
+    Lock lock;
+    return g_composition;
+}
+
+extern "C" BOOL WINAPI TestbedSetFault(int function, HRESULT hr)
+{
+    if (function < 0 || function >= TESTBED_DWM_FUNCTION_COUNT) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Lock lock;
+    g_faults[function] = SUCCEEDED(hr) ? S_OK : hr;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI TestbedGetMargins(HWND window, MARGINS *margins)
+{
+    if (!margins) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!LoadMargins(window, margins)) {
+        SetLastError(ERROR_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" UINT WINAPI TestbedGetCalls(TestbedDwmCall *calls, UINT max)
+{
+    Lock lock;
+    if (!g_calls)
+        return 0;
+    UINT count = static_cast<UINT>(g_calls->size());
+    for (UINT i = 0; calls && i < count && i < max; ++i)
+        calls[i] = (*g_calls)[i];
+    return count;
+}
+
+extern "C" void WINAPI TestbedClearCalls(void)
+{
+    Lock lock;
+    if (g_calls)
+        g_calls->clear();
+}
+
+extern "C" void WINAPI TestbedReset(void)
+{
+    BOOL changed;
+    BOOL enabled;
+    {
+        Lock lock;
+        for (int i = 0; i < TESTBED_DWM_FUNCTION_COUNT; ++i)
+            g_faults[i] = S_OK;
+        changed = g_composition != g_defaultComposition;
+        g_composition = g_defaultComposition;
+        enabled = g_composition;
+        if (g_calls)
+            g_calls->clear();
+    }
+    if (changed)
+        NotifyCompositionChanged(enabled);
+    TestbedClearCalls();
+}
+
+extern "C" UINT32 WINAPI TestbedBackdropPixel(int x, int y)
+{
+    UINT32 pixel = 0;
+    RenderBackdrop(x, y, 1, 1, &pixel);
+    return pixel;
+}
+
+static BOOL WindowGlass(HWND window, MARGINS *margins)
+{
+    BOOL enabled;
+    {
+        Lock lock;
+        enabled = g_composition;
+    }
+    return enabled && LoadMargins(window, margins);
+}
+
+extern "C" BOOL WINAPI TestbedComposeWindow(HWND window, UINT32 *pixels, UINT32 *captured, UINT count,
+                                           int *width, int *height)
+{
+    if (!IsWindow(window) || !width || !height) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECT client;
+    if (!GetClientRect(window, &client))
+        return FALSE;
+    *width = client.right;
+    *height = client.bottom;
+    size_t needed = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
+    if (!pixels || needed > count) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    if (!ReadWindowPixels(window, client.right, client.bottom, pixels))
+        return FALSE;
+    if (captured)
+        memcpy(captured, pixels, needed * sizeof(UINT32));
+    MARGINS margins;
+    BOOL glass = WindowGlass(window, &margins);
+    POINT origin = { 0, 0 };
+    ClientToScreen(window, &origin);
+    ComposeOverBackdrop(pixels, client.right, client.bottom, origin, glass ? &margins : NULL);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI TestbedCaptureWindow(HWND window, const WCHAR *pngPath, const WCHAR *rawPath)
+{
+    int width = 0, height = 0;
+    TestbedComposeWindow(window, NULL, NULL, 0, &width, &height);
+    if (width <= 0 || height <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    UINT count = static_cast<UINT>(width) * static_cast<UINT>(height);
+    UINT32 *pixels = static_cast<UINT32 *>(malloc(count * sizeof(UINT32)));
+    if (!pixels) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    BOOL ok = TestbedComposeWindow(window, pixels, NULL, count, &width, &height);
+    if (ok && rawPath)
+        ok = WriteRawPixels(rawPath, pixels, width, height);
+    if (ok && pngPath)
+        ok = WritePngPixels(pngPath, pixels, width, height);
+    DWORD error = GetLastError();
+    free(pixels);
+    SetLastError(error);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Requests from other processes: a message-only window per process, found
+// by class and by the process id as its title.
+
+static LRESULT CALLBACK ServerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA) {
+        const COPYDATASTRUCT *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+        if (!data || data->cbData < sizeof(TestbedRequest) || !data->lpData)
+            return FALSE;
+        TestbedRequest request;
+        memcpy(&request, data->lpData, sizeof(request));
+        request.pngPath[MAX_PATH - 1] = 0;
+        request.rawPath[MAX_PATH - 1] = 0;
+        HWND target = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(request.window));
+        if (data->dwData == TESTBED_COPYDATA_CAPTURE)
+            return TestbedCaptureWindow(target, request.pngPath[0] ? request.pngPath : NULL,
+                                        request.rawPath[0] ? request.rawPath : NULL);
+        if (data->dwData == TESTBED_COPYDATA_COMPOSITION)
+            return SUCCEEDED(StandinDwmEnableComposition(request.value ? 1 : 0));
+        return FALSE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+static DWORD WINAPI ServerThread(void *)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ServerWndProc;
+    wc.hInstance = g_instance;
+    wc.lpszClassName = TESTBED_SERVER_CLASS;
+    RegisterClassW(&wc);
+    WCHAR title[32];
+    swprintf(title, 32, L"%lu", static_cast<unsigned long>(GetCurrentProcessId()));
+    HWND server = CreateWindowExW(0, TESTBED_SERVER_CLASS, title, 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                                  g_instance, NULL);
+    if (!server)
+        return 1;
+    MSG msg;
+    while (GetMessageW(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+static void StartServer()
+{
+    if (InterlockedCompareExchange(&g_serverStarted, 1, 0) != 0)
+        return;
+    HANDLE thread = CreateThread(NULL, 0, ServerThread, NULL, 0, NULL);
+    if (thread)
+        CloseHandle(thread);
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_instance = instance;
+        DisableThreadLibraryCalls(instance);
+        InitializeCriticalSection(&g_lock);
+        g_calls = new (std::nothrow) std::deque<TestbedDwmCall>();
+        // The state must outlive every FreeLibrary of the callers.
+        HMODULE pinned;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&DllMain), &pinned);
+        WCHAR setting[16];
+        DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_COMPOSITION", setting, 16);
+        if (length > 0 && length < 16 && _wcsicmp(setting, L"off") == 0)
+            g_defaultComposition = FALSE;
+        g_composition = g_defaultComposition;
+    }
+    return TRUE;
+}

@@ -1,0 +1,40 @@
+// Reads a rectangle of a device context back into 32-bit top-down BGRA,
+// alpha included where the surface carries it.
+#pragma once
+
+#include <windows.h>
+#include <string.h>
+
+inline BOOL ReadBackPixels(HDC source, int x, int y, int width, int height, UINT32 *pixels)
+{
+    if (!source || width <= 0 || height <= 0 || !pixels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC memoryDC = CreateCompatibleDC(source);
+    BOOL ok = FALSE;
+    if (bitmap && memoryDC) {
+        HGDIOBJ old = SelectObject(memoryDC, bitmap);
+        ok = BitBlt(memoryDC, 0, 0, width, height, source, x, y, SRCCOPY);
+        GdiFlush();
+        if (ok)
+            memcpy(pixels, bits, size_t(width) * size_t(height) * sizeof(UINT32));
+        SelectObject(memoryDC, old);
+    }
+    DWORD error = GetLastError();
+    if (memoryDC)
+        DeleteDC(memoryDC);
+    if (bitmap)
+        DeleteObject(bitmap);
+    SetLastError(error);
+    return ok;
+}

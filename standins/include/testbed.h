@@ -1,0 +1,86 @@
+// Private exports of the testbed's stand-in modules. Only test code and the
+// snapshot tool use them, always through GetProcAddress on the loaded module.
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- dwmapi.dll -----------------------------------------------------------
+// Indices of the three composition functions, for faults and call counts.
+enum TestbedDwmFunction {
+    TESTBED_DWM_IS_COMPOSITION_ENABLED = 0,
+    TESTBED_DWM_ENABLE_COMPOSITION = 1,
+    TESTBED_DWM_EXTEND_FRAME = 2,
+    TESTBED_DWM_FUNCTION_COUNT = 3
+};
+
+// One call made to the stand-in, oldest first.
+typedef struct TestbedDwmCall {
+    int function;     // TestbedDwmFunction
+    HWND window;      // DwmExtendFrameIntoClientArea only
+    UINT argument;    // DwmEnableComposition's action
+    HRESULT result;
+} TestbedDwmCall;
+
+// The composition state of this process.
+typedef BOOL (WINAPI *PFN_TestbedIsComposition)(void);
+// Fault injection: function is a TestbedDwmFunction; S_OK clears the fault.
+typedef BOOL (WINAPI *PFN_TestbedSetFault)(int function, HRESULT hr);
+// Margins last given for window; FALSE when the frame was never extended.
+typedef BOOL (WINAPI *PFN_TestbedGetMargins)(HWND window, MARGINS *margins);
+// Copies up to max calls into calls; returns how many were recorded.
+typedef UINT (WINAPI *PFN_TestbedGetCalls)(TestbedDwmCall *calls, UINT max);
+// Composition back to its start-up default, faults and calls cleared,
+// margins kept (they belong to live windows).
+typedef void (WINAPI *PFN_TestbedReset)(void);
+typedef void (WINAPI *PFN_TestbedClearCalls)(void);
+// The glass backdrop pixel at a screen position (0xAARRGGBB, alpha 255).
+typedef UINT32 (WINAPI *PFN_TestbedBackdropPixel)(int x, int y);
+// Reads the window's client area back with alpha and composes it as the
+// desktop would: premultiplied pixels over the backdrop inside the glass,
+// the pixels as painted elsewhere. pixels receives width * height BGRA
+// values when it is large enough (count in pixels); returns FALSE with
+// ERROR_INSUFFICIENT_BUFFER otherwise, size set in *width and *height.
+// captured, if not NULL, receives the pixels before composition.
+typedef BOOL (WINAPI *PFN_TestbedComposeWindow)(HWND window, UINT32 *pixels, UINT32 *captured,
+                                               UINT count, int *width, int *height);
+// Composes the window and writes a PNG and/or the raw BGRA (either path may
+// be NULL). The raw file holds width * height top-down BGRA values.
+typedef BOOL (WINAPI *PFN_TestbedCaptureWindow)(HWND window, const WCHAR *pngPath, const WCHAR *rawPath);
+
+// Out-of-process requests: every process that has used the stand-in keeps
+// a message-only window of this class, titled with its process id in
+// decimal. Send it WM_COPYDATA with dwData TESTBED_COPYDATA_* and a
+// TestbedRequest; the result is TRUE on success.
+#define TESTBED_SERVER_CLASS L"VitrelleTestbedServer"
+#define TESTBED_COPYDATA_CAPTURE 0x56544301u     // capture request->window
+#define TESTBED_COPYDATA_COMPOSITION 0x56544302u // enable = request->value
+typedef struct TestbedRequest {
+    ULONGLONG window;      // target window handle
+    UINT value;
+    WCHAR pngPath[MAX_PATH];
+    WCHAR rawPath[MAX_PATH];
+} TestbedRequest;
+
+// ---- uxtheme.dll ----------------------------------------------------------
+typedef struct TestbedThemeTextCall {
+    int partId;
+    int stateId;
+    DWORD textFlags;
+    DWORD optionFlags;   // DTTOPTS.dwFlags, 0 without options
+    int glowSize;        // DTTOPTS.iGlowSize when DTT_GLOWSIZE is set, else 0
+    RECT rect;
+    WCHAR text[256];     // truncated
+} TestbedThemeTextCall;
+
+typedef void (WINAPI *PFN_TestbedRecordThemeText)(BOOL enable);
+typedef UINT (WINAPI *PFN_TestbedGetThemeTextCalls)(TestbedThemeTextCall *calls, UINT max);
+typedef void (WINAPI *PFN_TestbedClearThemeTextCalls)(void);
+
+#ifdef __cplusplus
+}
+#endif

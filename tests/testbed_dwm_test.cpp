@@ -1,0 +1,332 @@
+// The testbed's composition stand-in, checked against what the platform
+// documents for DwmIsCompositionEnabled, DwmEnableComposition and
+// DwmExtendFrameIntoClientArea, plus its own controls.
+#include <gtest/gtest.h>
+
+#include "glasstest.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+#define WM_DWMCOMPOSITIONCHANGED_ID 0x031E
+const HRESULT DWM_E_COMPOSITIONDISABLED_ID = static_cast<HRESULT>(0x80263001);
+
+typedef HRESULT(WINAPI *IsEnabledFn)(BOOL *);
+typedef HRESULT(WINAPI *EnableFn)(UINT);
+typedef HRESULT(WINAPI *ExtendFn)(HWND, const MARGINS *);
+
+struct Dwm {
+    HMODULE module = LoadLibraryExW(L"dwmapi.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    IsEnabledFn isEnabled = Get<IsEnabledFn>("DwmIsCompositionEnabled");
+    EnableFn enable = Get<EnableFn>("DwmEnableComposition");
+    ExtendFn extend = Get<ExtendFn>("DwmExtendFrameIntoClientArea");
+
+    ~Dwm()
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+    template <typename T>
+    T Get(const char *name)
+    {
+        return module ? reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : NULL;
+    }
+    BOOL Enabled()
+    {
+        BOOL on = 2;
+        EXPECT_EQ(S_OK, isEnabled(&on));
+        return on;
+    }
+};
+
+class TestbedDwm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dwm.module) << GetLastError();
+        ASSERT_TRUE(dwm.isEnabled && dwm.enable && dwm.extend);
+        ASSERT_TRUE(glasstest::TestbedPresent()) << "dwmapi.dll is not the testbed's";
+        glasstest::ResetTestbed();
+    }
+    void TearDown() override
+    {
+        for (HWND w : windows)
+            DestroyWindow(w);
+        glasstest::ResetTestbed();
+    }
+    HWND NewDialog()
+    {
+        HWND w = glasstest::CreateTestDialog({});
+        EXPECT_TRUE(w != NULL);
+        windows.push_back(w);
+        glasstest::PumpUntilIdle();
+        return w;
+    }
+    Dwm dwm;
+    std::vector<HWND> windows;
+};
+
+TEST_F(TestbedDwm, CompositionIsOnByDefaultAndSwitchingTwiceRestoresIt)
+{
+    BOOL first = dwm.Enabled();
+    EXPECT_TRUE(first);
+    EXPECT_EQ(S_OK, dwm.enable(first ? 0 : 1));
+    EXPECT_EQ(!first, dwm.Enabled());
+    EXPECT_EQ(S_OK, dwm.enable(first ? 1 : 0));
+    EXPECT_EQ(first, dwm.Enabled());
+    EXPECT_EQ(E_INVALIDARG, dwm.isEnabled(NULL));
+    EXPECT_EQ(E_INVALIDARG, dwm.enable(2));
+    EXPECT_EQ(first, dwm.Enabled());
+}
+
+TEST_F(TestbedDwm, EachSwitchReachesEveryTopLevelWindowAndRedrawsIt)
+{
+    HWND a = NewDialog();
+    HWND b = NewDialog();
+    glasstest::MessageRecorder recorder;
+    ASSERT_TRUE(recorder.Attach(a));
+    ASSERT_TRUE(recorder.Attach(b));
+
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    std::vector<glasstest::RecordedMessage> changed = recorder.Of(WM_DWMCOMPOSITIONCHANGED_ID);
+    ASSERT_EQ(2u, changed.size());
+    EXPECT_NE(changed[0].window, changed[1].window);
+    for (const glasstest::RecordedMessage &m : changed) {
+        EXPECT_TRUE(m.window == a || m.window == b);
+        EXPECT_EQ(0u, m.wParam);
+        EXPECT_EQ(0, m.lParam);
+    }
+    EXPECT_GE(recorder.Count(WM_PAINT), 2u) << "switched windows are redrawn";
+
+    // Asking for the state it already has changes nothing and tells nobody.
+    recorder.Clear();
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    EXPECT_EQ(0u, recorder.Count(WM_DWMCOMPOSITIONCHANGED_ID));
+
+    ASSERT_TRUE(glasstest::SetComposition(TRUE));
+    EXPECT_EQ(2u, recorder.Count(WM_DWMCOMPOSITIONCHANGED_ID));
+    EXPECT_TRUE(glasstest::CompositionEnabled());
+}
+
+TEST_F(TestbedDwm, MarginsAreRememberedPerWindow)
+{
+    HWND whole = NewDialog();
+    HWND band = NewDialog();
+    HWND plain = NewDialog();
+    const MARGINS all = { -1, -1, -1, -1 };
+    const MARGINS top = { 0, 0, 30, 0 };
+    EXPECT_EQ(S_OK, dwm.extend(whole, &all));
+    EXPECT_EQ(S_OK, dwm.extend(band, &top));
+
+    MARGINS m = {};
+    ASSERT_TRUE(glasstest::GetFrameMargins(whole, &m));
+    EXPECT_EQ(-1, m.cxLeftWidth);
+    EXPECT_EQ(-1, m.cxRightWidth);
+    EXPECT_EQ(-1, m.cyTopHeight);
+    EXPECT_EQ(-1, m.cyBottomHeight);
+    ASSERT_TRUE(glasstest::GetFrameMargins(band, &m));
+    EXPECT_EQ(0, m.cxLeftWidth);
+    EXPECT_EQ(0, m.cxRightWidth);
+    EXPECT_EQ(30, m.cyTopHeight);
+    EXPECT_EQ(0, m.cyBottomHeight);
+    EXPECT_FALSE(glasstest::GetFrameMargins(plain, &m)) << "never extended: no glass";
+
+    // A later call replaces the margins.
+    const MARGINS sides = { 5, 6, 7, 8 };
+    EXPECT_EQ(S_OK, dwm.extend(whole, &sides));
+    ASSERT_TRUE(glasstest::GetFrameMargins(whole, &m));
+    EXPECT_EQ(5, m.cxLeftWidth);
+    EXPECT_EQ(8, m.cyBottomHeight);
+}
+
+TEST_F(TestbedDwm, FrameExtensionFollowsComposition)
+{
+    HWND w = NewDialog();
+    const MARGINS all = { -1, -1, -1, -1 };
+    ASSERT_EQ(S_OK, dwm.extend(w, &all));
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    MARGINS m;
+    EXPECT_FALSE(glasstest::GetFrameMargins(w, &m)) << "switching off ends the glass";
+    EXPECT_EQ(DWM_E_COMPOSITIONDISABLED_ID, dwm.extend(w, &all));
+    ASSERT_TRUE(glasstest::SetComposition(TRUE));
+    EXPECT_FALSE(glasstest::GetFrameMargins(w, &m)) << "the frame must be extended again";
+    EXPECT_EQ(S_OK, dwm.extend(w, &all));
+    EXPECT_TRUE(glasstest::GetFrameMargins(w, &m));
+
+    EXPECT_EQ(E_INVALIDARG, dwm.extend(w, NULL));
+    EXPECT_EQ(E_HANDLE, dwm.extend(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFFFF0)), &all));
+}
+
+TEST_F(TestbedDwm, InjectedFaultsAreReturnedAsAskedAndChangeNothing)
+{
+    HWND w = NewDialog();
+    const MARGINS all = { -1, -1, -1, -1 };
+    struct Case {
+        const char *function;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        { "DwmIsCompositionEnabled", E_FAIL },
+        { "DwmIsCompositionEnabled", static_cast<HRESULT>(0x80263001) },
+        { "DwmEnableComposition", E_ACCESSDENIED },
+        { "DwmEnableComposition", E_OUTOFMEMORY },
+        { "DwmExtendFrameIntoClientArea", E_FAIL },
+        { "DwmExtendFrameIntoClientArea", HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.function);
+        ASSERT_TRUE(glasstest::InjectDwmFault(c.function, c.hr));
+        std::string name = c.function;
+        if (name == "DwmIsCompositionEnabled") {
+            BOOL on = 7;
+            EXPECT_EQ(c.hr, dwm.isEnabled(&on));
+            EXPECT_EQ(7, on) << "the out flag is left alone on failure";
+        } else if (name == "DwmEnableComposition") {
+            EXPECT_EQ(c.hr, dwm.enable(0));
+            EXPECT_TRUE(glasstest::CompositionEnabled()) << "a failed switch changes nothing";
+        } else {
+            EXPECT_EQ(c.hr, dwm.extend(w, &all));
+            MARGINS m;
+            EXPECT_FALSE(glasstest::GetFrameMargins(w, &m));
+        }
+        ASSERT_TRUE(glasstest::InjectDwmFault(c.function, S_OK));
+    }
+    EXPECT_TRUE(dwm.Enabled());
+    EXPECT_EQ(S_OK, dwm.extend(w, &all));
+    EXPECT_FALSE(glasstest::InjectDwmFault("DwmFlush", E_FAIL));
+
+    // ResetTestbed clears every fault.
+    ASSERT_TRUE(glasstest::InjectDwmFault("DwmEnableComposition", E_FAIL));
+    glasstest::ResetTestbed();
+    EXPECT_EQ(S_OK, dwm.enable(1));
+}
+
+TEST_F(TestbedDwm, CallsAreRecordedInOrderWithTheirResults)
+{
+    HWND w = NewDialog();
+    glasstest::ResetDwmCalls();
+    const MARGINS all = { -1, -1, -1, -1 };
+    BOOL on;
+    dwm.isEnabled(&on);
+    dwm.extend(w, &all);
+    dwm.enable(1);
+    glasstest::InjectDwmFault("DwmIsCompositionEnabled", E_FAIL);
+    dwm.isEnabled(&on);
+
+    std::vector<std::string> names = glasstest::DwmCalls();
+    const std::vector<std::string> expected = { "DwmIsCompositionEnabled", "DwmExtendFrameIntoClientArea",
+                                                "DwmEnableComposition", "DwmIsCompositionEnabled" };
+    EXPECT_EQ(expected, names);
+    std::vector<TestbedDwmCall> details = glasstest::DwmCallDetails();
+    ASSERT_EQ(4u, details.size());
+    EXPECT_EQ(w, details[1].window);
+    EXPECT_EQ(1u, details[2].argument);
+    EXPECT_EQ(E_FAIL, details[3].result);
+    glasstest::ResetDwmCalls();
+    EXPECT_TRUE(glasstest::DwmCalls().empty());
+}
+
+// ---- Child processes: start-up settings of the stand-in ------------------
+
+DWORD RunChild(const wchar_t *filter, const wchar_t *variable, const wchar_t *value,
+               const wchar_t *program = NULL)
+{
+    WCHAR exe[MAX_PATH];
+    if (program)
+        lstrcpynW(exe, program, MAX_PATH);
+    else
+        GetModuleFileNameW(NULL, exe, MAX_PATH);
+    std::wstring command = L"\"";
+    command += exe;
+    command += L"\" --gtest_filter=";
+    command += filter;
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(0);
+
+    // The child inherits a changed environment.
+    WCHAR saved[1024];
+    DWORD savedLength = GetEnvironmentVariableW(variable, saved, 1024);
+    SetEnvironmentVariableW(variable, value);
+    SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", filter);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    BOOL started = CreateProcessW(exe, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
+    SetEnvironmentVariableW(variable, savedLength && savedLength < 1024 ? saved : NULL);
+    SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", NULL);
+    if (!started)
+        return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 0xFFFFFFFE;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+bool IsChild(const wchar_t *filter)
+{
+    WCHAR value[256];
+    DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", value, 256);
+    return length > 0 && length < 256 && wcscmp(value, filter) == 0;
+}
+
+TEST(TestbedDwmChild, AbsentModule)
+{
+    if (!IsChild(L"TestbedDwmChild.AbsentModule"))
+        GTEST_SKIP() << "runs as a child of TestbedDwmStartup.AbsentModuleIsReportedAsNotFound";
+    SetLastError(0);
+    HMODULE module = LoadLibraryExW(L"dwmapi.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    EXPECT_EQ(NULL, module);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+    EXPECT_FALSE(glasstest::TestbedPresent());
+}
+
+TEST(TestbedDwmChild, StartsWithCompositionOff)
+{
+    if (!IsChild(L"TestbedDwmChild.StartsWithCompositionOff"))
+        GTEST_SKIP() << "runs as a child of TestbedDwmStartup.CompositionCanStartOff";
+    EXPECT_FALSE(glasstest::CompositionEnabled());
+    ASSERT_TRUE(glasstest::SetComposition(TRUE));
+    EXPECT_TRUE(glasstest::CompositionEnabled());
+    glasstest::ResetTestbed();
+    EXPECT_FALSE(glasstest::CompositionEnabled()) << "reset returns to the start-up state";
+}
+
+// Wine's per-program override "disabled" (an empty value) makes dwmapi.dll
+// absent for a copy of this program under a name of its own, so that the
+// other test processes running at the same time keep it.
+TEST(TestbedDwmStartup, AbsentModuleIsReportedAsNotFound)
+{
+    WCHAR self[MAX_PATH], directory[MAX_PATH], copy[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameW(NULL, self, MAX_PATH));
+    ASSERT_TRUE(GetTempPathW(MAX_PATH, directory));
+    WCHAR name[64];
+    swprintf(name, 64, L"vitrelle_nodwm_%lu.exe", static_cast<unsigned long>(GetCurrentProcessId()));
+    swprintf(copy, MAX_PATH, L"%ls%ls", directory, name);
+    ASSERT_TRUE(CopyFileW(self, copy, FALSE)) << GetLastError();
+
+    std::wstring key = L"Software\\Wine\\AppDefaults\\";
+    key += name;
+    std::wstring overridesKey = key + L"\\DllOverrides";
+    HKEY hkey;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, overridesKey.c_str(), 0, NULL, 0, KEY_SET_VALUE,
+                                             NULL, &hkey, NULL));
+    const WCHAR disabled[] = L"";
+    RegSetValueExW(hkey, L"dwmapi", 0, REG_SZ, reinterpret_cast<const BYTE *>(disabled), sizeof(disabled));
+    RegCloseKey(hkey);
+
+    DWORD code = RunChild(L"TestbedDwmChild.AbsentModule", L"VITRELLE_TESTBED_UNUSED", L"", copy);
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    DeleteFileW(copy);
+    EXPECT_EQ(0u, code);
+}
+
+TEST(TestbedDwmStartup, CompositionCanStartOff)
+{
+    EXPECT_EQ(0u, RunChild(L"TestbedDwmChild.StartsWithCompositionOff", L"VITRELLE_TESTBED_COMPOSITION", L"off"));
+}
+
+}  // namespace
