@@ -27,6 +27,7 @@ static BOOL g_defaultComposition = TRUE;
 static BOOL g_composition = TRUE;
 static HRESULT g_faults[TESTBED_DWM_FUNCTION_COUNT];
 static std::deque<TestbedDwmCall> *g_calls;
+static BOOL g_serverWanted;
 static volatile LONG g_serverStarted;
 
 class Lock {
@@ -278,7 +279,6 @@ extern "C" void WINAPI TestbedReset(void)
     }
     if (changed)
         NotifyCompositionChanged(enabled);
-    TestbedClearCalls();
 }
 
 extern "C" UINT32 WINAPI TestbedBackdropPixel(int x, int y)
@@ -398,10 +398,15 @@ static DWORD WINAPI ServerThread(void *)
     return 0;
 }
 
+// Only processes started with VITRELLE_TESTBED_SERVER=1 serve requests; the
+// module then stays loaded for good, since the server thread runs its code.
 static void StartServer()
 {
-    if (InterlockedCompareExchange(&g_serverStarted, 1, 0) != 0)
+    if (!g_serverWanted || InterlockedCompareExchange(&g_serverStarted, 1, 0) != 0)
         return;
+    HMODULE pinned;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&StartServer), &pinned);
     HANDLE thread = CreateThread(NULL, 0, ServerThread, NULL, 0, NULL);
     if (thread)
         CloseHandle(thread);
@@ -415,15 +420,17 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         DisableThreadLibraryCalls(instance);
         InitializeCriticalSection(&g_lock);
         g_calls = new (std::nothrow) std::deque<TestbedDwmCall>();
-        // The state must outlive every FreeLibrary of the callers.
-        HMODULE pinned;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                           reinterpret_cast<LPCWSTR>(&DllMain), &pinned);
         WCHAR setting[16];
         DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_COMPOSITION", setting, 16);
         if (length > 0 && length < 16 && _wcsicmp(setting, L"off") == 0)
             g_defaultComposition = FALSE;
         g_composition = g_defaultComposition;
+        length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", setting, 16);
+        g_serverWanted = length > 0 && length < 16 && wcscmp(setting, L"1") == 0;
+    } else if (reason == DLL_PROCESS_DETACH && !reserved) {
+        delete g_calls;
+        g_calls = NULL;
+        DeleteCriticalSection(&g_lock);
     }
     return TRUE;
 }

@@ -52,9 +52,9 @@ typedef BOOL (WINAPI *PFN_TestbedComposeWindow)(HWND window, UINT32 *pixels, UIN
 // be NULL). The raw file holds width * height top-down BGRA values.
 typedef BOOL (WINAPI *PFN_TestbedCaptureWindow)(HWND window, const WCHAR *pngPath, const WCHAR *rawPath);
 
-// Out-of-process requests: every process that has used the stand-in keeps
-// a message-only window of this class, titled with its process id in
-// decimal. Send it WM_COPYDATA with dwData TESTBED_COPYDATA_* and a
+// Out-of-process requests: a process started with VITRELLE_TESTBED_SERVER=1
+// keeps, from its first call to the stand-in on, a message-only window of
+// this class, titled with its process id in decimal. Send it WM_COPYDATA with dwData TESTBED_COPYDATA_* and a
 // TestbedRequest; the result is TRUE on success.
 #define TESTBED_SERVER_CLASS L"VitrelleTestbedServer"
 #define TESTBED_COPYDATA_CAPTURE 0x56544301u     // capture request->window
