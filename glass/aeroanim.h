@@ -1,0 +1,61 @@
+// Animation control renderer: the per-control playback state, the commands
+// carried by the redraw message, and the functions of playback and drawing.
+// Internal to the library (and its tests).
+#pragma once
+
+#include <windows.h>
+#include <vfw.h>
+
+#include "aerosubc.h"
+
+// Commands in wParam of the redraw message (lParam 0); 0 is no command.
+#define ANIM_STOP_WORKER 2   // StopAnimationWorker
+#define ANIM_TICK        4   // advance, draw currentFrame, step to the next
+#define ANIM_DRAW_FRAME  8   // advance, draw currentFrame
+#define ANIM_CLOSE_CLIP  16  // CloseAnimationClip
+
+// keyColor when the clip gives none: no pixel colour ever equals it.
+#define ANIM_NO_KEY_COLOR CLR_INVALID
+
+// Per-control state, LocalAlloc'd zero-filled on the first ACM_OPENW and
+// stored in the record's rendererState.
+struct AnimationState {
+    HDRAWDIB drawDib;
+    PAVISTREAM stream;
+    PGETFRAME getFrame;
+    INT32 frameTimeMs;          // 0: the renderer has no clip timing of its own
+    AVISTREAMINFOW streamInfo;
+    COLORREF keyColor;          // ANIM_NO_KEY_COLOR when there is none
+    HANDLE workerThread;
+    HANDLE stopEvent;
+    HWND hwnd;
+    INT32 frameCount;
+    UINT32 currentFrame;
+    UINT32 loopCount;
+    UINT32 redrawMessage;
+    UINT32 fromFrame;
+    UINT32 toFrame;
+    UINT32 repeatCount;         // 0xFFFFFFFF: endless
+    WCHAR tempFilePath[MAX_PATH];
+};
+
+// The control's state, or NULL (no record, or no clip opened yet).
+AnimationState *GetAnimationState(HWND control);
+
+unsigned WINAPI AnimationWorkerProc(void *state);
+void StopAnimationWorker(AnimationState *state);
+void CloseAnimationClip(AnimationState *state);
+
+// Key colour of a decoded frame: the colour-table entry of its first stored
+// pixel. Only an 8-bit BI_RGB frame whose table holds that index has one;
+// every offset read lies inside the frame its header describes. FALSE (and
+// *keyColor untouched) for any other frame.
+BOOL ReadFrameKeyColor(const BITMAPINFOHEADER *frame, COLORREF *keyColor);
+
+// Draws state->currentFrame of the renderer's own clip onto the control.
+void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *state);
+// Prints the control on black and on white, passes the message to the
+// previous procedure, then draws the print with every differing pixel
+// transparent. Returns the previous procedure's result.
+LRESULT DrawPrintedControl(HWND control, SubclassRecord *record, UINT message, WPARAM wParam,
+                           LPARAM lParam);
