@@ -393,10 +393,15 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
         return AnimateTimer(ctx, message, wParam, lParam);
     case ACM_OPENW: {
         OpenAnimationClip(ctx->window, record, wParam, lParam);
+        // The stock control keeps its copy of the clip, but must not start
+        // playing it on its own while the renderer does.
+        LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
+        BOOL holdBack = PlaysOwnClipOnGlass(record) && (style & ACS_AUTOPLAY);
+        if (holdBack)
+            SetWindowLongPtrW(ctx->window, GWL_STYLE, style & ~static_cast<LONG_PTR>(ACS_AUTOPLAY));
         LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
-        // An auto-playing stock control has started on the clip by now.
-        if (PlaysOwnClipOnGlass(record) && (GetWindowLongPtrW(ctx->window, GWL_STYLE) & ACS_AUTOPLAY))
-            PassToPrevious(ctx, ACM_STOP, 0, 0);
+        if (holdBack)
+            SetWindowLongPtrW(ctx->window, GWL_STYLE, style);
         return result;
     }
     case ACM_PLAY:
