@@ -5,6 +5,7 @@
 #include "aeroglss.h"
 #include "aerosubc.h"
 #include "glass.h"
+#include "holemargins.h"
 #include "resource.h"
 
 const INT32 CMixedDlg::kGlassControls[8] = {
@@ -44,11 +45,7 @@ void CMixedDlg::OnPaint()
     RECT placeholder;
     ::GetWindowRect(GetDlgItem(IDC_MX_PLACEHOLDER), &placeholder);
     ScreenRectToClient(m_hWnd, &placeholder);
-    MARGINS margins;
-    margins.cxLeftWidth = placeholder.left;
-    margins.cxRightWidth = client.right - placeholder.right;
-    margins.cyTopHeight = placeholder.top;
-    margins.cyBottomHeight = client.bottom - placeholder.bottom;
+    MARGINS margins = MarginsAroundHole(placeholder, client);
 
     DwmBinding dwm;
     if (dwm.Load() && dwm.DwmIsCompositionEnabled() &&

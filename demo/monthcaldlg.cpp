@@ -3,6 +3,7 @@
 
 #include "aeroglss.h"
 #include "glass.h"
+#include "holemargins.h"
 #include "resource.h"
 
 CMonthCalDlg::CMonthCalDlg(CWnd *parent) : CDialog(IDD_MONTHCAL_DIALOG, parent) {}
@@ -30,11 +31,7 @@ BOOL CMonthCalDlg::ExtendFrameAroundCalendar()
     RECT client;
     GetClientRect(&client);
 
-    MARGINS margins;
-    margins.cxLeftWidth = calendar.left;
-    margins.cxRightWidth = client.right - calendar.right;
-    margins.cyTopHeight = calendar.top;
-    margins.cyBottomHeight = client.bottom - calendar.bottom;
+    MARGINS margins = MarginsAroundHole(calendar, client);
 
     DwmBinding dwm;
     return dwm.Load() && dwm.DwmIsCompositionEnabled() &&

@@ -4,6 +4,7 @@
 #include "aeroglss.h"
 #include "aerosubc.h"
 #include "glass.h"
+#include "holemargins.h"
 #include "resource.h"
 
 static const wchar_t kSampleText[] =
@@ -46,10 +47,7 @@ void CRichEditDlg::OnPaint()
     if (visible) {
         ::GetWindowRect(richEdit, &edit);
         ScreenRectToClient(m_hWnd, &edit);
-        margins.cxLeftWidth = edit.left;
-        margins.cxRightWidth = client.right - edit.right;
-        margins.cyTopHeight = edit.top;
-        margins.cyBottomHeight = client.bottom - edit.bottom;
+        margins = MarginsAroundHole(edit, client);
     }
 
     DwmBinding dwm;
