@@ -23,7 +23,10 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
                               LPARAM lParam);
 static void AnimateTeardown(const GlassMessageContext *ctx);
 
-static const UINT g_animateAlwaysTaken[] = {ACM_PLAY, ACM_STOP};
+// ACM_OPENW and the redraw message are taken whatever composition says, so
+// that the renderer can hand playback over to the stock control when
+// composition goes off; the registered message joins at the first attach.
+static UINT g_animateAlwaysTaken[] = {ACM_PLAY, ACM_STOP, ACM_OPENW, 0};
 
 static const GlassRendererClass g_animateClass = {
     GlassAnimateWndProc, g_animateAlwaysTaken,
@@ -32,6 +35,8 @@ static const GlassRendererClass g_animateClass = {
 
 BOOL AttachAnimateSubclass(HWND control)
 {
+    if (!g_animateAlwaysTaken[3])
+        g_animateAlwaysTaken[3] = RegisterWindowMessageW(GLASS_REDRAW_MESSAGE);
     return AttachControlSubclass(control, GlassAnimateWndProc, 0);
 }
 
@@ -103,6 +108,7 @@ static void ResetClipFacts(AnimationState *state)
     state->toFrame = 0;
     state->repeatCount = 0;
     state->keyColor = ANIM_NO_KEY_COLOR;
+    state->stockPlays = FALSE;
     ZeroMemory(&state->streamInfo, sizeof(state->streamInfo));
 }
 
@@ -365,14 +371,53 @@ static BOOL PlaysOwnClipOnGlass(const SubclassRecord *record)
     return state && state->frameTimeMs > 0 && IsRecordCompositionEnabled(record);
 }
 
+// A message that reached the handler only because its class always takes
+// it: the parent is glass but composition is off.
+static BOOL IsPassedThrough(const GlassMessageContext *ctx)
+{
+    return GetSubclassRecord(GetParent(ctx->window)) && !IsRecordCompositionEnabled(ctx->record);
+}
+
+static WPARAM RepeatArgument(UINT32 repeatCount)
+{
+    return repeatCount == 0xFFFFFFFFu ? static_cast<WPARAM>(-1) : repeatCount;
+}
+
+// Composition went off while the renderer played: the stock control takes
+// the play request over, so that the control looks as without the library.
+static void HandPlaybackToStock(const GlassMessageContext *ctx, AnimationState *state)
+{
+    if (!state->workerThread)
+        return;
+    StopAnimationWorker(state);
+    if (!state->stockPlays) {
+        PassToPrevious(ctx, ACM_PLAY, RepeatArgument(state->repeatCount),
+                       MAKELPARAM(state->fromFrame, state->toFrame));
+        state->stockPlays = TRUE;
+    }
+}
+
+// Composition is back: the renderer plays the request on glass again.
+static void TakePlaybackFromStock(const GlassMessageContext *ctx, AnimationState *state)
+{
+    if (!state->stockPlays || state->frameTimeMs <= 0)
+        return;
+    state->stockPlays = FALSE;
+    PassToPrevious(ctx, ACM_STOP, 0, 0);
+    StartAnimationPlayback(state, RepeatArgument(state->repeatCount),
+                           MAKELPARAM(state->fromFrame, state->toFrame));
+    ctx->record->flags |= SR_PLAYING;
+}
+
 static void AnimatePaint(const GlassMessageContext *ctx)
 {
     LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
     PAINTSTRUCT ps;
     BeginPaint(ctx->window, &ps);
-    if (ctx->record->rendererState)
+    if (ctx->record->rendererState) {
+        TakePlaybackFromStock(ctx, static_cast<AnimationState *>(ctx->record->rendererState));
         PostMessageW(ctx->window, ctx->record->redrawMessage, ANIM_DRAW_FRAME, 0);
-    else if (!(style & ACS_AUTOPLAY) && !(ctx->record->flags & SR_PLAYING))
+    } else if (!(style & ACS_AUTOPLAY) && !(ctx->record->flags & SR_PLAYING))
         SendMessageW(ctx->window, ctx->record->redrawMessage, 0, 0);
     EndPaint(ctx->window, &ps);
 }
@@ -383,7 +428,13 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
     SubclassRecord *record = ctx->record;
     AnimationState *state = static_cast<AnimationState *>(record->rendererState);
 
+    BOOL passedThrough = IsPassedThrough(ctx);
     if (record->redrawMessage != 0 && message == record->redrawMessage) {
+        if (passedThrough) {
+            if (state)
+                HandPlaybackToStock(ctx, state);
+            return PassToPrevious(ctx, message, wParam, lParam);
+        }
         if (state)
             RunAnimationCommand(ctx->window, record, state, wParam);
         return AnimateTimer(ctx, message, wParam, lParam);
@@ -392,6 +443,16 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
     case WM_TIMER:
         return AnimateTimer(ctx, message, wParam, lParam);
     case ACM_OPENW: {
+        // The stock control opens this clip alone; the renderer's own one
+        // would be stale when composition comes back.
+        if (passedThrough) {
+            if (state) {
+                StopAnimationWorker(state);
+                CloseAnimationClip(state);
+                ResetClipFacts(state);
+            }
+            break;
+        }
         OpenAnimationClip(ctx->window, record, wParam, lParam);
         // The stock control keeps its copy of the clip, but must not start
         // playing it on its own while the renderer does.
@@ -410,10 +471,14 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
         record->flags |= SR_PLAYING;
         if (PlaysOwnClipOnGlass(record))
             return TRUE;
+        if (state && state->frameTimeMs > 0)
+            state->stockPlays = TRUE;
         break;
     case ACM_STOP:
-        if (state)
+        if (state) {
             StopAnimationWorker(state);
+            state->stockPlays = FALSE;
+        }
         record->flags &= ~SR_PLAYING;
         break;
     case WM_PAINT:

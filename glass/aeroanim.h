@@ -37,6 +37,7 @@ struct AnimationState {
     UINT32 toFrame;
     UINT32 repeatCount;         // 0xFFFFFFFF: endless
     WCHAR tempFilePath[MAX_PATH];
+    BOOL stockPlays;            // the stock control was handed the play request
 };
 
 // The control's state, or NULL (no record, or no clip opened yet).

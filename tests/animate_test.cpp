@@ -417,10 +417,13 @@ TEST_F(AnimateTest, RepeatOnePlaysEveryFrameTwiceThenStopsAtFrameZero)
 
 // Counts the notifications with which the stock control reports playing.
 int g_stockStarts = 0;
+int g_stockStops = 0;
 INT_PTR CALLBACK CountStartsProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_COMMAND && HIWORD(wParam) == ACN_START)
         g_stockStarts++;
+    if (message == WM_COMMAND && HIWORD(wParam) == ACN_STOP)
+        g_stockStops++;
     return message == WM_INITDIALOG;
 }
 
@@ -812,6 +815,53 @@ TEST_F(AnimateTest, CompositionOffLeavesTheControlToItself)
     EXPECT_FALSE(Flags(control) & SR_PLAYING);
     EXPECT_EQ(1u, below.Count(ACM_PLAY));
     EXPECT_EQ(1u, below.Count(ACM_STOP));
+}
+
+TEST_F(AnimateTest, CompositionSwitchHandsPlaybackOverAndBack)
+{
+    g_stockStarts = g_stockStops = 0;
+    HWND control = MakeAnimate(ACS_AUTOPLAY, 60, 40, NULL, true, CountStartsProc);
+    OpenResource(control, kClip8);
+    glasstest::PumpFor(3 * kFrameMs);
+    const AnimationState *state = GetAnimationState(control);
+    ASSERT_NE(nullptr, state->workerThread);
+    ASSERT_EQ(0, g_stockStarts);
+
+    // Off: at the next tick the stock control plays the same request.
+    glasstest::SetComposition(FALSE);
+    glasstest::PumpFor(3 * kFrameMs);
+    EXPECT_EQ(nullptr, state->workerThread);
+    EXPECT_TRUE(state->stockPlays);
+    EXPECT_EQ(1, g_stockStarts);
+    EXPECT_TRUE(Flags(control) & SR_PLAYING);
+
+    // On again: the first paint takes it back.
+    glasstest::SetComposition(TRUE);
+    glasstest::PumpFor(3 * kFrameMs);
+    EXPECT_NE(nullptr, state->workerThread);
+    EXPECT_FALSE(state->stockPlays);
+    EXPECT_EQ(1, g_stockStarts);
+    EXPECT_EQ(1, g_stockStops);
+    EXPECT_EQ(0xFFFFFFFFu, state->repeatCount);
+}
+
+TEST_F(AnimateTest, OpenWhileCompositionOffLeavesTheClipToTheStockControl)
+{
+    glasstest::MessageRecorder below;
+    HWND control = MakeAnimate(0, 60, 40, &below);
+    OpenResource(control, kClip8);
+    ASSERT_TRUE(PumpUntilStopped(control));
+    glasstest::SetComposition(FALSE);
+    below.Clear();
+
+    LPARAM path = reinterpret_cast<LPARAM>(g_clipPath.c_str());
+    SendMessageW(control, ACM_OPENW, 0, path);
+    ASSERT_EQ(1u, below.Count(ACM_OPENW));
+    EXPECT_EQ(path, below.Of(ACM_OPENW)[0].lParam);
+    const AnimationState *state = GetAnimationState(control);
+    EXPECT_EQ(nullptr, state->stream);
+    EXPECT_EQ(0, state->frameTimeMs);
+    EXPECT_TRUE(TempClipFiles().empty()) << "the renderer's copy of the old clip is gone";
 }
 
 TEST_F(AnimateTest, CompositionOffPlayAndStopStillDriveTheRenderer)
