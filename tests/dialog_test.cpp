@@ -4,9 +4,10 @@
 // and the order of destruction.
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include "aerosubc.h"
 #include "glasstest.h"
@@ -119,13 +120,18 @@ protected:
     UINT redraw = 0;
 };
 
+// The list view sends notifications of its own; the test's is told apart
+// by its address.
+NMLISTVIEW g_change;
+const LPARAM kChangeArg = reinterpret_cast<LPARAM>(&g_change);
+
 LRESULT SendItemChanged(HWND dialog, HWND listView)
 {
-    NMLISTVIEW change = {};
-    change.hdr.hwndFrom = listView;
-    change.hdr.idFrom = kListViewId;
-    change.hdr.code = LVN_ITEMCHANGED;
-    return SendMessageW(dialog, WM_NOTIFY, kListViewId, reinterpret_cast<LPARAM>(&change));
+    g_change = NMLISTVIEW();
+    g_change.hdr.hwndFrom = listView;
+    g_change.hdr.idFrom = kListViewId;
+    g_change.hdr.code = LVN_ITEMCHANGED;
+    return SendMessageW(dialog, WM_NOTIFY, kListViewId, kChangeArg);
 }
 
 TEST_F(DialogTest, CompositionOffPassesTheTableOnUnchanged)
@@ -149,7 +155,7 @@ TEST_F(DialogTest, CompositionOffPassesTheTableOnUnchanged)
     EXPECT_EQ(1u, Reached(dialog, WM_CTLCOLOREDIT, dcArg, reinterpret_cast<LPARAM>(edit)));
     EXPECT_EQ(1u, Reached(dialog, WM_CTLCOLORSTATIC, dcArg, reinterpret_cast<LPARAM>(label)));
     EXPECT_EQ(1u, Reached(dialog, redraw, 0, reinterpret_cast<LPARAM>(listView)));
-    EXPECT_EQ(1u, ReachedAny(dialog, WM_NOTIFY));
+    EXPECT_EQ(1u, Reached(dialog, WM_NOTIFY, kListViewId, kChangeArg));
     EXPECT_EQ(1u, ReachedAny(dialog, WM_PAINT));
     EXPECT_EQ(0u, ReachedAny(edit, redraw)) << "no redraw request while composition is off";
     EXPECT_EQ(0u, Record(edit)->flags & SR_REDRAW_PENDING);
@@ -205,8 +211,9 @@ TEST_F(DialogTest, NoBlackWithoutTheFrame)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         MakeDialog(TRUE, c.flags);
-        if (c.fault)
+        if (c.fault) {
             ASSERT_TRUE(glasstest::InjectDwmFault(c.fault, E_FAIL));
+        }
         if (c.minimise)
             ShowWindow(dialog, SW_MINIMIZE);
         RECT client;
@@ -300,7 +307,7 @@ TEST_F(DialogTest, ItemChangeRepaintsTheListViewHeader)
     MakeDialog(TRUE);
     SendItemChanged(dialog, listView);
     EXPECT_EQ(1u, ReachedAny(header, WM_PAINT)) << "repainted at once";
-    EXPECT_EQ(1u, ReachedAny(dialog, WM_NOTIFY));
+    EXPECT_EQ(1u, Reached(dialog, WM_NOTIFY, kListViewId, kChangeArg));
 
     // Another notification code, or a NULL NMHDR, repaints nothing.
     recorder.Clear();
@@ -373,7 +380,6 @@ TEST_F(DialogTest, DestructionRemovesTheSubclassBeforeThePreviousProcedureSeesIt
 // Another subclass on top of the dialog keeps GlassDialogWndProc in the
 // chain past WM_DESTROY; what it sends afterwards must simply pass on.
 WNDPROC g_underTop = NULL;
-glasstest::MessageRecorder *g_topRecorder = NULL;
 UINT g_topRedraw = 0;
 HWND g_topLabel = NULL;
 LRESULT CALLBACK TopSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

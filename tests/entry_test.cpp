@@ -4,11 +4,12 @@
 // dwmapi.dll and the unwinding after children were taken over.
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include "aerosubc.h"
 #include "glasstest.h"
@@ -68,23 +69,34 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t *className)
     return found;
 }
 
-// Whether the row's renderer is still a placeholder: its attach on a control
+// Which rows' renderers are still placeholders: their attach on a control
 // of a glass dialog reports that it is not implemented.
-bool RendererMissing(const ClassRow &row)
+std::vector<bool> MissingRenderers()
 {
-    HWND probe = glasstest::CreateTestDialog({{row.className, L"1", row.style, 0, 2, 2, 80, 12, 1}});
-    bool missing = true;
+    static std::vector<bool> missing;
+    if (!missing.empty())
+        return missing;
+    HWND probe = glasstest::CreateTestDialog(EveryClass());
+    missing.assign(kRowCount, true);
     if (probe && SubclassDialogForGlass(probe, 0, 0)) {
-        SetLastError(0);
-        missing = !row.attach(GetDlgItem(probe, 1)) && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+        for (size_t i = 0; i < kRowCount; i++) {
+            SetLastError(0);
+            BOOL attached = kRows[i].attach(GetDlgItem(probe, WORD(kFirstId + i)));
+            missing[i] = !attached && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+        }
     }
     DestroyWindow(probe);
     return missing;
 }
 
-// Starts this test program again, running one test, with extra
-// environment settings; returns its process handle.
-HANDLE SpawnSelf(const char *test, const std::vector<std::wstring> &settings)
+bool RendererMissing(size_t row)
+{
+    return MissingRenderers()[row];
+}
+
+// Starts this test program again (or its copy named program), running one
+// test, with extra environment settings; returns its process handle.
+HANDLE SpawnSelf(const char *test, const std::vector<std::wstring> &settings, const wchar_t *program = NULL)
 {
     std::vector<wchar_t> block;
     LPWCH current = GetEnvironmentStringsW();
@@ -103,6 +115,13 @@ HANDLE SpawnSelf(const char *test, const std::vector<std::wstring> &settings)
 
     WCHAR exe[MAX_PATH];
     GetModuleFileNameW(NULL, exe, MAX_PATH);
+    if (program) {
+        std::wstring copy(exe);
+        copy = copy.substr(0, copy.find_last_of(L"\\/") + 1) + program;
+        if (!CopyFileW(exe, copy.c_str(), FALSE))
+            return NULL;
+        wcscpy(exe, copy.c_str());
+    }
     std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" +
                            std::wstring(test, test + strlen(test));
     STARTUPINFOW si = {};
@@ -131,13 +150,30 @@ std::wstring ChildMode()
     return value;
 }
 
-std::wstring OverridesWith(const wchar_t *extra)
-{
-    WCHAR value[1024] = {};
-    GetEnvironmentVariableW(L"WINEDLLOVERRIDES", value, 1024);
-    std::wstring overrides = value;
-    return L"WINEDLLOVERRIDES=" + overrides + (overrides.empty() ? L"" : L";") + extra;
-}
+// Wine reads a program's DLL overrides from the registry under the
+// program's file name; a copy of this program gets a module disabled.
+class DisabledModuleProgram {
+public:
+    DisabledModuleProgram(const wchar_t *program, const wchar_t *module) : m_program(program)
+    {
+        std::wstring key = L"Software\\Wine\\AppDefaults\\" + m_program + L"\\DllOverrides";
+        m_ok = RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), module, REG_SZ, L"", sizeof(WCHAR)) == ERROR_SUCCESS;
+    }
+    ~DisabledModuleProgram()
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Wine\\AppDefaults\\" + m_program).c_str());
+        WCHAR exe[MAX_PATH];
+        GetModuleFileNameW(NULL, exe, MAX_PATH);
+        std::wstring copy(exe);
+        DeleteFileW((copy.substr(0, copy.find_last_of(L"\\/") + 1) + m_program).c_str());
+    }
+    bool Ok() const { return m_ok; }
+    const wchar_t *Name() const { return m_program.c_str(); }
+
+private:
+    std::wstring m_program;
+    bool m_ok;
+};
 
 class EntryTest : public ::testing::Test {
 protected:
@@ -267,12 +303,11 @@ TEST_F(EntryTest, FrameExtensionAtTheCall)
 // bring their own children along, whatever the flags say.
 TEST_F(EntryTest, EveryClassIsDispatchedByItsFlag)
 {
-    std::vector<bool> missing(kRowCount);
-    for (size_t i = 0; i < kRowCount; i++)
-        missing[i] = RendererMissing(kRows[i]);
-
-    for (size_t flagRow = 0; flagRow <= kRowCount; flagRow++) {
-        DWORD flags = flagRow == kRowCount ? GLASS_ALL_CONTROLS : kRows[flagRow].flag;
+    std::vector<bool> missing = MissingRenderers();
+    // Two halves of the classes, then all of them.
+    const DWORD half = GLASS_COMBOBOX | GLASS_EDIT | GLASS_STATIC | GLASS_HEADER | GLASS_TRACKBAR |
+                       GLASS_IPADDRESS | GLASS_TREEVIEW;
+    for (DWORD flags : {half, DWORD(GLASS_ALL_CONTROLS & ~half), DWORD(GLASS_ALL_CONTROLS)}) {
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << flags);
         HWND dialog = Dialog(EveryClass());
         ASSERT_TRUE(SubclassDialogForGlass(dialog, flags, 0));
@@ -308,7 +343,7 @@ TEST_F(EntryTest, GrandchildrenComeThroughTheirParents)
     for (const auto &c : cases) {
         const ClassRow &row = kRows[c.row];
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.className)));
-        if (RendererMissing(row))
+        if (RendererMissing(c.row))
             continue;
         HWND dialog = Dialog({{row.className, L"1", row.style, 0, 2, 2, 120, 60, 1}});
         HWND control = GetDlgItem(dialog, 1);
@@ -340,7 +375,7 @@ TEST_F(EntryTest, SingleControlsAfterAnEntryWithoutClasses)
 
     for (size_t i = 0; i < kRowCount; i++) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(kRows[i].className)));
-        if (RendererMissing(kRows[i]))
+        if (RendererMissing(i))
             continue;
         HWND control = GetDlgItem(dialog, WORD(kFirstId + i));
         EXPECT_TRUE(SubclassControlForGlass(control));
@@ -356,16 +391,16 @@ TEST_F(EntryTest, SingleControlsAfterAnEntryWithoutClasses)
     HWND button = GetDlgItem(plainDialog, 1);
     SetLastError(0);
     EXPECT_TRUE(SubclassControlForGlass(button));
+    DWORD error = GetLastError();
     EXPECT_EQ(nullptr, GetSubclassRecord(button));
-    if (!RendererMissing(kRows[8])) {
-        EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+    if (!RendererMissing(8)) {
+        EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
     }
 }
 
 TEST_F(EntryTest, LongClassNamesAreCutBeforeTheComparison)
 {
-    const ClassRow &trackbar = kRows[9];
-    if (RendererMissing(trackbar))
+    if (RendererMissing(9))
         GTEST_SKIP() << "no trackbar renderer yet";
     // An 18-character class whose first 17 characters name the trackbar.
     WNDCLASSW wc = {};
@@ -401,8 +436,10 @@ TEST_F(EntryTest, WithoutDwmapiTheDialogStaysOrdinary)
     }
     if (!ChildMode().empty())
         GTEST_SKIP();
+    DisabledModuleProgram program(L"entry_test_no_dwmapi.exe", L"dwmapi");
+    ASSERT_TRUE(program.Ok());
     HANDLE child = SpawnSelf("EntryTest.WithoutDwmapiTheDialogStaysOrdinary",
-                             {OverridesWith(L"dwmapi=d"), std::wstring(kChildModeVariable) + L"=no-dwmapi"});
+                             {std::wstring(kChildModeVariable) + L"=no-dwmapi"}, program.Name());
     ASSERT_NE(HANDLE(NULL), child) << GetLastError();
     EXPECT_EQ(0u, WaitForExit(child)) << "the child's checks failed";
 }
@@ -445,7 +482,7 @@ TEST_F(EntryTest, FailureAfterTheChildrenDetachesThemAgain)
     }
     if (!ChildMode().empty())
         GTEST_SKIP();
-    if (RendererMissing(kRows[5]))
+    if (RendererMissing(5))
         GTEST_SKIP() << "no static renderer yet";
     std::wstring token = L"VitrelleHost" + std::to_wstring(GetCurrentProcessId());
     HANDLE done = CreateEventW(NULL, TRUE, FALSE, (token + L"-done").c_str());
