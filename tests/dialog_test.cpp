@@ -412,9 +412,9 @@ TEST_F(DialogTest, ReleasedBindingsAreNeverUsedUnderAnotherSubclass)
     // Everything after the release reached the previous procedure as sent.
     EXPECT_EQ(2u, ReachedAny(dialog, WM_DESTROY));
     EXPECT_EQ(1u, Reached(dialog, WM_PAINT, 0, 0));
-    EXPECT_EQ(1u, ReachedAny(dialog, WM_CTLCOLORSTATIC));
-    EXPECT_EQ(1u, ReachedAny(dialog, redraw));
-    EXPECT_EQ(1u, ReachedAny(dialog, WM_COMMAND));
+    EXPECT_EQ(1u, Reached(dialog, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(label)));
+    EXPECT_EQ(1u, Reached(dialog, redraw, 0, reinterpret_cast<LPARAM>(label)));
+    EXPECT_EQ(1u, Reached(dialog, WM_COMMAND, MAKEWPARAM(1, 1), reinterpret_cast<LPARAM>(label)));
     EXPECT_EQ(nullptr, record->dwm);
     EXPECT_EQ(nullptr, record->theme);
     dialog = NULL;
