@@ -478,8 +478,11 @@ static void RedrawControlNow(HWND control)
     UpdateWindow(control);
 }
 
+// A NULL control would make the post a thread message; it is skipped.
 static void RequestControlRedraw(const SubclassRecord *record, HWND control)
 {
+    if (!control)
+        return;
     SubclassRecord *controlRecord = GetSubclassRecord(control);
     if (controlRecord)
         controlRecord->flags |= SR_REDRAW_PENDING;

@@ -127,8 +127,8 @@ TEST(BindingTest, EmptyBindingFailsEveryOperationWithoutCallingAnything)
 {
     DwmBinding dwm;
     ThemeBinding theme;
-    ASSERT_EQ(NULL, dwm.Module());
-    ASSERT_EQ(NULL, theme.Module());
+    ASSERT_EQ(HMODULE(NULL), dwm.Module());
+    ASSERT_EQ(HMODULE(NULL), theme.Module());
     for (const OperationCase &op : AllOperations()) {
         SCOPED_TRACE(op.name);
         SetLastError(kUntouched);

@@ -282,6 +282,12 @@ TEST_F(DialogTest, ControlColourHandshake)
             EXPECT_EQ(0u, Reached(c.control, redraw, 0, 0)) << "nothing posted";
         }
     }
+    // A colour request naming no window posts nothing to the thread.
+    recorder.Clear();
+    SendMessageW(dialog, WM_CTLCOLOREDIT, dcArg, 0);
+    EXPECT_EQ(1u, Reached(dialog, WM_CTLCOLOREDIT, dcArg, 0));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), redraw, redraw, PM_REMOVE));
     ReleaseDC(dialog, dc);
 }
 

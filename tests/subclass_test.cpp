@@ -15,7 +15,6 @@ namespace {
 
 const wchar_t kTestClass[] = L"VitrelleSubclassTestWindow";
 const UINT WM_TEST_ALWAYS = WM_USER + 5;
-const DWORD kUntouched = 0x0BADF00D;
 
 struct Seen {
     HWND window;
@@ -404,7 +403,6 @@ TEST_F(SubclassTest, AttachAndDetachHoldAReferenceEach)
     ReleaseRecordBindings(parentRecord);
     RemovePropW(parent, GLASS_RECORD_PROPERTY);
     ASSERT_NE(nullptr, record->dwm);
-    SetLastError(kUntouched);
     EXPECT_NE(HMODULE(NULL), record->dwm->Module());
     record->dwm->DwmIsCompositionEnabled();   // usable, not released
 
