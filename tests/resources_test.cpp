@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "demo_support.h"
+
 namespace {
 
 const DWORD kStandardPalette[16] = {
@@ -155,28 +157,9 @@ BOOL DecodeRle8(const BYTE *data, DWORD size, int width, int height, std::vector
 }
 
 // ---- The program's module --------------------------------------------------
-std::wstring ProgramPath() {
-    wchar_t self[MAX_PATH];
-    DWORD n = GetModuleFileNameW(NULL, self, MAX_PATH);
-    std::wstring path(self, n);
-    path.resize(path.find_last_of(L"\\/") + 1);
-    path += L"..\\demo\\vitrelle.exe";
-    wchar_t full[MAX_PATH];
-    DWORD m = GetFullPathNameW(path.c_str(), MAX_PATH, full, NULL);
-    return (m > 0 && m < MAX_PATH) ? std::wstring(full) : path;
-}
-
 class ProgramResources : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_path = ProgramPath();
-        s_module = LoadLibraryExW(s_path.c_str(), NULL,
-                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    }
-    static void TearDownTestSuite() {
-        if (s_module) FreeLibrary(s_module);
-        s_module = NULL;
-    }
+    static void SetUpTestSuite() { s_module = demotest::DemoResources(); }
     void SetUp() override {
         ASSERT_TRUE(s_module != NULL) << "cannot load the program as data; error " << GetLastError();
     }
@@ -191,10 +174,8 @@ protected:
         return b;
     }
 
-    static std::wstring s_path;
     static HMODULE s_module;
 };
-std::wstring ProgramResources::s_path;
 HMODULE ProgramResources::s_module = NULL;
 
 // ---- The clip --------------------------------------------------------------
