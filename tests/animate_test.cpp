@@ -59,15 +59,20 @@ bool WriteBytes(const std::wstring &path, const Bytes &data)
     return ok && written == data.size();
 }
 
-// The demo's own clip, when the demo has been built next to the tests.
-Bytes DemoClip()
+// The demo program as a data file, when it has been built next to the tests.
+HMODULE LoadDemoModule()
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(NULL, self, MAX_PATH);
     std::wstring path(self);
     path = path.substr(0, path.find_last_of(L'\\') + 1) + L"..\\demo\\vitrelle.exe";
-    HMODULE demo = LoadLibraryExW(path.c_str(), NULL,
-                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return LoadLibraryExW(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+// The demo's own clip (resource 130), or nothing.
+Bytes DemoClip()
+{
+    HMODULE demo = LoadDemoModule();
     Bytes clip;
     if (!demo)
         return clip;
@@ -644,6 +649,40 @@ TEST_F(AnimateTest, EmptyFrameRectangleTakesTheSizeFromTheFrame)
     ASSERT_FALSE(px.Empty());
     EXPECT_EQ(Opaque(FrameColor(2, 4, 4)), px.At(4, 4));
     EXPECT_EQ(Opaque(kKeyColor), px.At(15, 11));
+}
+
+// The demo's clip: RLE8, 29 frames of 166,666 us, its frame rectangle
+// stored empty, its backdrop the key colour.
+TEST_F(AnimateTest, DemoClipPlaysOnClearGlass)
+{
+    HMODULE demo = LoadDemoModule();
+    if (!demo)
+        GTEST_SKIP() << "the demo program is not built";
+    HWND control = MakeAnimate(ACS_TRANSPARENT);
+    SendMessageW(control, ACM_OPENW, reinterpret_cast<WPARAM>(demo), 130);
+    const AnimationState *state = GetAnimationState(control);
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ(29, state->frameCount);
+    EXPECT_EQ(166, state->frameTimeMs);
+    EXPECT_EQ(RGB(0x00, 0xFF, 0xFF), state->keyColor);
+    ASSERT_TRUE(PumpUntilStopped(control));
+
+    glasstest::Pixels px = glasstest::CaptureClient(control);
+    ASSERT_EQ(80, px.width);
+    ASSERT_EQ(50, px.height);
+    int clear = 0, opaque = 0;
+    for (UINT32 pixel : px.data) {
+        if (pixel == 0)
+            clear++;
+        else if ((pixel >> 24) == 0xFF && Rgb(pixel) != 0x00FFFFu)
+            opaque++;
+    }
+    EXPECT_EQ(80 * 50, clear + opaque) << "every pixel clear glass or an opaque picture pixel";
+    EXPECT_GT(clear, 80 * 50 / 2);
+    EXPECT_GT(opaque, 80);
+    EXPECT_EQ(0u, px.At(0, 49)) << "the backdrop reaches the bottom rows";
+    DestroyWindow(GetParent(control));
+    FreeLibrary(demo);
 }
 
 // A clip that is not palettised gives no key colour: nothing is keyed out.
