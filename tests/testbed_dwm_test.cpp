@@ -230,52 +230,9 @@ TEST_F(TestbedDwm, CallsAreRecordedInOrderWithTheirResults)
 
 // ---- Child processes: start-up settings of the stand-in ------------------
 
-DWORD RunChild(const wchar_t *filter, const wchar_t *variable, const wchar_t *value,
-               const wchar_t *program = NULL)
-{
-    WCHAR exe[MAX_PATH];
-    if (program)
-        lstrcpynW(exe, program, MAX_PATH);
-    else
-        GetModuleFileNameW(NULL, exe, MAX_PATH);
-    std::wstring command = L"\"";
-    command += exe;
-    command += L"\" --gtest_filter=";
-    command += filter;
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(0);
-
-    // The child inherits a changed environment.
-    WCHAR saved[1024];
-    DWORD savedLength = GetEnvironmentVariableW(variable, saved, 1024);
-    SetEnvironmentVariableW(variable, value);
-    SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", filter);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    BOOL started = CreateProcessW(exe, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
-    SetEnvironmentVariableW(variable, savedLength && savedLength < 1024 ? saved : NULL);
-    SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", NULL);
-    if (!started)
-        return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0xFFFFFFFE;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
-
-bool IsChild(const wchar_t *filter)
-{
-    WCHAR value[256];
-    DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", value, 256);
-    return length > 0 && length < 256 && wcscmp(value, filter) == 0;
-}
-
 TEST(TestbedDwmChild, AbsentModule)
 {
-    if (!IsChild(L"TestbedDwmChild.AbsentModule"))
+    if (!glasstest::IsTestChild(L"TestbedDwmChild.AbsentModule"))
         GTEST_SKIP() << "runs as a child of TestbedDwmStartup.AbsentModuleIsReportedAsNotFound";
     SetLastError(0);
     HMODULE module = LoadLibraryExW(L"dwmapi.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -286,7 +243,7 @@ TEST(TestbedDwmChild, AbsentModule)
 
 TEST(TestbedDwmChild, StartsWithCompositionOff)
 {
-    if (!IsChild(L"TestbedDwmChild.StartsWithCompositionOff"))
+    if (!glasstest::IsTestChild(L"TestbedDwmChild.StartsWithCompositionOff"))
         GTEST_SKIP() << "runs as a child of TestbedDwmStartup.CompositionCanStartOff";
     EXPECT_FALSE(glasstest::CompositionEnabled());
     ASSERT_TRUE(glasstest::SetComposition(TRUE));
@@ -295,38 +252,16 @@ TEST(TestbedDwmChild, StartsWithCompositionOff)
     EXPECT_FALSE(glasstest::CompositionEnabled()) << "reset returns to the start-up state";
 }
 
-// Wine's per-program override "disabled" (an empty value) makes dwmapi.dll
-// absent for a copy of this program under a name of its own, so that the
-// other test processes running at the same time keep it.
+// Wine's override "disabled" makes dwmapi.dll absent for the child alone.
 TEST(TestbedDwmStartup, AbsentModuleIsReportedAsNotFound)
 {
-    WCHAR self[MAX_PATH], directory[MAX_PATH], copy[MAX_PATH];
-    ASSERT_TRUE(GetModuleFileNameW(NULL, self, MAX_PATH));
-    ASSERT_TRUE(GetTempPathW(MAX_PATH, directory));
-    WCHAR name[64];
-    swprintf(name, 64, L"vitrelle_nodwm_%lu.exe", static_cast<unsigned long>(GetCurrentProcessId()));
-    swprintf(copy, MAX_PATH, L"%ls%ls", directory, name);
-    ASSERT_TRUE(CopyFileW(self, copy, FALSE)) << GetLastError();
-
-    std::wstring key = L"Software\\Wine\\AppDefaults\\";
-    key += name;
-    std::wstring overridesKey = key + L"\\DllOverrides";
-    HKEY hkey;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, overridesKey.c_str(), 0, NULL, 0, KEY_SET_VALUE,
-                                             NULL, &hkey, NULL));
-    const WCHAR disabled[] = L"";
-    RegSetValueExW(hkey, L"dwmapi", 0, REG_SZ, reinterpret_cast<const BYTE *>(disabled), sizeof(disabled));
-    RegCloseKey(hkey);
-
-    DWORD code = RunChild(L"TestbedDwmChild.AbsentModule", L"VITRELLE_TESTBED_UNUSED", L"", copy);
-    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-    DeleteFileW(copy);
-    EXPECT_EQ(0u, code);
+    EXPECT_EQ(0u, glasstest::RunTestInChild(L"TestbedDwmChild.AbsentModule", L"dwmapi", L""));
 }
 
 TEST(TestbedDwmStartup, CompositionCanStartOff)
 {
-    EXPECT_EQ(0u, RunChild(L"TestbedDwmChild.StartsWithCompositionOff", L"VITRELLE_TESTBED_COMPOSITION", L"off"));
+    EXPECT_EQ(0u, glasstest::RunTestInChild(L"TestbedDwmChild.StartsWithCompositionOff", NULL, NULL,
+                                            L"VITRELLE_TESTBED_COMPOSITION", L"off"));
 }
 
 }  // namespace

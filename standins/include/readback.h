@@ -1,16 +1,13 @@
-// Reads a rectangle of a device context back into 32-bit top-down BGRA,
-// alpha included where the surface carries it.
+// 32-bit top-down DIBs, and reading a rectangle of a device context back
+// into 32-bit top-down BGRA, alpha included where the surface carries it.
 #pragma once
 
 #include <windows.h>
 #include <string.h>
 
-inline BOOL ReadBackPixels(HDC source, int x, int y, int width, int height, UINT32 *pixels)
+// A 32-bit top-down DIB section; *bits receives its pixels.
+inline HBITMAP CreateTopDownDib(HDC reference, int width, int height, UINT32 **bits)
 {
-    if (!source || width <= 0 || height <= 0 || !pixels) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -18,8 +15,20 @@ inline BOOL ReadBackPixels(HDC source, int x, int y, int width, int height, UINT
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void *bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    void *p = NULL;
+    HBITMAP bitmap = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &p, NULL, 0);
+    *bits = static_cast<UINT32 *>(p);
+    return bitmap;
+}
+
+inline BOOL ReadBackPixels(HDC source, int x, int y, int width, int height, UINT32 *pixels)
+{
+    if (!source || width <= 0 || height <= 0 || !pixels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = CreateTopDownDib(source, width, height, &bits);
     HDC memoryDC = CreateCompatibleDC(source);
     BOOL ok = FALSE;
     if (bitmap && memoryDC) {

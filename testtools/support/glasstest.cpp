@@ -556,6 +556,69 @@ void ClearThemeTextCalls()
         clear();
 }
 
+DWORD RunTestInChild(const wchar_t *filter, const wchar_t *dll, const wchar_t *loadOrder, const wchar_t *name,
+                     const wchar_t *value)
+{
+    WCHAR self[MAX_PATH], directory[MAX_PATH], copy[MAX_PATH], program[64];
+    if (!GetModuleFileNameW(NULL, self, MAX_PATH) || !GetTempPathW(MAX_PATH, directory))
+        return 0xFFFFFFFF;
+    static LONG serial;
+    swprintf(program, 64, L"vitrelle_child_%lu_%ld.exe", static_cast<unsigned long>(GetCurrentProcessId()),
+             static_cast<long>(InterlockedIncrement(&serial)));
+    swprintf(copy, MAX_PATH, L"%ls%ls", directory, program);
+    if (!CopyFileW(self, copy, FALSE))
+        return 0xFFFFFFFF;
+
+    std::wstring key = L"Software\\Wine\\AppDefaults\\";
+    key += program;
+    if (dll) {
+        HKEY hkey;
+        std::wstring overrides = key + L"\\DllOverrides";
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, overrides.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &hkey, NULL) ==
+            ERROR_SUCCESS) {
+            const wchar_t *order = loadOrder ? loadOrder : L"";
+            RegSetValueExW(hkey, dll, 0, REG_SZ, reinterpret_cast<const BYTE *>(order),
+                           DWORD((wcslen(order) + 1) * sizeof(wchar_t)));
+            RegCloseKey(hkey);
+        }
+    }
+
+    std::wstring command = L"\"";
+    command += copy;
+    command += L"\" --gtest_filter=";
+    command += filter;
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(0);
+    // The child inherits the changed environment.
+    if (name)
+        SetEnvironmentVariableW(name, value);
+    SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", filter);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    BOOL started = CreateProcessW(copy, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
+    if (name)
+        SetEnvironmentVariableW(name, NULL);
+    SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", NULL);
+    DWORD code = 0xFFFFFFFF;
+    if (started) {
+        WaitForSingleObject(pi.hProcess, 60000);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    DeleteFileW(copy);
+    return code;
+}
+
+bool IsTestChild(const wchar_t *filter)
+{
+    WCHAR value[512];
+    DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", value, 512);
+    return length > 0 && length < 512 && wcscmp(value, filter) == 0;
+}
+
 void ResetTestbed()
 {
     if (PFN_TestbedReset reset = DwmExport<PFN_TestbedReset>("TestbedReset"))

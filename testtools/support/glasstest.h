@@ -148,6 +148,18 @@ void RecordThemeText(BOOL enable);
 std::vector<ThemeTextCall> ThemeTextCalls();
 void ClearThemeTextCalls();
 
+// ---- The testbed: child processes ----------------------------------------
+// Runs the test named by filter (a --gtest_filter pattern) in a copy of this
+// program under a name of its own, so that Wine's per-program DLL override
+// dll=loadOrder ("" disables the module, "builtin" picks Wine's own) and the
+// environment variable name=value (name may be NULL) apply to it alone.
+// Returns the child's exit code (0: its tests passed), or 0xFFFFFFFF when it
+// could not be started.
+DWORD RunTestInChild(const wchar_t *filter, const wchar_t *dll, const wchar_t *loadOrder,
+                     const wchar_t *name = NULL, const wchar_t *value = NULL);
+// Whether this process is the child that RunTestInChild started for filter.
+bool IsTestChild(const wchar_t *filter);
+
 // Sets composition back on (its start-up state: on unless the process was
 // started with VITRELLE_TESTBED_COMPOSITION=off), clears faults and
 // recordings. Tests call it in their fixtures' SetUp.

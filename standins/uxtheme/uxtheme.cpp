@@ -1,0 +1,738 @@
+// Theme completion for the testbed: forwards every export to the platform's
+// own theme module (installed as uxtheme_wine.dll, see uxtheme.def) and
+// supplies what it lacks: buffered-paint alpha, theme bitmaps, composited
+// text with glow and the two theme classes of text on glass.
+#include <windows.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "readback.h"
+#include "testbed.h"
+
+#define THEME_NOT_FOUND HRESULT_FROM_WIN32(ERROR_NOT_FOUND)
+
+namespace {
+
+CRITICAL_SECTION g_lock;
+
+class Lock {
+public:
+    Lock() { EnterCriticalSection(&g_lock); }
+    ~Lock() { LeaveCriticalSection(&g_lock); }
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+};
+
+// ---------------------------------------------------------------------------
+// The platform's module.
+
+HMODULE PlatformModule()
+{
+    static HMODULE module;
+    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+    InitOnceExecuteOnce(
+        &once,
+        [](PINIT_ONCE, PVOID, PVOID *) -> BOOL {
+            module = LoadLibraryExW(L"uxtheme_wine.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            return TRUE;
+        },
+        NULL, NULL);
+    return module;
+}
+
+template <typename T>
+T Platform(const char *name)
+{
+    HMODULE module = PlatformModule();
+    return module ? reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : NULL;
+}
+
+#define PLATFORM(name) Platform<decltype(&::name)>(#name)
+
+// ---------------------------------------------------------------------------
+// Theme classes that the platform's visual style lacks. Each is opened as a
+// class the style has and that nothing else in the system opens; the handle
+// then answers the properties below and behaves as that class otherwise.
+
+enum ExtraClass { EXTRA_NONE, EXTRA_COMPOSITED_WINDOW, EXTRA_CONTROL_PANEL };
+
+struct ExtraClassInfo {
+    ExtraClass kind;
+    const wchar_t *name;
+    const wchar_t *substitute;
+};
+
+const ExtraClassInfo EXTRA_CLASSES[] = {
+    { EXTRA_COMPOSITED_WINDOW, L"CompositedWindow::Window", L"Globals" },
+    { EXTRA_CONTROL_PANEL, L"ControlPanelStyle", L"Navigation" },
+};
+
+// Text on glass: black, as captions and labels on Windows 7 glass. The glow
+// of composited window text is 10 pixels. The control panel's titles are
+// dark blue and its links blue, as in Windows 7; it defines no glow size.
+const int COMPOSITED_GLOW_SIZE = 10;
+
+HRESULT ExtraColor(ExtraClass kind, int partId, int propId, COLORREF *color)
+{
+    if (propId != TMT_TEXTCOLOR)
+        return THEME_NOT_FOUND;
+    if (kind == EXTRA_CONTROL_PANEL) {
+        switch (partId) {
+        case CPANEL_TITLE:
+        case CPANEL_BODYTITLE:
+            *color = RGB(0, 51, 153);
+            return S_OK;
+        case CPANEL_HELPLINK:
+        case CPANEL_TASKLINK:
+        case CPANEL_CONTENTLINK:
+        case CPANEL_SECTIONTITLELINK:
+            *color = RGB(0, 102, 204);
+            return S_OK;
+        default:
+            break;
+        }
+    }
+    *color = RGB(0, 0, 0);
+    return S_OK;
+}
+
+HRESULT ExtraInt(ExtraClass kind, int propId, int *value)
+{
+    if (kind == EXTRA_COMPOSITED_WINDOW && propId == TMT_TEXTGLOWSIZE) {
+        *value = COMPOSITED_GLOW_SIZE;
+        return S_OK;
+    }
+    return THEME_NOT_FOUND;
+}
+
+struct OpenHandle {
+    LONG opens = 0;
+    LONG extraOpens[3] = { 0, 0, 0 };
+    std::map<long long, HBITMAP> bitmaps;  // GBF_DIRECT bitmaps by part and state
+};
+
+std::map<HTHEME, OpenHandle> *g_handles;
+
+ExtraClass ExtraClassOf(HTHEME theme)
+{
+    Lock lock;
+    if (!g_handles)
+        return EXTRA_NONE;
+    auto it = g_handles->find(theme);
+    if (it == g_handles->end())
+        return EXTRA_NONE;
+    if (it->second.extraOpens[EXTRA_COMPOSITED_WINDOW])
+        return EXTRA_COMPOSITED_WINDOW;
+    if (it->second.extraOpens[EXTRA_CONTROL_PANEL])
+        return EXTRA_CONTROL_PANEL;
+    return EXTRA_NONE;
+}
+
+void NoteOpen(HTHEME theme, ExtraClass kind)
+{
+    Lock lock;
+    if (!theme || !g_handles)
+        return;
+    OpenHandle &h = (*g_handles)[theme];
+    ++h.opens;
+    if (kind != EXTRA_NONE)
+        ++h.extraOpens[kind];
+}
+
+// The extra class named in a class list, if the list names one.
+const ExtraClassInfo *FindExtraClass(LPCWSTR classList)
+{
+    if (!classList)
+        return NULL;
+    const wchar_t *p = classList;
+    while (*p) {
+        const wchar_t *end = wcschr(p, L';');
+        size_t length = end ? size_t(end - p) : wcslen(p);
+        for (const ExtraClassInfo &info : EXTRA_CLASSES)
+            if (wcslen(info.name) == length && _wcsnicmp(p, info.name, length) == 0)
+                return &info;
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return NULL;
+}
+
+template <typename Open>
+HTHEME OpenWithExtras(LPCWSTR classList, Open open)
+{
+    HTHEME theme = open(classList);
+    if (theme) {
+        NoteOpen(theme, EXTRA_NONE);
+        return theme;
+    }
+    DWORD error = GetLastError();
+    const ExtraClassInfo *extra = FindExtraClass(classList);
+    if (!extra) {
+        SetLastError(error);
+        return NULL;
+    }
+    theme = open(extra->substitute);
+    if (!theme) {
+        SetLastError(error);
+        return NULL;
+    }
+    NoteOpen(theme, extra->kind);
+    return theme;
+}
+
+// ---------------------------------------------------------------------------
+// Recording of DrawThemeTextEx calls.
+
+std::vector<HPAINTBUFFER> *g_bottomUpBuffers;
+
+bool g_recording;
+std::vector<TestbedThemeTextCall> *g_textCalls;
+
+void RecordText(int partId, int stateId, LPCWSTR text, int length, DWORD flags, const RECT *rect,
+                const DTTOPTS *options)
+{
+    Lock lock;
+    if (!g_recording || !g_textCalls)
+        return;
+    TestbedThemeTextCall call = {};
+    call.partId = partId;
+    call.stateId = stateId;
+    call.textFlags = flags;
+    if (options) {
+        call.optionFlags = options->dwFlags;
+        if (options->dwFlags & DTT_GLOWSIZE)
+            call.glowSize = options->iGlowSize;
+    }
+    if (rect)
+        call.rect = *rect;
+    if (text) {
+        size_t n = length < 0 ? wcslen(text) : size_t(length);
+        if (n > 255)
+            n = 255;
+        wmemcpy(call.text, text, n);
+        call.text[n] = 0;
+    }
+    g_textCalls->push_back(call);
+}
+
+// ---------------------------------------------------------------------------
+// Composited text: anti-aliased coverage becomes alpha, over a soft white
+// glow, laid premultiplied over what the target already holds.
+
+const int GLOW_GAIN = 3;          // how fast the glow saturates near the glyphs
+const int GLOW_MAX_ALPHA = 216;   // the glow never hides the glass entirely
+
+void BoxBlur(std::vector<int> &values, int width, int height, int radius)
+{
+    std::vector<int> line;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool horizontal = pass == 0;
+        int n = horizontal ? width : height;
+        int lines = horizontal ? height : width;
+        line.assign(size_t(n), 0);
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> int & {
+                return horizontal ? values[size_t(l) * size_t(width) + size_t(i)]
+                                  : values[size_t(i) * size_t(width) + size_t(l)];
+            };
+            int sum = 0;
+            for (int i = 0; i <= radius && i < n; ++i)
+                sum += at(i);
+            int window = 2 * radius + 1;
+            for (int i = 0; i < n; ++i) {
+                line[size_t(i)] = sum / window;
+                if (i + radius + 1 < n)
+                    sum += at(i + radius + 1);
+                if (i - radius >= 0)
+                    sum -= at(i - radius);
+            }
+            for (int i = 0; i < n; ++i)
+                at(i) = line[size_t(i)];
+        }
+    }
+}
+
+HRESULT DrawCompositedText(HTHEME theme, HDC dc, int partId, int stateId, LPCWSTR text, int length,
+                           DWORD flags, const RECT *rect, const DTTOPTS *options)
+{
+    // Colour: DTT_TEXTCOLOR, else the part's (or DTT_COLORPROP's) colour.
+    COLORREF color = RGB(0, 0, 0);
+    int colorProp = (options->dwFlags & DTT_COLORPROP) ? options->iColorPropId : TMT_TEXTCOLOR;
+    if (options->dwFlags & DTT_TEXTCOLOR) {
+        color = options->crText;
+    } else {
+        COLORREF themed;
+        int state = (options->dwFlags & DTT_STATEID) ? options->iStateId : stateId;
+        ExtraClass kind = ExtraClassOf(theme);
+        HRESULT hr = kind != EXTRA_NONE ? ExtraColor(kind, partId, colorProp, &themed)
+                                        : PLATFORM(GetThemeColor)(theme, partId, state, colorProp, &themed);
+        if (SUCCEEDED(hr))
+            color = themed;
+    }
+    int glow = (options->dwFlags & DTT_GLOWSIZE) && options->iGlowSize > 0 ? options->iGlowSize : 0;
+
+    RECT area = *rect;
+    InflateRect(&area, glow, glow);
+    RECT clip;
+    if (GetClipBox(dc, &clip) != ERROR && !IntersectRect(&area, &area, &clip))
+        return S_OK;
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return S_OK;
+
+    LOGFONTW font = {};
+    bool haveFont = false;
+    if (options->dwFlags & DTT_FONTPROP)
+        haveFont = SUCCEEDED(PLATFORM(GetThemeFont)(theme, dc, partId, stateId, options->iFontPropId, &font));
+    if (!haveFont)
+        haveFont = GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font) != 0;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    HFONT smooth = haveFont ? CreateFontIndirectW(&font) : NULL;
+
+    UINT32 *maskBits = NULL, *targetBits = NULL;
+    HBITMAP mask = CreateTopDownDib(dc, width, height, &maskBits);
+    HBITMAP target = CreateTopDownDib(dc, width, height, &targetBits);
+    HDC maskDC = CreateCompatibleDC(dc);
+    HDC targetDC = CreateCompatibleDC(dc);
+    HRESULT result = S_OK;
+    if (!mask || !target || !maskDC || !targetDC) {
+        result = E_OUTOFMEMORY;
+    } else {
+        HGDIOBJ oldMask = SelectObject(maskDC, mask);
+        HGDIOBJ oldTarget = SelectObject(targetDC, target);
+        HGDIOBJ oldFont = smooth ? SelectObject(maskDC, smooth) : NULL;
+        SetTextColor(maskDC, RGB(255, 255, 255));
+        SetBkMode(maskDC, TRANSPARENT);
+        RECT local = *rect;
+        OffsetRect(&local, -area.left, -area.top);
+        // DT_MODIFYSTRING writes into the caller's buffer, as documented.
+        LPWSTR writable = const_cast<LPWSTR>(text);
+        if (options->dwFlags & DTT_CALLBACK && options->pfnDrawTextCallback)
+            options->pfnDrawTextCallback(maskDC, writable, length, &local, flags, options->lParam);
+        else
+            DrawTextW(maskDC, writable, length, &local, flags);
+        GdiFlush();
+
+        size_t count = size_t(width) * size_t(height);
+        std::vector<int> coverage(count);
+        for (size_t i = 0; i < count; ++i) {
+            UINT32 p = maskBits[i];
+            int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            coverage[i] = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        }
+        std::vector<int> halo;
+        if (glow) {
+            halo = coverage;
+            int radius = glow / 3 > 0 ? glow / 3 : 1;
+            for (int pass = 0; pass < 3; ++pass)
+                BoxBlur(halo, width, height, radius);
+        }
+
+        BitBlt(targetDC, 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+        GdiFlush();
+        const int tr = GetRValue(color), tg = GetGValue(color), tb = GetBValue(color);
+        for (size_t i = 0; i < count; ++i) {
+            int ta = coverage[i];
+            int ga = 0;
+            if (glow) {
+                ga = halo[i] * GLOW_GAIN;
+                if (ga > GLOW_MAX_ALPHA)
+                    ga = GLOW_MAX_ALPHA;
+            }
+            if (ta == 0 && ga == 0)
+                continue;
+            // Text over glow, premultiplied; then that over the target.
+            int glowUnder = ga * (255 - ta) / 255;
+            int sa = ta + glowUnder;
+            int sr = (tr * ta + 255 * glowUnder) / 255;
+            int sg = (tg * ta + 255 * glowUnder) / 255;
+            int sb = (tb * ta + 255 * glowUnder) / 255;
+            UINT32 d = targetBits[i];
+            int keep = 255 - sa;
+            int da = int(d >> 24), dr = int((d >> 16) & 0xFF), dg = int((d >> 8) & 0xFF), db = int(d & 0xFF);
+            int oa = sa + (da * keep + 127) / 255;
+            int orr = sr + (dr * keep + 127) / 255;
+            int og = sg + (dg * keep + 127) / 255;
+            int ob = sb + (db * keep + 127) / 255;
+            targetBits[i] = UINT32(oa > 255 ? 255 : oa) << 24 | UINT32(orr > 255 ? 255 : orr) << 16 |
+                            UINT32(og > 255 ? 255 : og) << 8 | UINT32(ob > 255 ? 255 : ob);
+        }
+        if (!BitBlt(dc, area.left, area.top, width, height, targetDC, 0, 0, SRCCOPY))
+            result = HRESULT_FROM_WIN32(GetLastError());
+        if (oldFont)
+            SelectObject(maskDC, oldFont);
+        SelectObject(targetDC, oldTarget);
+        SelectObject(maskDC, oldMask);
+    }
+    if (maskDC)
+        DeleteDC(maskDC);
+    if (targetDC)
+        DeleteDC(targetDC);
+    if (mask)
+        DeleteObject(mask);
+    if (target)
+        DeleteObject(target);
+    if (smooth)
+        DeleteObject(smooth);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Theme bitmaps: the part drawn at its true size into a 32-bit DIB with
+// premultiplied alpha. The platform draws some parts without alpha, so the
+// part is drawn over black and over white: where the two differ the part is
+// translucent, where they agree it is opaque.
+
+bool DrawPartOver(HTHEME theme, HDC reference, int partId, int stateId, SIZE size, UINT32 background,
+                  std::vector<UINT32> &pixels)
+{
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = CreateTopDownDib(reference, size.cx, size.cy, &bits);
+    HDC dc = CreateCompatibleDC(reference);
+    bool ok = false;
+    if (bitmap && dc) {
+        size_t count = size_t(size.cx) * size_t(size.cy);
+        std::fill(bits, bits + count, background);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT rect = { 0, 0, size.cx, size.cy };
+        ok = SUCCEEDED(PLATFORM(DrawThemeBackground)(theme, dc, partId, stateId, &rect, NULL));
+        GdiFlush();
+        pixels.assign(bits, bits + count);
+        SelectObject(dc, old);
+    }
+    if (dc)
+        DeleteDC(dc);
+    if (bitmap)
+        DeleteObject(bitmap);
+    return ok;
+}
+
+HBITMAP RenderPartBitmap(HTHEME theme, int partId, int stateId)
+{
+    SIZE size = {};
+    if (FAILED(PLATFORM(GetThemePartSize)(theme, NULL, partId, stateId, NULL, TS_TRUE, &size)) || size.cx <= 0 ||
+        size.cy <= 0)
+        return NULL;
+    HDC screen = GetDC(NULL);
+    std::vector<UINT32> overBlack, overWhite;
+    bool drawn = DrawPartOver(theme, screen, partId, stateId, size, 0x00000000, overBlack) &&
+                 DrawPartOver(theme, screen, partId, stateId, size, 0x00FFFFFF, overWhite);
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = drawn ? CreateTopDownDib(screen, size.cx, size.cy, &bits) : NULL;
+    ReleaseDC(NULL, screen);
+    if (!bitmap)
+        return NULL;
+    for (size_t i = 0; i < overBlack.size(); ++i) {
+        UINT32 b = overBlack[i], w = overWhite[i];
+        int spread = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            spread += int((w >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        int alpha = 255 - (spread + 1) / 3;
+        alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+        UINT32 color = b & 0x00FFFFFF;
+        bits[i] = alpha == 0 ? 0 : (UINT32(alpha) << 24 | color);
+    }
+    GdiFlush();
+    return bitmap;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Exports.
+
+extern "C" HTHEME WINAPI StandinOpenThemeData(HWND window, LPCWSTR classList)
+{
+    auto open = PLATFORM(OpenThemeData);
+    if (!open)
+        return NULL;
+    return OpenWithExtras(classList, [&](LPCWSTR list) { return open(window, list); });
+}
+
+extern "C" HTHEME WINAPI StandinOpenThemeDataEx(HWND window, LPCWSTR classList, DWORD flags)
+{
+    auto open = PLATFORM(OpenThemeDataEx);
+    if (!open)
+        return NULL;
+    return OpenWithExtras(classList, [&](LPCWSTR list) { return open(window, list, flags); });
+}
+
+typedef HTHEME(WINAPI *OpenThemeDataForDpiFn)(HWND, LPCWSTR, UINT);
+
+extern "C" HTHEME WINAPI StandinOpenThemeDataForDpi(HWND window, LPCWSTR classList, UINT dpi)
+{
+    OpenThemeDataForDpiFn open = Platform<OpenThemeDataForDpiFn>("OpenThemeDataForDpi");
+    if (!open)
+        return NULL;
+    return OpenWithExtras(classList, [&](LPCWSTR list) { return open(window, list, dpi); });
+}
+
+extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme)
+{
+    std::vector<HBITMAP> released;
+    {
+        Lock lock;
+        auto it = g_handles ? g_handles->find(theme) : std::map<HTHEME, OpenHandle>::iterator();
+        if (g_handles && it != g_handles->end()) {
+            OpenHandle &h = it->second;
+            // A substitute handle answers for one extra class only.
+            for (int kind = EXTRA_CONTROL_PANEL; kind >= EXTRA_COMPOSITED_WINDOW; --kind)
+                if (h.extraOpens[kind]) {
+                    --h.extraOpens[kind];
+                    break;
+                }
+            if (--h.opens <= 0) {
+                for (auto &b : h.bitmaps)
+                    released.push_back(b.second);
+                g_handles->erase(it);
+            }
+        }
+    }
+    for (HBITMAP b : released)
+        DeleteObject(b);
+    auto close = PLATFORM(CloseThemeData);
+    return close ? close(theme) : E_HANDLE;
+}
+
+extern "C" HRESULT WINAPI StandinGetThemeColor(HTHEME theme, int partId, int stateId, int propId, COLORREF *color)
+{
+    ExtraClass kind = ExtraClassOf(theme);
+    if (kind != EXTRA_NONE && propId == TMT_TEXTCOLOR) {
+        if (!color)
+            return E_POINTER;
+        return ExtraColor(kind, partId, propId, color);
+    }
+    return PLATFORM(GetThemeColor)(theme, partId, stateId, propId, color);
+}
+
+extern "C" HRESULT WINAPI StandinGetThemeInt(HTHEME theme, int partId, int stateId, int propId, int *value)
+{
+    ExtraClass kind = ExtraClassOf(theme);
+    if (kind != EXTRA_NONE && propId == TMT_TEXTGLOWSIZE) {
+        if (!value)
+            return E_POINTER;
+        return ExtraInt(kind, propId, value);
+    }
+    return PLATFORM(GetThemeInt)(theme, partId, stateId, propId, value);
+}
+
+extern "C" HRESULT WINAPI StandinDrawThemeTextEx(HTHEME theme, HDC dc, int partId, int stateId, LPCWSTR text,
+                                                int length, DWORD flags, LPRECT rect, const DTTOPTS *options)
+{
+    RecordText(partId, stateId, text, length, flags, rect, options);
+    auto platform = PLATFORM(DrawThemeTextEx);
+    bool valid = theme && dc && text && rect && (!options || options->dwSize == sizeof(DTTOPTS));
+    bool measuring = (flags & DT_CALCRECT) || (options && (options->dwFlags & DTT_CALCRECT));
+    if (valid && !measuring && options && (options->dwFlags & DTT_COMPOSITED))
+        return DrawCompositedText(theme, dc, partId, stateId, text, length, flags, rect, options);
+    if (!platform)
+        return E_NOTIMPL;
+    ExtraClass kind = valid ? ExtraClassOf(theme) : EXTRA_NONE;
+    if (kind != EXTRA_NONE && !(options && (options->dwFlags & DTT_TEXTCOLOR))) {
+        DTTOPTS colored = {};
+        if (options)
+            colored = *options;
+        colored.dwSize = sizeof(colored);
+        ExtraColor(kind, partId, (colored.dwFlags & DTT_COLORPROP) ? colored.iColorPropId : TMT_TEXTCOLOR,
+                   &colored.crText);
+        colored.dwFlags |= DTT_TEXTCOLOR;
+        return platform(theme, dc, partId, stateId, text, length, flags, rect, &colored);
+    }
+    // The platform's function reads the options without checking for NULL;
+    // no options mean the defaults.
+    DTTOPTS defaults = {};
+    defaults.dwSize = sizeof(defaults);
+    return platform(theme, dc, partId, stateId, text, length, flags, rect, options ? options : &defaults);
+}
+
+extern "C" HRESULT WINAPI StandinDrawThemeText(HTHEME theme, HDC dc, int partId, int stateId, LPCWSTR text,
+                                              int length, DWORD flags, DWORD flags2, LPCRECT rect)
+{
+    if (ExtraClassOf(theme) != EXTRA_NONE && rect) {
+        RECT copy = *rect;
+        DTTOPTS options = {};
+        options.dwSize = sizeof(options);
+        return StandinDrawThemeTextEx(theme, dc, partId, stateId, text, length, flags, &copy, &options);
+    }
+    auto platform = PLATFORM(DrawThemeText);
+    return platform ? platform(theme, dc, partId, stateId, text, length, flags, flags2, rect) : E_NOTIMPL;
+}
+
+extern "C" HRESULT WINAPI StandinGetThemeBitmap(HTHEME theme, int partId, int stateId, int propId, ULONG flags,
+                                               HBITMAP *bitmap)
+{
+    if (!bitmap)
+        return E_POINTER;
+    *bitmap = NULL;
+    if (!theme)
+        return E_HANDLE;
+    if (flags != GBF_DIRECT && flags != GBF_COPY)
+        return E_INVALIDARG;
+    if (propId != 0 && propId != TMT_DIBDATA && propId != TMT_GLYPHDIBDATA)
+        return THEME_NOT_FOUND;
+    if (flags == GBF_COPY) {
+        *bitmap = RenderPartBitmap(theme, partId, stateId);
+        return *bitmap ? S_OK : THEME_NOT_FOUND;
+    }
+    long long key = (static_cast<long long>(partId) << 32) | static_cast<unsigned int>(stateId);
+    {
+        Lock lock;
+        if (g_handles) {
+            auto it = g_handles->find(theme);
+            if (it != g_handles->end()) {
+                auto b = it->second.bitmaps.find(key);
+                if (b != it->second.bitmaps.end()) {
+                    *bitmap = b->second;
+                    return S_OK;
+                }
+            }
+        }
+    }
+    HBITMAP rendered = RenderPartBitmap(theme, partId, stateId);
+    if (!rendered)
+        return THEME_NOT_FOUND;
+    Lock lock;
+    if (!g_handles) {
+        DeleteObject(rendered);
+        return E_OUTOFMEMORY;
+    }
+    // A handle that did not come through OpenThemeData here keeps its
+    // bitmaps for the life of the process.
+    OpenHandle &h = (*g_handles)[theme];
+    if (h.opens == 0)
+        h.opens = 1;
+    h.bitmaps[key] = rendered;
+    *bitmap = rendered;
+    return S_OK;
+}
+
+extern "C" HPAINTBUFFER WINAPI StandinBeginBufferedPaint(HDC target, const RECT *rect, BP_BUFFERFORMAT format,
+                                                        BP_PAINTPARAMS *params, HDC *bufferDC)
+{
+    auto begin = PLATFORM(BeginBufferedPaint);
+    if (!begin)
+        return NULL;
+    HPAINTBUFFER buffer = begin(target, rect, format, params, bufferDC);
+    if (buffer && format == BPBF_DIB) {
+        Lock lock;
+        if (g_bottomUpBuffers)
+            g_bottomUpBuffers->push_back(buffer);
+    }
+    return buffer;
+}
+
+extern "C" HRESULT WINAPI StandinEndBufferedPaint(HPAINTBUFFER buffer, BOOL updateTarget)
+{
+    {
+        Lock lock;
+        if (g_bottomUpBuffers)
+            g_bottomUpBuffers->erase(std::remove(g_bottomUpBuffers->begin(), g_bottomUpBuffers->end(), buffer),
+                                     g_bottomUpBuffers->end());
+    }
+    auto end = PLATFORM(EndBufferedPaint);
+    return end ? end(buffer, updateTarget) : E_NOTIMPL;
+}
+
+extern "C" HRESULT WINAPI StandinBufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT *rect, BYTE alpha)
+{
+    auto getBits = PLATFORM(GetBufferedPaintBits);
+    auto getTarget = PLATFORM(GetBufferedPaintTargetRect);
+    if (!getBits || !getTarget)
+        return E_NOTIMPL;
+    RGBQUAD *bits = NULL;
+    int rowPixels = 0;
+    HRESULT hr = getBits(buffer, &bits, &rowPixels);
+    if (FAILED(hr))
+        return hr;
+    RECT target;
+    hr = getTarget(buffer, &target);
+    if (FAILED(hr))
+        return hr;
+    int width = target.right - target.left;
+    int height = target.bottom - target.top;
+    // A bottom-up buffer (BPBF_DIB) keeps its top row last. The platform
+    // reports every buffer bitmap with a positive height, so the format is
+    // remembered from BeginBufferedPaint.
+    bool bottomUp = false;
+    {
+        Lock lock;
+        if (g_bottomUpBuffers)
+            for (HPAINTBUFFER b : *g_bottomUpBuffers)
+                bottomUp = bottomUp || b == buffer;
+    }
+    if (width > rowPixels)
+        width = rowPixels;
+    RECT area = { 0, 0, width, height };
+    if (rect) {
+        RECT local = *rect;
+        OffsetRect(&local, -target.left, -target.top);
+        if (!IntersectRect(&area, &area, &local))
+            return S_OK;
+    }
+    GdiFlush();
+    for (int y = area.top; y < area.bottom; ++y) {
+        int row = bottomUp ? height - 1 - y : y;
+        RGBQUAD *p = bits + size_t(row) * size_t(rowPixels);
+        for (int x = area.left; x < area.right; ++x)
+            p[x].rgbReserved = alpha;
+    }
+    return S_OK;
+}
+
+extern "C" void WINAPI TestbedRecordThemeText(BOOL enable)
+{
+    Lock lock;
+    g_recording = enable != FALSE;
+}
+
+extern "C" UINT WINAPI TestbedGetThemeTextCalls(TestbedThemeTextCall *calls, UINT max)
+{
+    Lock lock;
+    if (!g_textCalls)
+        return 0;
+    UINT count = UINT(g_textCalls->size());
+    for (UINT i = 0; calls && i < count && i < max; ++i)
+        calls[i] = (*g_textCalls)[i];
+    return count;
+}
+
+extern "C" void WINAPI TestbedClearThemeTextCalls(void)
+{
+    Lock lock;
+    if (g_textCalls)
+        g_textCalls->clear();
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        InitializeCriticalSection(&g_lock);
+        g_handles = new (std::nothrow) std::map<HTHEME, OpenHandle>();
+        g_textCalls = new (std::nothrow) std::vector<TestbedThemeTextCall>();
+        g_bottomUpBuffers = new (std::nothrow) std::vector<HPAINTBUFFER>();
+    } else if (reason == DLL_PROCESS_DETACH && !reserved) {
+        if (g_handles)
+            for (auto &h : *g_handles)
+                for (auto &b : h.second.bitmaps)
+                    DeleteObject(b.second);
+        delete g_handles;
+        delete g_textCalls;
+        delete g_bottomUpBuffers;
+        g_bottomUpBuffers = NULL;
+        g_handles = NULL;
+        g_textCalls = NULL;
+        DeleteCriticalSection(&g_lock);
+    }
+    return TRUE;
+}

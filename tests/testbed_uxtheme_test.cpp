@@ -1,0 +1,569 @@
+// The testbed's theme completion, checked against what the platform
+// documents for BufferedPaintSetAlpha, GetThemeBitmap, DrawThemeTextEx with
+// composited text and glow, and the theme classes of text on glass.
+#include <gtest/gtest.h>
+
+#include "glasstest.h"
+#include "readback.h"
+
+#include <vssym32.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+HMODULE Uxtheme()
+{
+    static HMODULE module = LoadLibraryExW(L"uxtheme.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module;
+}
+
+template <typename T>
+T Ux(const char *name)
+{
+    return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(Uxtheme(), name)));
+}
+
+#define UX(name) Ux<decltype(&::name)>(#name)
+
+// A 32-bit top-down DIB selected into a memory DC, filled with one value.
+class Surface {
+public:
+    Surface(int width, int height, UINT32 fill = 0) : m_width(width), m_height(height)
+    {
+        m_bitmap = CreateTopDownDib(NULL, width, height, &m_bits);
+        m_dc = CreateCompatibleDC(NULL);
+        m_old = SelectObject(m_dc, m_bitmap);
+        std::fill(m_bits, m_bits + size_t(width) * size_t(height), fill);
+    }
+    ~Surface()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+    }
+    Surface(const Surface &) = delete;
+    Surface &operator=(const Surface &) = delete;
+    HDC dc() const { return m_dc; }
+    UINT32 At(int x, int y) const
+    {
+        GdiFlush();
+        return m_bits[size_t(y) * size_t(m_width) + size_t(x)];
+    }
+    BYTE Alpha(int x, int y) const { return BYTE(At(x, y) >> 24); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    int m_width, m_height;
+    HBITMAP m_bitmap;
+    UINT32 *m_bits;
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+class TestbedTheme : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Uxtheme());
+        ASSERT_TRUE(Ux<PFN_TestbedRecordThemeText>("TestbedRecordThemeText"))
+            << "uxtheme.dll is not the testbed's";
+        glasstest::ResetTestbed();
+        ASSERT_EQ(S_OK, UX(BufferedPaintInit)());
+    }
+    void TearDown() override { UX(BufferedPaintUnInit)(); }
+};
+
+// ---- BufferedPaintSetAlpha -------------------------------------------------
+
+TEST_F(TestbedTheme, SetAlphaWritesExactlyTheClippedRectangle)
+{
+    struct Case {
+        const char *name;
+        BP_BUFFERFORMAT format;
+        RECT target;      // in the target DC
+        bool whole;       // NULL rectangle
+        RECT rect;        // in target coordinates
+        RECT expected;    // pixels of the target that get the alpha
+    };
+    const Case cases[] = {
+        { "inside", BPBF_TOPDOWNDIB, { 0, 0, 40, 30 }, false, { 5, 6, 15, 20 }, { 5, 6, 15, 20 } },
+        { "clipped to the buffer", BPBF_TOPDOWNDIB, { 0, 0, 40, 30 }, false, { -5, 20, 60, 50 }, { 0, 20, 40, 30 } },
+        { "whole buffer", BPBF_TOPDOWNDIB, { 0, 0, 40, 30 }, true, {}, { 0, 0, 40, 30 } },
+        { "offset target", BPBF_TOPDOWNDIB, { 10, 8, 50, 38 }, false, { 12, 10, 20, 14 }, { 12, 10, 20, 14 } },
+        { "outside", BPBF_TOPDOWNDIB, { 0, 0, 40, 30 }, false, { 50, 50, 60, 60 }, { 0, 0, 0, 0 } },
+        { "bottom-up buffer", BPBF_DIB, { 0, 0, 40, 30 }, false, { 2, 1, 9, 4 }, { 2, 1, 9, 4 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface target(64, 48, 0x00000000);
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer = UX(BeginBufferedPaint)(target.dc(), &c.target, c.format, NULL, &bufferDC);
+        ASSERT_TRUE(buffer && bufferDC);
+        // Colour without alpha, as GDI leaves it.
+        RECT fill = c.target;
+        HBRUSH brush = CreateSolidBrush(RGB(0x30, 0x60, 0x90));
+        FillRect(bufferDC, &fill, brush);
+        DeleteObject(brush);
+        ASSERT_EQ(S_OK, UX(BufferedPaintSetAlpha)(buffer, c.whole ? NULL : &c.rect, 0x80));
+        ASSERT_EQ(S_OK, UX(EndBufferedPaint)(buffer, TRUE));
+
+        int wrong = 0;
+        for (int y = c.target.top; y < c.target.bottom; ++y) {
+            for (int x = c.target.left; x < c.target.right; ++x) {
+                POINT pt = { x, y };
+                BYTE expected = PtInRect(&c.expected, pt) ? 0x80 : 0x00;
+                UINT32 p = target.At(x, y);
+                if (BYTE(p >> 24) != expected || (p & 0xFFFFFF) != 0x306090)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(0, wrong) << "pixels with the wrong alpha or a changed colour";
+    }
+}
+
+TEST_F(TestbedTheme, SetAlphaRejectsWhatIsNotABuffer)
+{
+    RECT r = { 0, 0, 4, 4 };
+    EXPECT_TRUE(FAILED(UX(BufferedPaintSetAlpha)(NULL, &r, 255)));
+}
+
+// ---- DrawThemeTextEx, composited ------------------------------------------
+
+struct TextScene {
+    static const int W = 200, H = 70;
+    Surface surface;
+    Surface mask{ W, H, 0 };  // plain white GDI text: where the glyphs are
+    RECT rect = { 30, 15, 170, 55 };
+    HFONT font = CreateFontW(-28, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                             L"Tahoma");
+
+    explicit TextScene(UINT32 background = 0) : surface(W, H, background)
+    {
+        SelectObject(mask.dc(), font);
+        SetTextColor(mask.dc(), RGB(255, 255, 255));
+        SetBkMode(mask.dc(), TRANSPARENT);
+        RECT r = rect;
+        DrawTextW(mask.dc(), L"Glass", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    ~TextScene() { DeleteObject(font); }
+    HRESULT Draw(HTHEME theme, DWORD optionFlags, int glow, COLORREF color = 0)
+    {
+        DTTOPTS options = {};
+        options.dwSize = sizeof(options);
+        options.dwFlags = optionFlags;
+        options.iGlowSize = glow;
+        options.crText = color;
+        HGDIOBJ old = SelectObject(surface.dc(), font);
+        RECT r = rect;
+        HRESULT hr = UX(DrawThemeTextEx)(theme, surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"Glass", -1,
+                                         DT_CENTER | DT_VCENTER | DT_SINGLELINE, &r, &options);
+        SelectObject(surface.dc(), old);
+        return hr;
+    }
+    bool Glyph(int x, int y) const { return (mask.At(x, y) & 0xFF) != 0; }
+    // Inside a glyph: the pixel and its eight neighbours.
+    bool Core(int x, int y) const
+    {
+        for (int j = y - 1; j <= y + 1; ++j)
+            for (int i = x - 1; i <= x + 1; ++i)
+                if (!Glyph(i, j))
+                    return false;
+        return true;
+    }
+    // Distance in pixels (chessboard) to the nearest glyph pixel, up to limit.
+    int Distance(int x, int y, int limit) const
+    {
+        for (int d = 0; d <= limit; ++d)
+            for (int j = y - d; j <= y + d; ++j)
+                for (int i = x - d; i <= x + d; ++i)
+                    if (i >= 0 && j >= 0 && i < W && j < H && Glyph(i, j))
+                        return d;
+        return limit + 1;
+    }
+};
+
+TEST_F(TestbedTheme, CompositedTextHasAlphaOnItsGlyphsAndAPartlyTransparentGlow)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    TextScene scene;
+    const int glow = 10;
+    ASSERT_EQ(S_OK, scene.Draw(theme, DTT_COMPOSITED | DTT_GLOWSIZE, glow));
+
+    int glyphs = 0, glyphsWithAlpha = 0, glowPixels = 0, glowPartly = 0, glowWhite = 0, distant = 0, distantClear = 0;
+    for (int y = 0; y < TextScene::H; ++y) {
+        for (int x = 0; x < TextScene::W; ++x) {
+            UINT32 p = scene.surface.At(x, y);
+            BYTE a = BYTE(p >> 24);
+            int d = scene.Distance(x, y, glow + 3);
+            if (d == 0) {
+                ++glyphs;
+                glyphsWithAlpha += a > 0;
+            } else if (d >= 3 && d <= 5) {
+                ++glowPixels;
+                glowPartly += a > 0 && a < 255;
+                // A light glow: premultiplied near-white, all channels alike.
+                int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+                glowWhite += a > 0 && abs(r - a) <= 2 && abs(b - a) <= 2;
+            } else if (d > glow + 2) {
+                ++distant;
+                distantClear += p == 0;
+            }
+        }
+    }
+    ASSERT_GT(glyphs, 50);
+    EXPECT_EQ(glyphs, glyphsWithAlpha) << "every glyph pixel carries alpha";
+    ASSERT_GT(glowPixels, 50);
+    EXPECT_EQ(glowPixels, glowPartly) << "the glow around the glyphs is partly transparent";
+    EXPECT_EQ(glowPixels, glowWhite);
+    ASSERT_GT(distant, 100);
+    EXPECT_EQ(distant, distantClear) << "alpha 0 away from text and glow";
+
+    // The text's colour is the part's (black for a push button on Wine's style).
+    COLORREF partColor = 0x123456;
+    UX(GetThemeColor)(theme, BP_PUSHBUTTON, PBS_NORMAL, TMT_TEXTCOLOR, &partColor);
+    int cores = 0, coresInColor = 0;
+    for (int y = 0; y < TextScene::H; ++y)
+        for (int x = 0; x < TextScene::W; ++x)
+            if (x > 0 && y > 0 && x + 1 < TextScene::W && y + 1 < TextScene::H && scene.Core(x, y)) {
+                UINT32 p = scene.surface.At(x, y);
+                ++cores;
+                coresInColor += (p >> 24) == 255 && abs(int((p >> 16) & 0xFF) - GetRValue(partColor)) <= 40 &&
+                                abs(int(p & 0xFF) - GetBValue(partColor)) <= 40;
+            }
+    ASSERT_GT(cores, 10);
+    EXPECT_GT(coresInColor * 10, cores * 8) << "glyph cores are opaque, in the part's text colour";
+    UX(CloseThemeData)(theme);
+}
+
+TEST_F(TestbedTheme, CompositedTextTakesItsColourAndHasNoGlowUnlessAsked)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    TextScene scene;
+    ASSERT_EQ(S_OK, scene.Draw(theme, DTT_COMPOSITED | DTT_TEXTCOLOR, 0, RGB(255, 0, 0)));
+    int red = 0, glyphs = 0, halo = 0;
+    for (int y = 0; y < TextScene::H; ++y)
+        for (int x = 0; x < TextScene::W; ++x) {
+            UINT32 p = scene.surface.At(x, y);
+            int d = scene.Distance(x, y, 3);
+            if (d == 0 && (p >> 24) == 255) {
+                ++glyphs;
+                red += ((p >> 16) & 0xFF) == 255 && (p & 0xFFFF) == 0;
+            }
+            // Smoothed glyphs may spread a pixel beyond the plain ones.
+            if (d >= 3)
+                halo += p != 0;
+        }
+    ASSERT_GT(glyphs, 10);
+    EXPECT_EQ(glyphs, red) << "opaque glyph pixels are DTT_TEXTCOLOR";
+    EXPECT_EQ(0, halo) << "no glow without DTT_GLOWSIZE";
+    UX(CloseThemeData)(theme);
+}
+
+TEST_F(TestbedTheme, CompositedTextBlendsOverWhatIsThere)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    // Over opaque blue the result stays opaque, and blue away from the text.
+    TextScene scene(0xFF0000FF);
+    ASSERT_EQ(S_OK, scene.Draw(theme, DTT_COMPOSITED | DTT_GLOWSIZE, 8));
+    int notOpaque = 0, changed = 0;
+    for (int y = 0; y < TextScene::H; ++y)
+        for (int x = 0; x < TextScene::W; ++x) {
+            UINT32 p = scene.surface.At(x, y);
+            notOpaque += (p >> 24) != 255;
+            changed += p != 0xFF0000FF;
+        }
+    EXPECT_EQ(0, notOpaque);
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(0xFF0000FFu, scene.surface.At(1, 1)) << "distant from the text the background is untouched";
+    UX(CloseThemeData)(theme);
+}
+
+TEST_F(TestbedTheme, OtherTextOptionsBehaveAsBefore)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    Surface surface(160, 40, 0);
+    // DT_CALCRECT measures and draws nothing, composited or not.
+    DTTOPTS options = {};
+    options.dwSize = sizeof(options);
+    options.dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
+    options.iGlowSize = 10;
+    RECT measured = { 0, 0, 160, 40 };
+    ASSERT_EQ(S_OK, UX(DrawThemeTextEx)(theme, surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"Measure me", -1,
+                                        DT_SINGLELINE | DT_CALCRECT, &measured, &options));
+    RECT expected = { 0, 0, 160, 40 };
+    DrawTextW(surface.dc(), L"Measure me", -1, &expected, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(expected.right, measured.right);
+    EXPECT_EQ(expected.bottom, measured.bottom);
+    for (int x = 0; x < 160; ++x)
+        ASSERT_EQ(0u, surface.At(x, 8));
+
+    // Without DTT_COMPOSITED: plain text that leaves alpha as it was.
+    RECT r = { 0, 0, 160, 40 };
+    ASSERT_EQ(S_OK, UX(DrawThemeTextEx)(theme, surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"Plain", -1,
+                                        DT_SINGLELINE, &r, NULL));
+    ASSERT_EQ(S_OK, UX(DrawThemeText)(theme, surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"Plain", -1, DT_SINGLELINE, 0,
+                                      &r));
+    int alpha = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 160; ++x)
+            alpha += surface.Alpha(x, y) != 0;
+    EXPECT_EQ(0, alpha);
+    UX(CloseThemeData)(theme);
+}
+
+TEST_F(TestbedTheme, TextCallsAreRecordedWhileAsked)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    Surface surface(100, 30);
+    DTTOPTS options = {};
+    options.dwSize = sizeof(options);
+    options.dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
+    options.iGlowSize = 12;
+    RECT r = { 1, 2, 99, 28 };
+    UX(DrawThemeTextEx)(theme, surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"before", -1, 0, &r, &options);
+
+    glasstest::RecordThemeText(TRUE);
+    UX(DrawThemeTextEx)(theme, surface.dc(), BP_CHECKBOX, CBS_CHECKEDHOT, L"Checked", -1, DT_SINGLELINE, &r, &options);
+    UX(DrawThemeTextEx)(theme, surface.dc(), BP_PUSHBUTTON, PBS_PRESSED, L"plain text", 5, DT_CENTER, &r, NULL);
+    glasstest::RecordThemeText(FALSE);
+    UX(DrawThemeTextEx)(theme, surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"after", -1, 0, &r, &options);
+
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(BP_CHECKBOX, calls[0].partId);
+    EXPECT_EQ(CBS_CHECKEDHOT, calls[0].stateId);
+    EXPECT_EQ(DWORD(DT_SINGLELINE), calls[0].textFlags);
+    EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), calls[0].optionFlags);
+    EXPECT_EQ(12, calls[0].glowSize);
+    EXPECT_EQ(L"Checked", calls[0].text);
+    EXPECT_EQ(1, calls[0].rect.left);
+    EXPECT_EQ(28, calls[0].rect.bottom);
+    EXPECT_EQ(L"plain", calls[1].text) << "the character count is honoured";
+    EXPECT_EQ(0u, calls[1].optionFlags);
+    EXPECT_EQ(0, calls[1].glowSize);
+    glasstest::ResetTestbed();
+    EXPECT_TRUE(glasstest::ThemeTextCalls().empty());
+    UX(CloseThemeData)(theme);
+}
+
+// ---- GetThemeBitmap --------------------------------------------------------
+
+TEST_F(TestbedTheme, GlyphBitmapsHaveTheTrueSizeOfTheirPart)
+{
+    typedef HRESULT(WINAPI * GetThemeBitmapFn)(HTHEME, int, int, int, ULONG, HBITMAP *);
+    GetThemeBitmapFn getBitmap = Ux<GetThemeBitmapFn>("GetThemeBitmap");
+    ASSERT_TRUE(getBitmap);
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    struct Case {
+        int part, state;
+    };
+    const Case cases[] = { { BP_CHECKBOX, CBS_UNCHECKEDNORMAL }, { BP_CHECKBOX, CBS_CHECKEDHOT },
+                           { BP_RADIOBUTTON, RBS_CHECKEDNORMAL }, { BP_RADIOBUTTON, RBS_UNCHECKEDDISABLED } };
+    std::vector<HBITMAP> direct;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.part * 100 + c.state);
+        SIZE size = {};
+        ASSERT_EQ(S_OK, UX(GetThemePartSize)(theme, NULL, c.part, c.state, NULL, TS_TRUE, &size));
+        HBITMAP bitmap = NULL;
+        ASSERT_EQ(S_OK, getBitmap(theme, c.part, c.state, 0, GBF_DIRECT, &bitmap));
+        BITMAP info = {};
+        ASSERT_EQ(int(sizeof(info)), GetObjectW(bitmap, sizeof(info), &info));
+        EXPECT_EQ(size.cx, info.bmWidth);
+        EXPECT_EQ(size.cy, info.bmHeight);
+        EXPECT_EQ(32, info.bmBitsPixel);
+        ASSERT_TRUE(info.bmBits);
+        // The glyph is drawn: some pixels carry alpha.
+        const UINT32 *bits = static_cast<const UINT32 *>(info.bmBits);
+        int opaque = 0;
+        for (int i = 0; i < info.bmWidth * info.bmHeight; ++i)
+            opaque += (bits[i] >> 24) != 0;
+        EXPECT_GT(opaque, info.bmWidth * 2);
+
+        HBITMAP again = NULL;
+        ASSERT_EQ(S_OK, getBitmap(theme, c.part, c.state, 0, GBF_DIRECT, &again));
+        EXPECT_EQ(bitmap, again) << "GBF_DIRECT hands out the theme's own bitmap";
+        HBITMAP copy = NULL;
+        ASSERT_EQ(S_OK, getBitmap(theme, c.part, c.state, 0, GBF_COPY, &copy));
+        EXPECT_NE(bitmap, copy);
+        BITMAP copyInfo = {};
+        ASSERT_TRUE(GetObjectW(copy, sizeof(copyInfo), &copyInfo));
+        EXPECT_EQ(0, memcmp(info.bmBits, copyInfo.bmBits, size_t(info.bmWidthBytes) * size_t(info.bmHeight)));
+        EXPECT_TRUE(DeleteObject(copy)) << "a copy belongs to the caller";
+        direct.push_back(bitmap);
+    }
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+    EXPECT_EQ(E_INVALIDARG, getBitmap(theme, BP_CHECKBOX, 1, 0, GBF_VALIDBITS, &bitmap));
+    EXPECT_EQ(E_INVALIDARG, getBitmap(theme, BP_CHECKBOX, 1, 0, 0, &bitmap));
+    EXPECT_TRUE(FAILED(getBitmap(theme, BP_CHECKBOX, 1, 0, GBF_DIRECT, NULL)));
+    EXPECT_TRUE(FAILED(getBitmap(theme, BP_CHECKBOX, 1, TMT_TEXTCOLOR, GBF_DIRECT, &bitmap)));
+
+    // The theme's bitmaps live until its handle is closed.
+    UX(CloseThemeData)(theme);
+    BITMAP info;
+    for (HBITMAP b : direct)
+        EXPECT_EQ(0, GetObjectW(b, sizeof(info), &info));
+}
+
+// ---- Theme classes of text on glass -------------------------------------------
+
+TEST_F(TestbedTheme, GlassTextClassesOpenInEveryFormWithTheirValues)
+{
+    typedef HTHEME(WINAPI * ForDpiFn)(HWND, LPCWSTR, UINT);
+    ForDpiFn forDpi = Ux<ForDpiFn>("OpenThemeDataForDpi");
+    ASSERT_TRUE(forDpi);
+    struct Case {
+        const wchar_t *classList;
+        int part;
+        COLORREF color;
+        bool hasGlow;
+        int glow;
+    };
+    const Case cases[] = {
+        { L"CompositedWindow::Window", 0, RGB(0, 0, 0), true, 10 },
+        { L"NoSuchClass;CompositedWindow::Window", 0, RGB(0, 0, 0), true, 10 },
+        { L"ControlPanelStyle", 0, RGB(0, 0, 0), false, 0 },
+        { L"controlpanelstyle", CPANEL_TITLE, RGB(0, 51, 153), false, 0 },
+    };
+    for (const Case &c : cases) {
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(testing::Message() << form << " " << c.classList);
+            HTHEME theme = form == 0   ? UX(OpenThemeData)(NULL, c.classList)
+                           : form == 1 ? UX(OpenThemeDataEx)(NULL, c.classList, 0)
+                                       : forDpi(NULL, c.classList, 96);
+            ASSERT_TRUE(theme);
+            COLORREF color = 0x123456;
+            EXPECT_EQ(S_OK, UX(GetThemeColor)(theme, c.part, 0, TMT_TEXTCOLOR, &color));
+            EXPECT_EQ(c.color, color);
+            int glow = -1;
+            HRESULT hr = UX(GetThemeInt)(theme, 0, 0, TMT_TEXTGLOWSIZE, &glow);
+            if (c.hasGlow) {
+                EXPECT_EQ(S_OK, hr);
+                EXPECT_EQ(c.glow, glow);
+            } else {
+                EXPECT_TRUE(FAILED(hr));
+                EXPECT_EQ(-1, glow);
+            }
+            // Other theme functions accept the handle.
+            Surface s(4, 4);
+            RECT bound = { 0, 0, 100, 100 }, extent = {};
+            EXPECT_EQ(S_OK, UX(GetThemeTextExtent)(theme, s.dc(), c.part, 0, L"abc", -1, 0, &bound, &extent));
+            EXPECT_GT(extent.right, 0);
+            EXPECT_EQ(S_OK, UX(CloseThemeData)(theme));
+        }
+    }
+    EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"NoSuchClass"));
+}
+
+TEST_F(TestbedTheme, GlassTextClassDrawsCompositedTextInItsColour)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"ControlPanelStyle");
+    ASSERT_TRUE(theme);
+    TextScene scene;
+    DTTOPTS options = {};
+    options.dwSize = sizeof(options);
+    options.dwFlags = DTT_COMPOSITED;
+    HGDIOBJ old = SelectObject(scene.surface.dc(), scene.font);
+    RECT r = scene.rect;
+    ASSERT_EQ(S_OK, UX(DrawThemeTextEx)(theme, scene.surface.dc(), CPANEL_TITLE, 0, L"Glass", -1,
+                                        DT_CENTER | DT_VCENTER | DT_SINGLELINE, &r, &options));
+    SelectObject(scene.surface.dc(), old);
+    int opaque = 0, titleBlue = 0;
+    for (int y = 0; y < TextScene::H; ++y)
+        for (int x = 0; x < TextScene::W; ++x) {
+            UINT32 p = scene.surface.At(x, y);
+            if ((p >> 24) == 255) {
+                ++opaque;
+                titleBlue += (p & 0xFFFFFF) == 0x003399;
+            }
+        }
+    ASSERT_GT(opaque, 10);
+    EXPECT_EQ(opaque, titleBlue);
+    UX(CloseThemeData)(theme);
+}
+
+// ---- Wine's controls keep their look ------------------------------------
+
+const wchar_t BUTTON_PIXELS_VARIABLE[] = L"VITRELLE_TESTBED_PIXELS";
+
+// A push button and a check box printed by their own procedures. The edit
+// takes the focus, so that neither button's look depends on which window of
+// the parallel tests is active or where the cursor is.
+glasstest::Pixels PushButtonPixels()
+{
+    HWND dialog = glasstest::CreateTestDialog({ { L"Edit", L"", WS_TABSTOP, 0, 80, 10, 40, 12, 99 },
+                                                { L"Button", L"Push me", BS_PUSHBUTTON, 0, 10, 10, 60, 16, 100 },
+                                                { L"Button", L"Check", BS_CHECKBOX, 0, 10, 30, 60, 12, 101 } });
+    EXPECT_TRUE(dialog);
+    glasstest::PumpUntilIdle();
+    glasstest::Pixels all;
+    for (int id : { 100, 101 }) {
+        HWND button = GetDlgItem(dialog, id);
+        RECT client;
+        GetClientRect(button, &client);
+        Surface surface(client.right, client.bottom, 0x00FF00FF);
+        SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()), PRF_CLIENT | PRF_ERASEBKGND);
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                all.data.push_back(surface.At(x, y));
+        all.width += client.right;
+    }
+    all.height = 1;
+    DestroyWindow(dialog);
+    return all;
+}
+
+TEST(TestbedThemeChild, PushButtonWithBuiltInTheme)
+{
+    if (!glasstest::IsTestChild(L"TestbedThemeChild.PushButtonWithBuiltInTheme"))
+        GTEST_SKIP() << "runs as a child of TestbedThemeControls.PaintAsWithoutTheCompletion";
+    ASSERT_TRUE(GetModuleHandleW(L"uxtheme.dll"));
+    EXPECT_EQ(NULL, GetProcAddress(GetModuleHandleW(L"uxtheme.dll"), "TestbedRecordThemeText"))
+        << "the child must use Wine's own module";
+    glasstest::Pixels pixels = PushButtonPixels();
+    ASSERT_FALSE(pixels.Empty());
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(GetEnvironmentVariableW(BUTTON_PIXELS_VARIABLE, path, MAX_PATH));
+    FILE *file = _wfopen(path, L"wb");
+    ASSERT_TRUE(file);
+    fwrite(pixels.data.data(), sizeof(UINT32), pixels.data.size(), file);
+    fclose(file);
+}
+
+TEST(TestbedThemeControls, PaintAsWithoutTheCompletion)
+{
+    ASSERT_TRUE(GetProcAddress(Uxtheme(), "TestbedRecordThemeText"));
+    glasstest::Pixels with = PushButtonPixels();
+    ASSERT_FALSE(with.Empty());
+
+    WCHAR directory[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, directory);
+    swprintf(path, MAX_PATH, L"%lsvitrelle_button_%lu.raw", directory, static_cast<unsigned long>(GetCurrentProcessId()));
+    ASSERT_EQ(0u, glasstest::RunTestInChild(L"TestbedThemeChild.PushButtonWithBuiltInTheme", L"uxtheme", L"builtin",
+                                            BUTTON_PIXELS_VARIABLE, path));
+    std::vector<UINT32> without(with.data.size() + 1);
+    FILE *file = _wfopen(path, L"rb");
+    ASSERT_TRUE(file);
+    size_t read = fread(without.data(), sizeof(UINT32), without.size(), file);
+    fclose(file);
+    DeleteFileW(path);
+    ASSERT_EQ(with.data.size(), read);
+    without.resize(read);
+    // Themed: the button is not plain grey, so the comparison means something.
+    std::vector<UINT32> distinct(with.data.begin(), with.data.end());
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_GT(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 4);
+    EXPECT_TRUE(with.data == without) << "the push button and check box paint the same pixels with and without";
+}
+
+}  // namespace
