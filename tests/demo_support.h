@@ -31,11 +31,11 @@ inline std::wstring DemoProgramPath()
 }
 
 // The demo program's resources, for dialogs created in the test process.
-// Loaded once; NULL when the program is not built.
+// Mapped once as an image without running or binding it (icons do not load
+// from a data-file mapping); NULL when the program is not built.
 inline HMODULE DemoResources()
 {
-    static HMODULE module = LoadLibraryExW(DemoProgramPath().c_str(), NULL,
-                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    static HMODULE module = LoadLibraryExW(DemoProgramPath().c_str(), NULL, DONT_RESOLVE_DLL_REFERENCES);
     return module;
 }
 
