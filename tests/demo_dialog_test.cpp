@@ -14,6 +14,7 @@
 #include "demo_templates.h"
 #include "demodlg.h"
 #include "glasstest.h"
+#include "readback.h"
 
 using namespace demotest;
 
@@ -478,29 +479,22 @@ static IconPixels ReadIcon(HICON icon, int size)
 {
     IconPixels result;
     result.size = size;
-    std::vector<UINT32> onBlack, onWhite;
+    std::vector<UINT32> onBlack(size_t(size * size)), onWhite(size_t(size * size));
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, size, size};
     for (int pass = 0; pass < 2; pass++) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = size;
-        info.bmiHeader.biHeight = -size;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void *bits = NULL;
-        HDC dc = CreateCompatibleDC(NULL);
-        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        RECT all = {0, 0, size, size};
         FillRect(dc, &all, HBRUSH(GetStockObject(pass == 0 ? BLACK_BRUSH : WHITE_BRUSH)));
         DrawIcon(dc, 0, 0, icon);
-        GdiFlush();
-        const UINT32 *p = static_cast<const UINT32 *>(bits);
-        (pass == 0 ? onBlack : onWhite).assign(p, p + size * size);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        ReadBackPixels(dc, 0, 0, size, size, (pass == 0 ? onBlack : onWhite).data());
     }
-    for (int i = 0; i < size * size; i++) {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    for (size_t i = 0; i < onBlack.size(); i++) {
         result.colour.push_back(onBlack[i] & 0xFFFFFF);
         result.opaque.push_back((onBlack[i] & 0xFFFFFF) == (onWhite[i] & 0xFFFFFF));
     }
