@@ -260,12 +260,16 @@ static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wPara
     }
     state->getFrame = AVIStreamGetFrameOpen(state->stream, NULL);
 
-    LONG length = AVIStreamLength(state->stream);
-    LONG start = AVIStreamStart(state->stream);
-    LONG endTime = AVIStreamSampleToTime(state->stream, start + length);
-    if (length > 0 && endTime > 0) {
-        state->frameCount = length;
-        state->frameTimeMs = endTime / length;
+    // Without a decoder the renderer takes no timing: the clip stays the
+    // stock control's, which may decode it.
+    if (state->getFrame) {
+        LONG length = AVIStreamLength(state->stream);
+        LONG start = AVIStreamStart(state->stream);
+        LONG endTime = AVIStreamSampleToTime(state->stream, start + length);
+        if (length > 0 && endTime > 0) {
+            state->frameCount = length;
+            state->frameTimeMs = endTime / length;
+        }
     }
     AVIStreamInfoW(state->stream, &state->streamInfo, sizeof(state->streamInfo));
 

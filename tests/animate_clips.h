@@ -163,6 +163,19 @@ inline Bytes MakeClip(const ClipSpec &spec)
     return List("RIFF", "AVI ", body);
 }
 
+// The clip with its video declared compressed by codec (four characters),
+// in the stream header and in the format.
+inline Bytes WithCodec(Bytes clip, const char *codec)
+{
+    for (size_t at = 0; at + 8 <= clip.size(); at++) {
+        if (memcmp(&clip[at], "strh", 4) == 0)
+            memcpy(&clip[at + 8 + 4], codec, 4);     // fccHandler
+        if (memcmp(&clip[at], "strf", 4) == 0)
+            memcpy(&clip[at + 8 + 16], codec, 4);    // biCompression
+    }
+    return clip;
+}
+
 // Deterministic damage to a clip: cut short, or bytes overwritten.
 inline Bytes Mutate(const Bytes &clip, unsigned seed)
 {

@@ -27,6 +27,7 @@ enum : WORD {
     kJunk = 2,         // an "AVI" resource that is no AVI
     kClip24 = 3,
     kClip4 = 4,
+    kClipUnknownCodec = 5,  // kClip8 declared as compressed by a codec nobody has
     kMutatedFirst = 100,
 };
 const int kMutatedCount = 40;
@@ -120,6 +121,7 @@ public:
         ASSERT_TRUE(add(kClip8, clip8));
         const char junk[] = "RIFF this is no video clip at all, just some words";
         ASSERT_TRUE(add(kJunk, Bytes(junk, junk + sizeof(junk))));
+        ASSERT_TRUE(add(kClipUnknownCodec, animclips::WithCodec(clip8, "Zq9x")));
         spec.bits = 24;
         ASSERT_TRUE(add(kClip24, animclips::MakeClip(spec)));
         spec.bits = 4;
@@ -651,6 +653,25 @@ TEST_F(AnimateTest, EmptyFrameRectangleTakesTheSizeFromTheFrame)
     EXPECT_EQ(Opaque(kKeyColor), px.At(15, 11));
 }
 
+// A stream that opens but cannot be decoded stays the stock control's.
+TEST_F(AnimateTest, UndecodableStreamIsLeftToTheStockControl)
+{
+    glasstest::MessageRecorder below;
+    HWND control = MakeAnimate(ACS_AUTOPLAY, 60, 40, &below);
+    OpenResource(control, kClipUnknownCodec);
+    const AnimationState *state = GetAnimationState(control);
+    ASSERT_NE(nullptr, state);
+    EXPECT_NE(nullptr, state->stream);
+    EXPECT_EQ(nullptr, state->getFrame);
+    EXPECT_EQ(0, state->frameTimeMs);
+    EXPECT_EQ(nullptr, state->workerThread);
+    EXPECT_EQ(1u, TempClipFiles().size());
+    // Neither the play request nor the open was held back.
+    EXPECT_EQ(1u, below.Count(ACM_PLAY));
+    EXPECT_EQ(0u, below.Count(WM_STYLECHANGED));
+    EXPECT_EQ(1u, below.Count(ACM_OPENW));
+}
+
 // The demo's clip: RLE8, 29 frames of 166,666 us, its frame rectangle
 // stored empty, its backdrop the key colour.
 TEST_F(AnimateTest, DemoClipPlaysOnClearGlass)
@@ -1055,7 +1076,7 @@ TEST_P(AnimateKeyColor, ReadsOnlyInsideTheFrame)
     h->biCompression = c.compression;
     h->biClrUsed = c.clrUsed;
     h->biSizeImage = c.sizeImage;
-    size_t tableEnd = std::min(size, size_t(c.biSize) + 4 * size_t(std::min<DWORD>(entries, 256)));
+    size_t tableEnd = std::min<size_t>(size, size_t(c.biSize) + 4 * size_t(std::min<DWORD>(entries, 256)));
     for (size_t at = c.biSize, i = 0; at + 4 <= tableEnd; at += 4, i++) {
         COLORREF color = PaletteColor(int(i));
         frame.Data()[at] = GetBValue(color);
