@@ -1,0 +1,284 @@
+// IP address renderer: opaque white with three black dots between the four
+// fields, the fields repainting themselves through the edit renderer, the
+// fields' colour requests relayed as redraw requests, and plain pass-through
+// while composition is off.
+#include "printed_controls.h"
+
+#include <algorithm>
+
+#include "aerosubc.h"
+
+namespace {
+
+const WORD kAddressId = 100;
+
+glasstest::ControlSpec AddressSpec(DWORD exStyle)
+{
+    return {WC_IPADDRESSW, NULL, 0, exStyle, 10, 10, 100, 14, kAddressId};
+}
+
+void SetAddressContent(HWND control)
+{
+    SendMessageW(control, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 10, 7));
+    // No caret blinking in the pictures.
+    SetFocus(NULL);
+}
+
+struct Field {
+    HWND window;
+    RECT rect;  // client rectangle in the address control's client coordinates
+};
+
+BOOL CALLBACK CollectField(HWND window, LPARAM param)
+{
+    std::vector<Field> *fields = reinterpret_cast<std::vector<Field> *>(param);
+    Field field = {window, {}};
+    GetClientRect(window, &field.rect);
+    MapWindowPoints(window, GetParent(window), reinterpret_cast<POINT *>(&field.rect), 2);
+    fields->push_back(field);
+    return TRUE;
+}
+
+// The fields from left to right.
+std::vector<Field> FieldsOf(HWND control)
+{
+    std::vector<Field> fields;
+    EnumChildWindows(control, CollectField, reinterpret_cast<LPARAM>(&fields));
+    std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.rect.left < b.rect.left; });
+    return fields;
+}
+
+// Where the dot right of a field goes: two pixels wide, two high, ending at
+// the font's ascent plus internal leading, or at the field's bottom when the
+// field has no font.
+RECT DotRect(const Field &field)
+{
+    RECT dot = {field.rect.right, 0, field.rect.right + 2, field.rect.bottom};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(field.window, WM_GETFONT, 0, 0));
+    if (font) {
+        HDC dc = GetDC(field.window);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW metrics;
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(field.window, dc);
+        dot.bottom = field.rect.top + metrics.tmAscent + metrics.tmInternalLeading;
+    }
+    dot.top = dot.bottom - 2;
+    return dot;
+}
+
+bool Inside(const RECT &rect, int x, int y)
+{
+    POINT point = {x, y};
+    return PtInRect(&rect, point) != FALSE;
+}
+
+class IPAddressTest : public printed::GlassControlTest {
+protected:
+    HWND MakeGlassAddress(glasstest::MessageRecorder *recorder)
+    {
+        HWND dialog = MakeDialog({AddressSpec(WS_EX_CLIENTEDGE)});
+        if (!dialog)
+            return NULL;
+        HWND control = GetDlgItem(dialog, kAddressId);
+        SetAddressContent(control);
+        if (recorder)
+            recorder->Attach(control);
+        if (!SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
+            return NULL;
+        printed::Repaint(dialog);
+        return control;
+    }
+
+    // Checks the picture of the control's client area: opaque everywhere,
+    // white outside the fields except one black dot right of each field
+    // but the rightmost, and each field as the edit renderer draws it.
+    void ExpectWhiteWithDots(HWND control)
+    {
+        std::vector<Field> fields = FieldsOf(control);
+        ASSERT_EQ(4u, fields.size());
+        glasstest::Pixels shown = glasstest::CaptureClient(control);
+        ASSERT_FALSE(shown.Empty());
+
+        std::vector<RECT> dots;
+        for (size_t i = 0; i + 1 < fields.size(); ++i)
+            dots.push_back(DotRect(fields[i]));
+        std::vector<size_t> dotPixels(dots.size(), 0);
+        size_t transparent = 0, stray = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                UINT32 pixel = shown.At(x, y);
+                transparent += (pixel >> 24) != 0xFF;
+                bool inField = false;
+                for (const Field &field : fields)
+                    inField = inField || Inside(field.rect, x, y);
+                if (inField || pixel == 0xFFFFFFFFu)
+                    continue;
+                bool inDot = false;
+                for (size_t i = 0; i < dots.size(); ++i) {
+                    if (Inside(dots[i], x, y) && pixel == 0xFF000000u) {
+                        ++dotPixels[i];
+                        inDot = true;
+                    }
+                }
+                stray += !inDot;
+            }
+        }
+        EXPECT_EQ(0u, transparent);
+        EXPECT_EQ(0u, stray) << "pixels outside the fields that are neither white nor a dot";
+        for (size_t i = 0; i < dots.size(); ++i)
+            EXPECT_GT(dotPixels[i], 0u) << "no dot right of field " << i;
+
+        // Each field repainted itself opaque through the edit renderer.
+        for (const Field &field : fields) {
+            glasstest::Pixels printedField = printed::PrintClient(field.window, 0x00000000, PRF_CLIENT, true);
+            size_t differences = 0;
+            for (int y = 0; y < printedField.height; ++y) {
+                for (int x = 0; x < printedField.width; ++x) {
+                    differences += shown.At(field.rect.left + x, field.rect.top + y) != printedField.At(x, y);
+                }
+            }
+            EXPECT_EQ(0u, differences) << "field at " << field.rect.left;
+        }
+    }
+};
+
+TEST_F(IPAddressTest, CompositionOffPassesEverythingThrough)
+{
+    DWORD address = 0;
+    for (DWORD exStyle : {DWORD(0), DWORD(WS_EX_CLIENTEDGE)}) {
+        SCOPED_TRACE(exStyle);
+        printed::ExpectPassThroughWithCompositionOff(AddressSpec(exStyle), GlassIPAddressWndProc,
+                                                     {{IPM_SETADDRESS, 0, LPARAM(MAKEIPADDRESS(10, 0, 0, 1))},
+                                                      {IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)},
+                                                      {WM_NCPAINT, 1, 0}},
+                                                     SetAddressContent);
+    }
+}
+
+TEST_F(IPAddressTest, AttachTakesOverTheFourFields)
+{
+    HWND control = MakeGlassAddress(NULL);
+    ASSERT_NE(nullptr, control);
+    std::vector<Field> fields = FieldsOf(control);
+    ASSERT_EQ(4u, fields.size());
+    for (const Field &field : fields) {
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(GlassEditWndProc), GetWindowLongPtrW(field.window, GWLP_WNDPROC));
+        SubclassRecord *record = GetSubclassRecord(field.window);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(GetSubclassRecord(control)->theme, record->theme);
+    }
+}
+
+TEST_F(IPAddressTest, OpaqueWhiteWithThreeDotsBetweenFields)
+{
+    HWND control = MakeGlassAddress(NULL);
+    ASSERT_NE(nullptr, control);
+    ExpectWhiteWithDots(control);
+}
+
+// Whatever order the fields are enumerated in, the dots stand between them.
+TEST_F(IPAddressTest, DotsStayBetweenFieldsInAnyChildOrder)
+{
+    HWND control = MakeGlassAddress(NULL);
+    ASSERT_NE(nullptr, control);
+    std::vector<Field> fields = FieldsOf(control);
+    ASSERT_EQ(4u, fields.size());
+    // Reverse the z-order: the rightmost field comes first.
+    for (const Field &field : fields)
+        SetWindowPos(field.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(fields.back().window, GetWindow(control, GW_CHILD));
+    printed::Repaint(GetParent(control));
+    ExpectWhiteWithDots(control);
+}
+
+TEST_F(IPAddressTest, FieldWithoutFontGetsDotAtItsBottom)
+{
+    HWND control = MakeGlassAddress(NULL);
+    ASSERT_NE(nullptr, control);
+    std::vector<Field> fields = FieldsOf(control);
+    ASSERT_EQ(4u, fields.size());
+    RECT withFont = DotRect(fields[0]);
+    SendMessageW(fields[0].window, WM_SETFONT, 0, FALSE);
+    ASSERT_EQ(0, SendMessageW(fields[0].window, WM_GETFONT, 0, 0));
+    RECT bottom = DotRect(fields[0]);
+    ASSERT_EQ(fields[0].rect.bottom, bottom.bottom);
+    ASSERT_NE(withFont.bottom, bottom.bottom) << "the font puts the dot at the bottom already";
+    printed::Repaint(GetParent(control));
+
+    glasstest::Pixels shown = glasstest::CaptureClient(control);
+    ASSERT_FALSE(shown.Empty());
+    size_t atBottom = 0, atFont = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            if (shown.At(x, y) != 0xFF000000u)
+                continue;
+            atBottom += Inside(bottom, x, y);
+            atFont += Inside(withFont, x, y) && !Inside(bottom, x, y);
+        }
+    }
+    EXPECT_GT(atBottom, 0u);
+    EXPECT_EQ(0u, atFont);
+    ExpectWhiteWithDots(control);
+}
+
+// A field's WM_CTLCOLOREDIT marks it pending and posts it the redraw
+// request; a child without a record gets the request all the same. The
+// control's own procedure still answers the colour request.
+TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
+{
+    glasstest::MessageRecorder controlRecorder;
+    HWND control = MakeGlassAddress(&controlRecorder);
+    ASSERT_NE(nullptr, control);
+    UINT redraw = RegisterWindowMessageW(L"VitrelleSubclassRedraw");
+    std::vector<Field> fields = FieldsOf(control);
+    ASSERT_EQ(4u, fields.size());
+    HWND stranger = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 1, 1, control, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, stranger);
+
+    struct Case {
+        HWND child;
+        bool hasRecord;
+    } cases[] = {{fields[1].window, true}, {stranger, false}};
+    for (const Case &c : cases) {
+        glasstest::PumpUntilIdle();
+        SubclassRecord *record = GetSubclassRecord(c.child);
+        ASSERT_EQ(c.hasRecord, record != nullptr);
+        if (record)
+            record->flags &= ~SR_REDRAW_PENDING;
+        glasstest::MessageRecorder childRecorder;
+        ASSERT_TRUE(childRecorder.Attach(c.child));
+        controlRecorder.Clear();
+
+        HDC dc = GetDC(c.child);
+        SendMessageW(control, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.child));
+        ReleaseDC(c.child, dc);
+        EXPECT_EQ(1u, controlRecorder.Count(WM_CTLCOLOREDIT)) << "not passed to the control's own procedure";
+        if (record)
+            EXPECT_NE(0u, record->flags & SR_REDRAW_PENDING);
+        EXPECT_FALSE(childRecorder.Received(redraw)) << "sent instead of posted";
+        glasstest::PumpUntilIdle();
+        std::vector<glasstest::RecordedMessage> requests = childRecorder.Of(redraw);
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(0u, requests[0].wParam);
+        EXPECT_EQ(0, requests[0].lParam);
+    }
+    DestroyWindow(stranger);
+}
+
+// Painting stays the control's own; the overlay and the border come after.
+TEST_F(IPAddressTest, PaintAndFrameArePassedOnFirst)
+{
+    glasstest::MessageRecorder recorder;
+    HWND control = MakeGlassAddress(&recorder);
+    ASSERT_NE(nullptr, control);
+    recorder.Clear();
+    printed::Repaint(control);
+    EXPECT_TRUE(recorder.Received(WM_PAINT));
+    EXPECT_TRUE(recorder.Received(WM_NCPAINT));
+    EXPECT_FALSE(recorder.Received(WM_PRINTCLIENT));
+    ExpectWhiteWithDots(control);
+}
+
+}  // namespace
