@@ -27,7 +27,7 @@ class DateTimeTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassPicker(DWORD style, glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog({PickerSpec(style)});
+        HWND dialog = MakeDialog(PickerSpec(style));
         if (!dialog)
             return NULL;
         HWND control = GetDlgItem(dialog, kPickerId);

@@ -20,8 +20,6 @@ glasstest::ControlSpec AddressSpec(DWORD exStyle)
 void SetAddressContent(HWND control)
 {
     SendMessageW(control, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 10, 7));
-    // No caret blinking in the pictures.
-    SetFocus(NULL);
 }
 
 struct Field {
@@ -78,7 +76,7 @@ class IPAddressTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassAddress(glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog({AddressSpec(WS_EX_CLIENTEDGE)});
+        HWND dialog = MakeDialog(AddressSpec(WS_EX_CLIENTEDGE));
         if (!dialog)
             return NULL;
         HWND control = GetDlgItem(dialog, kAddressId);
@@ -255,8 +253,9 @@ TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
         SendMessageW(control, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.child));
         ReleaseDC(c.child, dc);
         EXPECT_EQ(1u, controlRecorder.Count(WM_CTLCOLOREDIT)) << "not passed to the control's own procedure";
-        if (record)
+        if (record) {
             EXPECT_NE(0u, record->flags & SR_REDRAW_PENDING);
+        }
         EXPECT_FALSE(childRecorder.Received(redraw)) << "sent instead of posted";
         glasstest::PumpUntilIdle();
         std::vector<glasstest::RecordedMessage> requests = childRecorder.Of(redraw);

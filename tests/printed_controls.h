@@ -34,6 +34,24 @@ private:
 inline ::testing::Environment *const g_gdiplusEnvironment =
     ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
+// A push button that takes the keyboard focus, so that activating a test
+// dialog never hands it to the control under test (its pictures would then
+// depend on which process is in the foreground).
+const WORD kFocusHolderId = 999;
+inline glasstest::ControlSpec FocusHolderSpec()
+{
+    return {L"Button", L"Focus", BS_PUSHBUTTON | WS_TABSTOP, 0, 150, 125, 40, 14, kFocusHolderId};
+}
+
+// A dialog with the focus holder first, then the control.
+inline HWND CreateDialogWith(const glasstest::ControlSpec &spec)
+{
+    HWND dialog = glasstest::CreateTestDialog({FocusHolderSpec(), spec});
+    if (dialog)
+        SetFocus(GetDlgItem(dialog, kFocusHolderId));
+    return dialog;
+}
+
 class GlassControlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,10 +69,10 @@ protected:
         glasstest::PumpUntilIdle();
     }
 
-    // A dialog holding the given controls; destroyed in TearDown.
-    HWND MakeDialog(const std::vector<glasstest::ControlSpec> &controls)
+    // A dialog holding the focus holder and the control; destroyed in TearDown.
+    HWND MakeDialog(const glasstest::ControlSpec &spec)
     {
-        HWND dialog = glasstest::CreateTestDialog(controls);
+        HWND dialog = CreateDialogWith(spec);
         if (dialog)
             m_dialogs.push_back(dialog);
         return dialog;
@@ -133,7 +151,7 @@ inline void ExpectPassThroughWithCompositionOff(const glasstest::ControlSpec &sp
     // The reference: the same control on a dialog the library never saw.
     glasstest::Pixels plain;
     {
-        HWND dialog = glasstest::CreateTestDialog({spec});
+        HWND dialog = CreateDialogWith(spec);
         ASSERT_NE(nullptr, dialog);
         HWND control = GetDlgItem(dialog, spec.id);
         if (prepare)
@@ -144,7 +162,7 @@ inline void ExpectPassThroughWithCompositionOff(const glasstest::ControlSpec &sp
         glasstest::PumpUntilIdle();
     }
 
-    HWND dialog = glasstest::CreateTestDialog({spec});
+    HWND dialog = CreateDialogWith(spec);
     ASSERT_NE(nullptr, dialog);
     HWND control = GetDlgItem(dialog, spec.id);
     if (prepare)

@@ -24,7 +24,7 @@ class ProgressTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassProgress(DWORD style, glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog({ProgressSpec(style)});
+        HWND dialog = MakeDialog(ProgressSpec(style));
         if (!dialog)
             return NULL;
         HWND control = GetDlgItem(dialog, kProgressId);

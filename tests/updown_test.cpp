@@ -3,8 +3,6 @@
 // while composition is off.
 #include "printed_controls.h"
 
-#include <uxtheme.h>
-
 #include "aerosubc.h"
 
 namespace {
@@ -26,7 +24,7 @@ class UpDownTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassUpDown(DWORD style, glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog({UpDownSpec(style)});
+        HWND dialog = MakeDialog(UpDownSpec(style));
         if (!dialog)
             return NULL;
         HWND control = GetDlgItem(dialog, kUpDownId);
@@ -123,8 +121,16 @@ TEST_F(UpDownTest, NothingIsPaintedWithoutSpinTheme)
     glasstest::MessageRecorder recorder;
     HWND control = MakeGlassUpDown(0, &recorder);
     ASSERT_NE(nullptr, control);
-    ASSERT_EQ(S_OK, SetWindowTheme(control, L" ", L" "));
-    HTHEME theme = OpenThemeData(control, L"Spin");
+    // Visual styles off for this one window.
+    HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_NE(nullptr, uxtheme);
+    typedef HRESULT(WINAPI * SetWindowThemeProc)(HWND, LPCWSTR, LPCWSTR);
+    SetWindowThemeProc setWindowTheme = reinterpret_cast<SetWindowThemeProc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "SetWindowTheme")));
+    ASSERT_NE(nullptr, setWindowTheme);
+    ASSERT_EQ(S_OK, setWindowTheme(control, L" ", L" "));
+    FreeLibrary(uxtheme);
+    HTHEME theme = GetSubclassRecord(control)->theme->OpenThemeData(control, L"Spin");
     ASSERT_EQ(nullptr, theme) << "the testbed cannot take the theme away";
     glasstest::PumpUntilIdle();
 
