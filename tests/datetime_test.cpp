@@ -53,10 +53,11 @@ TEST_F(DateTimeTest, CompositionOffPassesEverythingThrough)
 }
 
 // The whole client rectangle is opaque: what the picker prints over black
-// with alpha 255, and every pixel its print leaves alone shows black.
+// with alpha 255, and every pixel its print leaves alone shows black. (With
+// DTS_UPDOWN the picker's up-down child paints itself over part of it.)
 TEST_F(DateTimeTest, WholeClientAreaOpaqueUntouchedPixelsBlack)
 {
-    for (DWORD style : {DWORD(DTS_SHORTDATEFORMAT), DWORD(DTS_UPDOWN | DTS_TIMEFORMAT)}) {
+    for (DWORD style : {DWORD(DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN), DWORD(DTS_LONGDATEFORMAT)}) {
         SCOPED_TRACE(style);
         HWND control = MakeGlassPicker(style, NULL);
         ASSERT_NE(nullptr, control);

@@ -258,10 +258,20 @@ TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
         }
         EXPECT_FALSE(childRecorder.Received(redraw)) << "sent instead of posted";
         glasstest::PumpUntilIdle();
+        // A field's redraw prints it, and the print asks for colours once
+        // more: that second request arrives with nothing pending and ends
+        // the exchange.
         std::vector<glasstest::RecordedMessage> requests = childRecorder.Of(redraw);
-        ASSERT_EQ(1u, requests.size());
-        EXPECT_EQ(0u, requests[0].wParam);
-        EXPECT_EQ(0, requests[0].lParam);
+        if (record) {
+            EXPECT_EQ(2u, requests.size());
+            EXPECT_EQ(0u, record->flags & SR_REDRAW_PENDING);
+        } else {
+            EXPECT_EQ(1u, requests.size());
+        }
+        for (const glasstest::RecordedMessage &request : requests) {
+            EXPECT_EQ(0u, request.wParam);
+            EXPECT_EQ(0, request.lParam);
+        }
     }
     DestroyWindow(stranger);
 }
