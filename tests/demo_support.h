@@ -137,7 +137,8 @@ inline INT_PTR RunModal(CDialog &dialog, std::function<void(HWND)> inspect)
     watcher.When([&dialog](HWND window) { return window == dialog.m_hWnd; },
                  [&inspect](HWND window) {
                      inspect(window);
-                     if (IsWindow(window))
+                     // EndDialog hides the dialog; it goes when the loop ends.
+                     if (IsWindow(window) && IsWindowVisible(window))
                          EndDialog(window, IDCANCEL);
                  });
     return dialog.DoModal();
