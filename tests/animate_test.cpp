@@ -280,11 +280,11 @@ protected:
     // A dialog with one animation control; the recorder (if any) is put on
     // the control before the library, glass only when asked.
     HWND MakeAnimate(DWORD style, short cx = 60, short cy = 40, glasstest::MessageRecorder *below = NULL,
-                     bool glass = true, DLGPROC dialogProc = NULL)
+                     bool glass = true, DLGPROC dialogProc = NULL, DWORD exStyle = 0)
     {
         glasstest::DialogSpec spec;
         HWND dialog = glasstest::CreateTestDialog(
-            {{L"SysAnimate32", NULL, style, 0, 5, 5, cx, cy, kControlId}}, spec, dialogProc);
+            {{L"SysAnimate32", NULL, style, exStyle, 5, 5, cx, cy, kControlId}}, spec, dialogProc);
         if (!dialog)
             return NULL;
         m_dialogs.push_back(dialog);
@@ -614,6 +614,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameLook{"Centred", ACS_CENTER, false, true},
                       FrameLook{"CentredTransparent", ACS_CENTER | ACS_TRANSPARENT, true, true}),
     [](const ::testing::TestParamInfo<FrameLook> &info) { return std::string(info.param.name); });
+
+TEST_F(AnimateTest, ClientEdgeIsRedrawnAfterEveryFrame)
+{
+    HWND control = MakeAnimate(ACS_CENTER, 60, 40, NULL, true, NULL, WS_EX_CLIENTEDGE);
+    OpenResource(control, kClip8);
+    ASSERT_TRUE(PumpUntilStopped(control));
+    glasstest::Pixels px = glasstest::CaptureControl(control);
+    ASSERT_FALSE(px.Empty());
+    // The edit theme's border colour on the outermost pixels. (Drawn with
+    // GDI+ straight onto the parent's window, it reads back with alpha 0.)
+    COLORREF color = 0;
+    ASSERT_TRUE(GetEditBorderColor(control, GetSubclassRecord(control)->theme, &color));
+    UINT32 border = Rgb(ColorRefToArgb(color));
+    int wrong = 0;
+    for (int x = 0; x < px.width; x++) {
+        wrong += Rgb(px.At(x, 0)) != border;
+        wrong += Rgb(px.At(x, px.height - 1)) != border;
+    }
+    for (int y = 0; y < px.height; y++) {
+        wrong += Rgb(px.At(0, y)) != border;
+        wrong += Rgb(px.At(px.width - 1, y)) != border;
+    }
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0u, px.At(3, 3) >> 24) << "inside the border, clear glass around the frame";
+}
 
 TEST_F(AnimateTest, UndecodableFrameLeavesThePreviousPicture)
 {
