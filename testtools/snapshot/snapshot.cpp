@@ -1,0 +1,230 @@
+// vitrelle-snapshot: starts a program under the testbed (or finds a running
+// one), waits for its window and asks the program's own composition stand-in
+// for a glass snapshot of it, as the desktop would compose it.
+//
+//   vitrelle-snapshot [options] -- PROGRAM [ARGUMENTS...]
+//   vitrelle-snapshot [options] --pid ID
+//
+// Options:
+//   --out FILE        PNG to write
+//   --raw FILE        raw top-down BGRA to write (width x height x 4 bytes)
+//   --title TEXT      the window whose title is TEXT (default: the first
+//                     visible top-level window of the program)
+//   --wait MS         settle time after the window appears (default 1500)
+//   --timeout MS      how long to wait for the window (default 20000)
+//   --composition on|off  the composition state to start the program with
+//   --keep            leave the program running
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+
+#include "testbed.h"
+
+namespace {
+
+struct Options {
+    const wchar_t *png = NULL;
+    const wchar_t *raw = NULL;
+    const wchar_t *title = NULL;
+    DWORD wait = 1500;
+    DWORD timeout = 20000;
+    const wchar_t *composition = NULL;
+    bool keep = false;
+    DWORD pid = 0;
+    std::wstring command;
+};
+
+void Usage()
+{
+    fwprintf(stderr, L"usage: vitrelle-snapshot [--out FILE.png] [--raw FILE] [--title TEXT] [--wait MS]\n"
+                     L"                         [--timeout MS] [--composition on|off] [--keep]\n"
+                     L"                         (-- PROGRAM [ARGUMENTS...] | --pid ID)\n");
+}
+
+void AppendArgument(std::wstring &command, const wchar_t *argument)
+{
+    if (!command.empty())
+        command += L' ';
+    bool quote = !*argument || wcspbrk(argument, L" \t\"") != NULL;
+    if (!quote) {
+        command += argument;
+        return;
+    }
+    command += L'"';
+    for (const wchar_t *p = argument; *p; ++p) {
+        if (*p == L'"')
+            command += L'\\';
+        command += *p;
+    }
+    command += L'"';
+}
+
+bool ParseOptions(int argc, wchar_t **argv, Options *options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const wchar_t *a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (wcscmp(a, L"--") == 0) {
+            for (++i; i < argc; ++i)
+                AppendArgument(options->command, argv[i]);
+            break;
+        } else if (wcscmp(a, L"--keep") == 0) {
+            options->keep = true;
+        } else if (hasValue && wcscmp(a, L"--out") == 0) {
+            options->png = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--raw") == 0) {
+            options->raw = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--title") == 0) {
+            options->title = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--wait") == 0) {
+            options->wait = wcstoul(argv[++i], NULL, 10);
+        } else if (hasValue && wcscmp(a, L"--timeout") == 0) {
+            options->timeout = wcstoul(argv[++i], NULL, 10);
+        } else if (hasValue && wcscmp(a, L"--pid") == 0) {
+            options->pid = wcstoul(argv[++i], NULL, 10);
+        } else if (hasValue && wcscmp(a, L"--composition") == 0) {
+            options->composition = argv[++i];
+            if (wcscmp(options->composition, L"on") != 0 && wcscmp(options->composition, L"off") != 0)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return (options->png || options->raw) && (options->pid != 0) != !options->command.empty();
+}
+
+struct WindowSearch {
+    DWORD pid;
+    const wchar_t *title;
+    HWND found;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND window, LPARAM param)
+{
+    WindowSearch *search = reinterpret_cast<WindowSearch *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search->pid || !IsWindowVisible(window))
+        return TRUE;
+    if (search->title) {
+        WCHAR text[512];
+        GetWindowTextW(window, text, 512);
+        if (wcscmp(text, search->title) != 0)
+            return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindServer(DWORD pid)
+{
+    WCHAR title[32];
+    swprintf(title, 32, L"%lu", static_cast<unsigned long>(pid));
+    return FindWindowExW(HWND_MESSAGE, NULL, TESTBED_SERVER_CLASS, title);
+}
+
+// Absolute paths: the program may run in another directory.
+bool FullPath(const wchar_t *path, WCHAR *out)
+{
+    if (!path) {
+        out[0] = 0;
+        return true;
+    }
+    DWORD length = GetFullPathNameW(path, MAX_PATH, out, NULL);
+    return length > 0 && length < MAX_PATH;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        Usage();
+        return 2;
+    }
+    TestbedRequest request = {};
+    if (!FullPath(options.png, request.pngPath) || !FullPath(options.raw, request.rawPath)) {
+        fwprintf(stderr, L"vitrelle-snapshot: output path too long\n");
+        return 2;
+    }
+
+    HANDLE process = NULL;
+    DWORD pid = options.pid;
+    if (!pid) {
+        SetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", L"1");
+        if (options.composition)
+            SetEnvironmentVariableW(L"VITRELLE_TESTBED_COMPOSITION", options.composition);
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        std::wstring command = options.command;
+        if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+            fwprintf(stderr, L"vitrelle-snapshot: cannot start %ls (error %lu)\n", options.command.c_str(),
+                     GetLastError());
+            return 1;
+        }
+        CloseHandle(pi.hThread);
+        process = pi.hProcess;
+        pid = pi.dwProcessId;
+        WaitForInputIdle(process, options.timeout);
+    } else {
+        process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+        options.keep = true;
+    }
+
+    WindowSearch search = { pid, options.title, NULL };
+    HWND server = NULL;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < options.timeout) {
+        search.found = NULL;
+        EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
+        server = FindServer(pid);
+        if (search.found && server)
+            break;
+        if (process && WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
+            break;
+    }
+    int status = 0;
+    if (!search.found || !server) {
+        fwprintf(stderr, L"vitrelle-snapshot: %ls\n",
+                 !search.found ? L"no window of the program appeared"
+                               : L"the program has no testbed server (is the testbed's dwmapi.dll installed, "
+                                 L"and does the program use it?)");
+        status = 1;
+    } else {
+        Sleep(options.wait);
+        request.window = static_cast<ULONGLONG>(reinterpret_cast<ULONG_PTR>(search.found));
+        COPYDATASTRUCT data = { TESTBED_COPYDATA_CAPTURE, sizeof(request), &request };
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                                 &result) ||
+            !result) {
+            fwprintf(stderr, L"vitrelle-snapshot: the capture failed\n");
+            status = 1;
+        } else {
+            if (request.pngPath[0])
+                wprintf(L"%ls\n", request.pngPath);
+            if (request.rawPath[0]) {
+                RECT client;
+                GetClientRect(search.found, &client);
+                wprintf(L"%ls (%ld x %ld BGRA)\n", request.rawPath, client.right, client.bottom);
+            }
+        }
+    }
+
+    if (process && !options.keep) {
+        if (search.found)
+            PostMessageW(search.found, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0)
+            TerminateProcess(process, 0);
+    }
+    if (process)
+        CloseHandle(process);
+    return status;
+}
