@@ -1,5 +1,5 @@
-// Date-time picker renderer: the control prints itself, client and
-// non-client parts, over black into a buffer that is then made opaque.
+// Date-time picker renderer: the control erases and prints itself, client
+// and non-client parts, over black into a buffer that is then made opaque.
 // The drop-down calendar is a pop-up of its own and is not touched.
 #include "aerosubc.h"
 
@@ -16,6 +16,10 @@ static void DATETIME_Paint(const GlassMessageContext *ctx)
         HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
         if (buffer) {
             PatBlt(bufferDc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+            // Some pickers leave the background out of their print whatever
+            // PRF_ERASEBKGND says, and their dark text would vanish in the
+            // black: they erase it themselves first, as when they paint.
+            SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(bufferDc), 0);
             SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc),
                          PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
             record->theme->BufferedPaintMakeOpaque(buffer, &client);

@@ -2,6 +2,8 @@
 // plain pass-through while composition is off.
 #include "printed_controls.h"
 
+#include <algorithm>
+
 #include "aerosubc.h"
 
 namespace {
@@ -52,31 +54,63 @@ TEST_F(DateTimeTest, CompositionOffPassesEverythingThrough)
     }
 }
 
-// The whole client rectangle is opaque: what the picker prints over black
-// with alpha 255, and every pixel its print leaves alone shows black. (With
+// Under the renderer: a procedure that swallows WM_ERASEBKGND, as a picker
+// that never erases would.
+WNDPROC g_pickerProc = NULL;
+LRESULT CALLBACK NoEraseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return CallWindowProcW(g_pickerProc, window, message, wParam, lParam);
+}
+
+// The whole client rectangle is opaque: what the picker erases and prints
+// over black with alpha 255, so its date stands on its own background; any
+// pixel that neither erasing nor printing touches shows black. (With
 // DTS_UPDOWN the picker's up-down child paints itself over part of it.)
 TEST_F(DateTimeTest, WholeClientAreaOpaqueUntouchedPixelsBlack)
 {
-    for (DWORD style : {DWORD(DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN), DWORD(DTS_LONGDATEFORMAT)}) {
-        SCOPED_TRACE(style);
-        HWND control = MakeGlassPicker(style, NULL);
-        ASSERT_NE(nullptr, control);
+    struct Case {
+        DWORD style;
+        bool erases;
+    } cases[] = {{DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN, true}, {DTS_LONGDATEFORMAT, true},
+                 {DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << (c.erases ? " erasing" : " not erasing"));
+        HWND dialog = MakeDialog(PickerSpec(c.style));
+        ASSERT_NE(nullptr, dialog);
+        HWND control = GetDlgItem(dialog, kPickerId);
+        SetPickerContent(control);
+        if (!c.erases) {
+            g_pickerProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoEraseProc)));
+        }
+        ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+        printed::Repaint(dialog);
+
         glasstest::Pixels shown = glasstest::CaptureClient(control);
         glasstest::Pixels expected = printed::PrintClient(
-            control, 0x00000000, PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND, true);
+            control, 0x00000000, PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND, true, c.erases);
         ASSERT_FALSE(shown.Empty());
         ASSERT_EQ(expected.width, shown.width);
         ASSERT_EQ(expected.height, shown.height);
-        size_t transparent = 0, black = 0;
+        UINT32 window = 0xFF000000u | ColorRefToArgb(GetSysColor(COLOR_WINDOW));
+        size_t transparent = 0, black = 0, background = 0;
         for (UINT32 pixel : shown.data) {
             transparent += (pixel >> 24) != 0xFF;
             black += pixel == 0xFF000000u;
+            background += pixel == window;
         }
         EXPECT_EQ(0u, transparent);
-        EXPECT_GT(black, 0u) << "no pixel was left to the black ground";
-        EXPECT_LT(black, shown.data.size()) << "the date was not printed";
         EXPECT_EQ(0u, printed::CountDifferences(expected, shown));
-        DestroyWindow(GetParent(control));
+        const size_t half = shown.data.size() / 2;
+        if (c.erases) {
+            EXPECT_GT(background, half) << "the date does not stand on the picker's background";
+        } else {
+            EXPECT_GT(black, half) << "untouched pixels are not black";
+        }
+        EXPECT_LT(black, shown.data.size()) << "the date was not printed";
+        DestroyWindow(dialog);
     }
 }
 
@@ -91,6 +125,13 @@ TEST_F(DateTimeTest, PaintIsReplacedByAFullPrint)
     std::vector<glasstest::RecordedMessage> prints = recorder.Of(WM_PRINTCLIENT);
     ASSERT_EQ(1u, prints.size());
     EXPECT_EQ(LPARAM(PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND), prints[0].lParam);
+    // The picker erases into the same buffer just before it prints.
+    const std::vector<glasstest::RecordedMessage> &all = recorder.Messages();
+    auto print = std::find_if(all.begin(), all.end(),
+                              [](const glasstest::RecordedMessage &m) { return m.message == WM_PRINTCLIENT; });
+    ASSERT_NE(all.begin(), print);
+    EXPECT_EQ(UINT(WM_ERASEBKGND), (print - 1)->message);
+    EXPECT_EQ(print->wParam, (print - 1)->wParam);
     EXPECT_TRUE(recorder.Received(WM_NCPAINT));
 
     recorder.Clear();

@@ -83,8 +83,10 @@ protected:
 
 // What the control prints of itself (WM_PRINTCLIENT with printFlags) into a
 // 32-bit top-down surface of its client size filled with fill (0xAARRGGBB).
-// With makeOpaque every alpha is then set to 255.
-inline glasstest::Pixels PrintClient(HWND control, UINT32 fill, LPARAM printFlags, bool makeOpaque)
+// With makeOpaque every alpha is then set to 255; with eraseFirst the
+// control gets WM_ERASEBKGND on the surface before the print.
+inline glasstest::Pixels PrintClient(HWND control, UINT32 fill, LPARAM printFlags, bool makeOpaque,
+                                     bool eraseFirst = false)
 {
     glasstest::Pixels pixels;
     RECT client;
@@ -108,6 +110,8 @@ inline glasstest::Pixels PrintClient(HWND control, UINT32 fill, LPARAM printFlag
     size_t count = size_t(client.right) * size_t(client.bottom);
     for (size_t i = 0; i < count; ++i)
         data[i] = fill;
+    if (eraseFirst)
+        SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), printFlags);
     GdiFlush();
     pixels.width = client.right;
