@@ -220,17 +220,11 @@ TEST_F(TestbedSnapshot, WritesThePngAndTheRawPixels)
 
     glasstest::Pixels composed = glasstest::ComposeGlass(m_dialog);
     ASSERT_FALSE(composed.Empty());
-    std::vector<UINT32> written(composed.data.size() + 1);
-    FILE *file = _wfopen(raw, L"rb");
-    ASSERT_TRUE(file);
-    size_t count = fread(written.data(), sizeof(UINT32), written.size(), file);
-    fclose(file);
-    DeleteFileW(raw);
-    ASSERT_EQ(composed.data.size(), count);
-    written.resize(count);
+    std::vector<UINT32> written = glasstest::ReadRawPixels(raw, true);
+    ASSERT_EQ(composed.data.size(), written.size());
     EXPECT_TRUE(written == composed.data);
 
-    file = _wfopen(png, L"rb");
+    FILE *file = _wfopen(png, L"rb");
     ASSERT_TRUE(file);
     unsigned char signature[8] = {};
     EXPECT_EQ(8u, fread(signature, 1, 8, file));
@@ -287,13 +281,8 @@ TEST_F(TestbedSnapshot, AnotherProcessAsksTheProgramForItsSnapshot)
 
     glasstest::Pixels ours = glasstest::ComposeGlass(m_dialog);
     ASSERT_FALSE(ours.Empty());
-    std::vector<UINT32> theirs(ours.data.size() + 1);
-    FILE *file = _wfopen(raw, L"rb");
-    ASSERT_TRUE(file);
-    size_t count = fread(theirs.data(), sizeof(UINT32), theirs.size(), file);
-    fclose(file);
-    DeleteFileW(raw);
-    ASSERT_EQ(ours.data.size(), count) << "the same dialog, the same size";
+    std::vector<UINT32> theirs = glasstest::ReadRawPixels(raw, true);
+    ASSERT_EQ(ours.data.size(), theirs.size()) << "the same dialog, the same size";
     // Composed over the backdrop at the same place: the same picture.
     int cx = (HALF_RED.left + HALF_RED.right) / 2, cy = (HALF_RED.top + HALF_RED.bottom) / 2;
     EXPECT_EQ(ours.At(cx, cy), theirs[size_t(cy) * size_t(ours.width) + size_t(cx)]);

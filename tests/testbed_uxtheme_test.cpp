@@ -8,8 +8,6 @@
 
 #include <vssym32.h>
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -534,10 +532,7 @@ TEST(TestbedThemeChild, PushButtonWithBuiltInTheme)
     ASSERT_FALSE(pixels.Empty());
     WCHAR path[MAX_PATH];
     ASSERT_TRUE(GetEnvironmentVariableW(BUTTON_PIXELS_VARIABLE, path, MAX_PATH));
-    FILE *file = _wfopen(path, L"wb");
-    ASSERT_TRUE(file);
-    fwrite(pixels.data.data(), sizeof(UINT32), pixels.data.size(), file);
-    fclose(file);
+    ASSERT_TRUE(glasstest::WriteRawPixels(pixels.data, path));
 }
 
 TEST(TestbedThemeControls, PaintAsWithoutTheCompletion)
@@ -551,14 +546,8 @@ TEST(TestbedThemeControls, PaintAsWithoutTheCompletion)
     swprintf(path, MAX_PATH, L"%lsvitrelle_button_%lu.raw", directory, static_cast<unsigned long>(GetCurrentProcessId()));
     ASSERT_EQ(0u, glasstest::RunTestInChild(L"TestbedThemeChild.PushButtonWithBuiltInTheme", L"uxtheme", L"builtin",
                                             BUTTON_PIXELS_VARIABLE, path));
-    std::vector<UINT32> without(with.data.size() + 1);
-    FILE *file = _wfopen(path, L"rb");
-    ASSERT_TRUE(file);
-    size_t read = fread(without.data(), sizeof(UINT32), without.size(), file);
-    fclose(file);
-    DeleteFileW(path);
-    ASSERT_EQ(with.data.size(), read);
-    without.resize(read);
+    std::vector<UINT32> without = glasstest::ReadRawPixels(path, true);
+    ASSERT_EQ(with.data.size(), without.size());
     // Themed: the button is not plain grey, so the comparison means something.
     std::vector<UINT32> distinct(with.data.begin(), with.data.end());
     std::sort(distinct.begin(), distinct.end());

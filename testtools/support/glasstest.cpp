@@ -230,6 +230,37 @@ BOOL SavePng(const Pixels &pixels, const wchar_t *path)
     return status == Gdiplus::Ok;
 }
 
+BOOL WriteRawPixels(const std::vector<UINT32> &pixels, const wchar_t *path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    DWORD size = DWORD(pixels.size() * sizeof(UINT32));
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, pixels.data(), size, &written, NULL) && written == size;
+    CloseHandle(file);
+    return ok;
+}
+
+std::vector<UINT32> ReadRawPixels(const wchar_t *path, bool deleteAfter)
+{
+    std::vector<UINT32> pixels;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return pixels;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file, &size) && size.QuadPart % 4 == 0 && size.QuadPart < 0x40000000) {
+        pixels.resize(size_t(size.QuadPart / 4));
+        DWORD read = 0;
+        if (!ReadFile(file, pixels.data(), DWORD(size.QuadPart), &read, NULL) || read != DWORD(size.QuadPart))
+            pixels.clear();
+    }
+    CloseHandle(file);
+    if (deleteAfter)
+        DeleteFileW(path);
+    return pixels;
+}
+
 // ---------------------------------------------------------------------------
 // Message recording
 

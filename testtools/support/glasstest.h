@@ -64,6 +64,11 @@ Pixels CaptureControl(HWND control);
 Pixels RepaintAndCapture(HWND window, const RECT *rect = NULL);
 // Writes pixels as PNG (through GDI+); for failure analysis.
 BOOL SavePng(const Pixels &pixels, const wchar_t *path);
+// Raw top-down BGRA files, as the snapshot tool writes them: the values
+// alone, width * height of them. Reading gives nothing when the file is
+// missing; deleteAfter removes it once read.
+BOOL WriteRawPixels(const std::vector<UINT32> &pixels, const wchar_t *path);
+std::vector<UINT32> ReadRawPixels(const wchar_t *path, bool deleteAfter = false);
 
 // ---- Message recording ----------------------------------------------------
 struct RecordedMessage {
