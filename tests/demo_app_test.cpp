@@ -253,26 +253,6 @@ TEST(DemoProgram, ClosingTheMainDialogEndsTheProcess)
     }
 }
 
-// A copy of the program under another name, to which Wine reports the
-// given Windows version and for which it refuses to load disabledDll.
-// Wine's per-program settings live under AppDefaults\<name>.
-static std::wstring ProgramCopyFor(const wchar_t *name, const wchar_t *version, const wchar_t *disabledDll)
-{
-    std::wstring copy = TestProgramFolder() + name;
-    if (!CopyFileW(DemoProgramPath().c_str(), copy.c_str(), FALSE))
-        return std::wstring();
-    std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + name;
-    if (RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Version", REG_SZ, version,
-                        DWORD((wcslen(version) + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
-        return std::wstring();
-    // An empty load order disables the DLL.
-    std::wstring overrides = key + L"\\DllOverrides";
-    if (RegSetKeyValueW(HKEY_CURRENT_USER, overrides.c_str(), disabledDll, REG_SZ, L"", sizeof(wchar_t)) !=
-        ERROR_SUCCESS)
-        return std::wstring();
-    return copy;
-}
-
 TEST(DemoProgram, GdiplusIsLoadedOnVersionSix)
 {
     ChildProgram child;

@@ -161,6 +161,26 @@ inline void PumpMessages(DWORD ms)
 }
 
 // ---- The program as a child process ---------------------------------------
+// A copy of the program under another name, to which Wine reports the
+// given Windows version and for which it refuses to load disabledDll.
+// Wine's per-program settings live under AppDefaults\<name>.
+inline std::wstring ProgramCopyFor(const wchar_t *name, const wchar_t *version, const wchar_t *disabledDll)
+{
+    std::wstring copy = TestProgramFolder() + name;
+    if (!CopyFileW(DemoProgramPath().c_str(), copy.c_str(), FALSE))
+        return std::wstring();
+    std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + name;
+    if (RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Version", REG_SZ, version,
+                        DWORD((wcslen(version) + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+        return std::wstring();
+    // An empty load order disables the DLL.
+    std::wstring overrides = key + L"\\DllOverrides";
+    if (RegSetKeyValueW(HKEY_CURRENT_USER, overrides.c_str(), disabledDll, REG_SZ, L"", sizeof(wchar_t)) !=
+        ERROR_SUCCESS)
+        return std::wstring();
+    return copy;
+}
+
 class ChildProgram {
 public:
     ChildProgram() : m_process(), m_started(false) {}

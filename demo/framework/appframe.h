@@ -66,7 +66,11 @@ template <UINT Msg> struct Cracker;
 // void OnXxx(): WM_PAINT, WM_DESTROY, WM_NCDESTROY.
 struct NoArguments {
     template <class T> using Handler = void (T::*)();
-    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *result);
+    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *)
+    {
+        (static_cast<T *>(target)->*H)();
+        return FALSE;
+    }
 };
 template <> struct Cracker<WM_PAINT> : NoArguments {};
 template <> struct Cracker<WM_DESTROY> : NoArguments {};
@@ -75,31 +79,51 @@ template <> struct Cracker<WM_NCDESTROY> : NoArguments {};
 // void OnSysCommand(UINT id, LPARAM lParam)
 template <> struct Cracker<WM_SYSCOMMAND> {
     template <class T> using Handler = void (T::*)(UINT, LPARAM);
-    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM wParam, LPARAM lParam, LRESULT *result);
+    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM wParam, LPARAM lParam, LRESULT *)
+    {
+        (static_cast<T *>(target)->*H)(UINT(wParam), lParam);
+        return FALSE;
+    }
 };
 
 // HCURSOR OnQueryDragIcon()
 template <> struct Cracker<WM_QUERYDRAGICON> {
     template <class T> using Handler = HCURSOR (T::*)();
-    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *result);
+    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *result)
+    {
+        *result = reinterpret_cast<LRESULT>((static_cast<T *>(target)->*H)());
+        return TRUE;
+    }
 };
 
 // void OnTimer(UINT_PTR id)
 template <> struct Cracker<WM_TIMER> {
     template <class T> using Handler = void (T::*)(UINT_PTR);
-    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM wParam, LPARAM, LRESULT *result);
+    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM wParam, LPARAM, LRESULT *)
+    {
+        (static_cast<T *>(target)->*H)(UINT_PTR(wParam));
+        return FALSE;
+    }
 };
 
 // BOOL OnHelpInfo(HELPINFO *info)
 template <> struct Cracker<WM_HELP> {
     template <class T> using Handler = BOOL (T::*)(HELPINFO *);
-    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM lParam, LRESULT *result);
+    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM lParam, LRESULT *result)
+    {
+        *result = LRESULT((static_cast<T *>(target)->*H)(reinterpret_cast<HELPINFO *>(lParam)));
+        return TRUE;
+    }
 };
 
 // void OnCommandXxx()
 struct CommandCracker {
     template <class T> using Handler = void (T::*)();
-    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *result);
+    template <class T, Handler<T> H> static BOOL Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *)
+    {
+        (static_cast<T *>(target)->*H)();
+        return FALSE;
+    }
 };
 
 }  // namespace msgmap_detail
@@ -371,50 +395,3 @@ BOOL AfxControlContainerEnabled();
 // "RICHEDIT"), from the system directory only. Once per process; TRUE when
 // the library is loaded.
 BOOL AfxInitRichEdit();
-
-// ---- Message cracker bodies -----------------------------------------------
-namespace msgmap_detail {
-
-template <class T, NoArguments::Handler<T> H>
-BOOL NoArguments::Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *)
-{
-    (static_cast<T *>(target)->*H)();
-    return FALSE;
-}
-
-template <class T, Cracker<WM_SYSCOMMAND>::Handler<T> H>
-BOOL Cracker<WM_SYSCOMMAND>::Invoke(CCmdTarget *target, WPARAM wParam, LPARAM lParam, LRESULT *)
-{
-    (static_cast<T *>(target)->*H)(UINT(wParam), lParam);
-    return FALSE;
-}
-
-template <class T, Cracker<WM_QUERYDRAGICON>::Handler<T> H>
-BOOL Cracker<WM_QUERYDRAGICON>::Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *result)
-{
-    *result = reinterpret_cast<LRESULT>((static_cast<T *>(target)->*H)());
-    return TRUE;
-}
-
-template <class T, Cracker<WM_TIMER>::Handler<T> H>
-BOOL Cracker<WM_TIMER>::Invoke(CCmdTarget *target, WPARAM wParam, LPARAM, LRESULT *)
-{
-    (static_cast<T *>(target)->*H)(UINT_PTR(wParam));
-    return FALSE;
-}
-
-template <class T, Cracker<WM_HELP>::Handler<T> H>
-BOOL Cracker<WM_HELP>::Invoke(CCmdTarget *target, WPARAM, LPARAM lParam, LRESULT *result)
-{
-    *result = LRESULT((static_cast<T *>(target)->*H)(reinterpret_cast<HELPINFO *>(lParam)));
-    return TRUE;
-}
-
-template <class T, CommandCracker::Handler<T> H>
-BOOL CommandCracker::Invoke(CCmdTarget *target, WPARAM, LPARAM, LRESULT *)
-{
-    (static_cast<T *>(target)->*H)();
-    return FALSE;
-}
-
-}  // namespace msgmap_detail

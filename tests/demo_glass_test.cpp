@@ -1,0 +1,370 @@
+// The demo dialogs on the testbed's desktop composition: the composition
+// toggle, and the month-calendar, rich-edit and mixed-controls dialogs that
+// extend the glass themselves around an opaque hole.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "demo_support.h"
+#include "demodlg.h"
+#include "glass.h"
+#include "glasstest.h"
+#include "mixeddlg.h"
+#include "monthcaldlg.h"
+#include "resource.h"
+#include "richeditdlg.h"
+
+using namespace demotest;
+
+namespace {
+
+struct DemoResourceScope {
+    DemoResourceScope() { AfxSetResourceHandle(DemoResources()); }
+    ~DemoResourceScope() { AfxSetResourceHandle(NULL); }
+};
+
+const UINT32 kDarkGrey = 0x404040;  // DKGRAY_BRUSH
+
+UINT32 Rgb(const glasstest::Pixels &pixels, int x, int y)
+{
+    return pixels.At(x, y) & 0xFFFFFF;
+}
+
+// The rectangle of a child in its parent's client coordinates.
+RECT ChildRect(HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(NULL, GetParent(child), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+// A point of a dialog in dialog units, in client pixels.
+POINT DialogPoint(HWND dialog, int x, int y)
+{
+    RECT r = {x, y, 0, 0};
+    MapDialogRect(dialog, &r);
+    return POINT{r.left, r.top};
+}
+
+void ExpectMargins(HWND window, int left, int right, int top, int bottom)
+{
+    MARGINS m = {};
+    ASSERT_TRUE(glasstest::GetFrameMargins(window, &m)) << "the frame was extended";
+    EXPECT_EQ(m.cxLeftWidth, left);
+    EXPECT_EQ(m.cxRightWidth, right);
+    EXPECT_EQ(m.cyTopHeight, top);
+    EXPECT_EQ(m.cyBottomHeight, bottom);
+}
+
+void ExpectMarginsAround(HWND dialog, const RECT &hole)
+{
+    RECT client;
+    GetClientRect(dialog, &client);
+    ExpectMargins(dialog, hole.left, client.right - hole.right, hole.top, client.bottom - hole.bottom);
+}
+
+size_t ExtendCallsFor(HWND window)
+{
+    std::vector<TestbedDwmCall> calls = glasstest::DwmCallDetails();
+    return size_t(std::count_if(calls.begin(), calls.end(), [window](const TestbedDwmCall &c) {
+        return c.function == TESTBED_DWM_EXTEND_FRAME && c.window == window;
+    }));
+}
+
+// Whether the library's renderer for this class has landed: a single
+// control handed over on a glass dialog gets a record.
+bool RendererTakesOver(const wchar_t *className, DWORD style)
+{
+    HWND dialog = glasstest::CreateTestDialog({{className, L"x", style, 0, 5, 5, 60, 14, 100}});
+    bool taken = false;
+    if (dialog != NULL && SubclassDialogForGlass(dialog, GLASS_NO_FRAME_EXTENSION, 0)) {
+        SubclassControlForGlass(GetDlgItem(dialog, 100));
+        taken = GetPropW(GetDlgItem(dialog, 100), L"VitrelleSubclass") != NULL;
+    }
+    if (dialog != NULL)
+        DestroyWindow(dialog);
+    return taken;
+}
+
+}  // namespace
+
+class DemoGlassTest : public ::testing::Test {
+protected:
+    DemoGlassTest() { m_app.m_pMainWnd = &m_main; }
+    void SetUp() override
+    {
+        ASSERT_NE(DemoResources(), nullptr) << "vitrelle.exe not built";
+        if (!glasstest::TestbedPresent())
+            GTEST_SKIP() << "the testbed's composition is not installed";
+        glasstest::ResetTestbed();
+        ASSERT_TRUE(glasstest::CompositionEnabled());
+        ASSERT_TRUE(AfxInitRichEdit()) << "as the application does";
+    }
+    void TearDown() override { glasstest::ResetTestbed(); }
+
+    DemoResourceScope m_resources;
+    CWinApp m_app;
+    CDemoDlg m_main;
+};
+
+// ---- Toggle Aero ------------------------------------------------------------
+static void ClickToggleAero(HWND dialog)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_TOGGLE_AERO, BN_CLICKED),
+                 LPARAM(GetDlgItem(dialog, IDC_TOGGLE_AERO)));
+    glasstest::PumpUntilIdle();
+}
+
+TEST_F(DemoGlassTest, ToggleAeroTwiceReturnsCompositionToItsFirstState)
+{
+    for (BOOL first : {TRUE, FALSE}) {
+        SCOPED_TRACE(first ? "composition on" : "composition off");
+        ASSERT_TRUE(glasstest::SetComposition(first));
+        m_app.m_pMainWnd = &m_main;
+        RunModal(m_main, [&](HWND dialog) {
+            glasstest::ResetDwmCalls();
+            ClickToggleAero(dialog);
+            EXPECT_EQ(glasstest::CompositionEnabled(), !first);
+            std::vector<TestbedDwmCall> calls = glasstest::DwmCallDetails();
+            auto enable = std::find_if(calls.begin(), calls.end(), [](const TestbedDwmCall &c) {
+                return c.function == TESTBED_DWM_ENABLE_COMPOSITION;
+            });
+            ASSERT_NE(enable, calls.end());
+            EXPECT_EQ(enable->argument, first ? 0u : 1u);
+
+            ClickToggleAero(dialog);
+            EXPECT_EQ(glasstest::CompositionEnabled(), first);
+        });
+    }
+}
+
+TEST_F(DemoGlassTest, FailedSwitchShowsTheMessageBoxCaptionedWithTheApplicationsName)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(GetModuleFileNameW(NULL, &path[0], MAX_PATH));
+    std::wstring file = path.substr(path.find_last_of(L"\\/") + 1);
+    std::wstring name = file.substr(0, file.rfind(L'.'));
+    ASSERT_EQ(std::wstring(AfxGetAppName()), name);
+
+    ASSERT_TRUE(glasstest::InjectDwmFault("DwmEnableComposition", E_FAIL));
+    int boxes = 0;
+    RunModal(m_main, [&](HWND dialog) {
+        ModalWatcher watcher;
+        watcher.When(DialogCaptioned(name.c_str()), [&](HWND box) {
+            boxes++;
+            EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+            EXPECT_EQ(WindowText(GetDlgItem(box, 0xFFFF)), L"Failed to change Desktop Domposition");
+            HWND ok = GetDlgItem(box, IDOK);
+            EXPECT_TRUE(ok != NULL && IsWindowVisible(ok));
+            HWND cancel = GetDlgItem(box, IDCANCEL);
+            EXPECT_TRUE(cancel == NULL || !IsWindowVisible(cancel)) << "MB_OK";
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(ok));
+        });
+        ClickToggleAero(dialog);
+        EXPECT_TRUE(glasstest::CompositionEnabled()) << "nothing changed";
+    });
+    EXPECT_EQ(boxes, 1);
+}
+
+// ---- Month calendar ---------------------------------------------------------
+class ProbeMonthCalDlg : public CMonthCalDlg {
+public:
+    using CMonthCalDlg::m_monthCal;
+};
+
+TEST_F(DemoGlassTest, MonthCalendarStaysOpaqueInAHoleOfTheGlass)
+{
+    ProbeMonthCalDlg dialog;
+    RunModal(dialog, [&](HWND window) {
+        glasstest::PumpUntilIdle();
+        HWND calendar = GetDlgItem(window, IDC_MONTHCALENDAR);
+        EXPECT_EQ(dialog.m_monthCal.m_hWnd, calendar);
+
+        // Shrunk to one month, top-left corner kept.
+        RECT minimum = {};
+        ASSERT_TRUE(SendMessageW(calendar, MCM_GETMINREQRECT, 0, LPARAM(&minimum)));
+        RECT window_ = ChildRect(calendar);
+        POINT corner = DialogPoint(window, 7, 7);
+        EXPECT_EQ(window_.left, corner.x);
+        EXPECT_EQ(window_.top, corner.y);
+        EXPECT_EQ(window_.right - window_.left, minimum.right - minimum.left);
+        EXPECT_EQ(window_.bottom - window_.top, minimum.bottom - minimum.top);
+
+        // The margins stop at the calendar's client rectangle.
+        RECT hole;
+        GetClientRect(calendar, &hole);
+        MapWindowPoints(calendar, window, reinterpret_cast<POINT *>(&hole), 2);
+        ExpectMarginsAround(window, hole);
+        EXPECT_NE(GetPropW(window, L"VitrelleSubclass"), nullptr);
+
+        RECT client;
+        GetClientRect(window, &client);
+        glasstest::Pixels glass = glasstest::RepaintAndCapture(window);
+        ASSERT_FALSE(glass.Empty());
+        EXPECT_EQ(Rgb(glass, client.right - 2, client.bottom - 2), 0u) << "clear glass is black";
+        EXPECT_NE(Rgb(glass, (hole.left + hole.right) / 2, hole.bottom - 3), 0u) << "the calendar paints itself";
+
+        // Composition off: an ordinary dialog.
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        glasstest::Pixels plain = glasstest::RepaintAndCapture(window);
+        EXPECT_NE(Rgb(plain, client.right - 2, client.bottom - 2), 0u) << "no black";
+        EXPECT_NE(Rgb(plain, 1, 1), 0u);
+
+        // Switched on again: the next paint extends the frame.
+        glasstest::ResetDwmCalls();
+        ASSERT_TRUE(glasstest::SetComposition(TRUE));
+        glasstest::RepaintAndCapture(window);
+        EXPECT_GE(ExtendCallsFor(window), 1u);
+        ExpectMarginsAround(window, hole);
+    });
+}
+
+// ---- Rich edit --------------------------------------------------------------
+// The frame one pixel outside r: how many of its pixels are dark grey, of
+// how many.
+static int DarkGreyOnFrame(const glasstest::Pixels &pixels, RECT r, int *total)
+{
+    InflateRect(&r, 1, 1);
+    int grey = 0;
+    *total = 0;
+    for (int x = r.left; x < r.right; x++) {
+        for (int y : {int(r.top), int(r.bottom - 1)}) {
+            (*total)++;
+            grey += Rgb(pixels, x, y) == kDarkGrey;
+        }
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; y++) {
+        for (int x : {int(r.left), int(r.right - 1)}) {
+            (*total)++;
+            grey += Rgb(pixels, x, y) == kDarkGrey;
+        }
+    }
+    return grey;
+}
+
+TEST_F(DemoGlassTest, RichEditStaysOpaqueWithAFrameWhenCompositionIsOff)
+{
+    CRichEditDlg dialog;
+    RunModal(dialog, [&](HWND window) {
+        glasstest::PumpUntilIdle();
+        HWND edit = GetDlgItem(window, IDC_RICHEDIT);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(ClassOf(edit), L"RICHEDIT") << "the version 1 class";
+        EXPECT_EQ(GetWindowTextLengthW(edit), 351);
+        EXPECT_EQ(WindowText(edit).substr(0, 21), L"nemo enim voluptatem,");
+
+        RECT hole = ChildRect(edit);
+        ExpectMarginsAround(window, hole);
+        RECT client;
+        GetClientRect(window, &client);
+        glasstest::Pixels glass = glasstest::RepaintAndCapture(window);
+        EXPECT_EQ(Rgb(glass, client.right - 2, client.bottom - 2), 0u) << "clear glass is black";
+        int total = 0;
+        EXPECT_EQ(DarkGreyOnFrame(glass, hole, &total), 0) << "no frame on glass";
+
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        glasstest::Pixels plain = glasstest::RepaintAndCapture(window);
+        EXPECT_EQ(DarkGreyOnFrame(plain, hole, &total), total) << "dark grey frame one pixel outside";
+        RECT outside = hole;
+        InflateRect(&outside, 1, 1);
+        EXPECT_LT(DarkGreyOnFrame(plain, outside, &total), total / 2) << "one pixel wide";
+        EXPECT_NE(Rgb(plain, client.right - 2, client.bottom - 2), 0u) << "no black";
+
+        // Hidden: the whole client area is glass; nothing drawn without it.
+        ShowWindow(edit, SW_HIDE);
+        plain = glasstest::RepaintAndCapture(window);
+        EXPECT_LT(DarkGreyOnFrame(plain, hole, &total), total / 2);
+        ASSERT_TRUE(glasstest::SetComposition(TRUE));
+        glass = glasstest::RepaintAndCapture(window);
+        ExpectMargins(window, -1, -1, -1, -1);
+        EXPECT_EQ(Rgb(glass, (hole.left + hole.right) / 2, (hole.top + hole.bottom) / 2), 0u);
+    });
+}
+
+// ---- Mixed controls ---------------------------------------------------------
+TEST_F(DemoGlassTest, MixedDialogHandsOverExactlyTheEightControlsAroundThePlaceholder)
+{
+    const std::vector<int> glassIds(std::begin(CMixedDlg::kGlassControls), std::end(CMixedDlg::kGlassControls));
+    EXPECT_EQ(glassIds, (std::vector<int>{1, 2, 1039, 1041, 1040, 1003, 1006, 1001}));
+    // The property check covers the classes whose renderer has landed.
+    const bool buttons = RendererTakesOver(L"Button", BS_PUSHBUTTON);
+    const bool statics = RendererTakesOver(L"Static", SS_LEFT);
+
+    CMixedDlg dialog;
+    RunModal(dialog, [&](HWND window) {
+        glasstest::PumpUntilIdle();
+        EXPECT_NE(GetPropW(window, L"VitrelleSubclass"), nullptr) << "the dialog entry succeeded";
+        int taken = 0;
+        for (HWND c = GetWindow(window, GW_CHILD); c != NULL; c = GetWindow(c, GW_HWNDNEXT)) {
+            int id = GetDlgCtrlID(c);
+            SCOPED_TRACE(id);
+            bool listed = std::find(glassIds.begin(), glassIds.end(), id) != glassIds.end();
+            bool landed = ClassOf(c) == L"Button" ? buttons : ClassOf(c) == L"Static" ? statics : false;
+            bool hasRecord = GetPropW(c, L"VitrelleSubclass") != NULL;
+            EXPECT_EQ(hasRecord, listed && landed);
+            taken += hasRecord;
+        }
+        if (buttons && statics) {
+            EXPECT_EQ(taken, 8);
+        }
+
+        HWND placeholder = GetDlgItem(window, IDC_MX_PLACEHOLDER);
+        EXPECT_FALSE(IsWindowVisible(placeholder));
+        RECT hole = ChildRect(placeholder);
+        ExpectMarginsAround(window, hole);
+
+        glasstest::Pixels glass = glasstest::RepaintAndCapture(window);
+        RECT client;
+        GetClientRect(window, &client);
+        // The band around the placeholder is glass; inside it the dialog's
+        // own background, also where the group box's frame would be.
+        EXPECT_EQ(Rgb(glass, 1, 1), 0u);
+        EXPECT_EQ(Rgb(glass, client.right - 2, client.bottom - 2), 0u);
+        EXPECT_EQ(Rgb(glass, hole.left - 1, (hole.top + hole.bottom) / 2), 0u);
+        UINT32 inside = Rgb(glass, hole.left + 2, hole.top + 2);
+        EXPECT_NE(inside, 0u);
+        for (int x = hole.left; x < hole.left + 20; x++)
+            EXPECT_EQ(Rgb(glass, x, hole.top + 6), inside) << "no group box at " << x;
+
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        glasstest::Pixels plain = glasstest::RepaintAndCapture(window);
+        EXPECT_EQ(Rgb(plain, 1, 1), inside) << "ordinary background everywhere";
+        EXPECT_EQ(Rgb(plain, client.right - 2, client.bottom - 2), inside);
+    });
+}
+
+// Without dwmapi.dll the entry fails: the mixed dialog takes no control over.
+TEST(DemoGlassWithoutComposition, MixedDialogTakesNothingOverWhenTheEntryFails)
+{
+    std::wstring program = ProgramCopyFor(L"vitrelle_nodwm.exe", L"win7", L"dwmapi");
+    ASSERT_FALSE(program.empty());
+    ChildProgram child;
+    ASSERT_TRUE(child.Start(program));
+    HWND main = child.WaitForDialog(L"vitrelle");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(GetPropW(main, L"VitrelleSubclass"), nullptr);
+
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MIXED_CONTROLS, BN_CLICKED), LPARAM(GetDlgItem(main, IDC_MIXED_CONTROLS)));
+    HWND mixed = child.WaitForDialog(L"Dialog with mixed controls");
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(GetWindow(mixed, GW_OWNER), main);
+    EXPECT_EQ(GetPropW(mixed, L"VitrelleSubclass"), nullptr);
+    int children = 0;
+    for (HWND c = GetWindow(mixed, GW_CHILD); c != NULL; c = GetWindow(c, GW_HWNDNEXT), children++)
+        EXPECT_EQ(GetPropW(c, L"VitrelleSubclass"), nullptr) << GetDlgCtrlID(c);
+    EXPECT_EQ(children, 16);
+
+    PostMessageW(mixed, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    for (int i = 0; i < 100 && IsWindow(mixed); i++)
+        Sleep(20);
+    EXPECT_FALSE(IsWindow(mixed));
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(child.WaitForExit(), 0);
+    DeleteFileW(program.c_str());
+}
