@@ -345,6 +345,21 @@ TEST_F(FrameworkDialogTest, OkAndCancelEndTheDialogWithTheirIds)
     EXPECT_EQ(missing.DoModal(), -1) << "no such template";
 }
 
+TEST_F(FrameworkDialogTest, HelpRequestBecomesTheApplicationsHelpCommand)
+{
+    ProbeApp app;
+    CDialog dialog(IDD_ABOUTBOX);
+    app.m_pMainWnd = &dialog;
+    RunModal(dialog, [&](HWND window) {
+        HELPINFO info = {};
+        info.cbSize = sizeof(info);
+        info.iContextType = HELPINFO_WINDOW;
+        info.hItemHandle = GetDlgItem(window, IDOK);
+        EXPECT_EQ(SendMessageW(window, WM_HELP, 0, LPARAM(&info)), TRUE);
+        EXPECT_EQ(app.helpCommands, 1);
+    });
+}
+
 // ---- Application name and message box --------------------------------------
 TEST(FrameworkApplication, NameIsTheExecutablesUnlessGiven)
 {
