@@ -1,0 +1,171 @@
+// List box renderer: pass-through while composition is off; on glass the
+// opaque repaint, the themed border, the forced repaints after vertical
+// scrolling and non-client painting, and the dialog's repaint on a selection
+// change.
+#include "rendered_controls.h"
+
+#include <stdio.h>
+
+using rendered::SentMessage;
+
+namespace {
+
+const int kListId = 100;
+// A sunken list box as in the main demo dialog, with more items than fit.
+const glasstest::ControlSpec kListBox = {L"ListBox", NULL,
+                                         LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                                         WS_EX_CLIENTEDGE, 10, 10, 114, 46, kListId};
+
+void FillItems(HWND list)
+{
+    for (int i = 0; i < 20; i++) {
+        wchar_t text[32];
+        swprintf(text, 32, L"Item %d with a long tail of words", i);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, 600, 0);
+}
+
+// Paints the client area with a colour that no control draws and alpha 0,
+// straight onto the window, so that what is left of it afterwards shows
+// which part was not repainted.
+void Smear(HWND control)
+{
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    ReleaseDC(control, dc);
+}
+
+int SmearLeft(const glasstest::Pixels &pixels)
+{
+    int left = 0;
+    for (UINT32 pixel : pixels.data)
+        left += (pixel & 0x00FFFFFF) == 0x00FF00FF;
+    return left;
+}
+
+class ListBoxTest : public rendered::RenderedControlTest {
+protected:
+    HWND MakeGlassListBox(const glasstest::ControlSpec &spec = kListBox)
+    {
+        m_dialog = Dialog({spec});
+        m_list = GetDlgItem(m_dialog, kListId);
+        FillItems(m_list);
+        MakeGlass(m_dialog, GLASS_ALL_CONTROLS, &m_recorder, kListId);
+        return m_list;
+    }
+
+    HWND m_dialog = NULL;
+    HWND m_list = NULL;
+    glasstest::MessageRecorder m_recorder;
+};
+
+TEST_F(ListBoxTest, CompositionOffPassesEveryMessageThrough)
+{
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    MakeGlassListBox();
+    ASSERT_EQ(GlassListBoxWndProc, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_list, GWLP_WNDPROC)));
+    ExpectPassedThrough(m_list, m_recorder,
+                        {{"WM_PAINT", WM_PAINT, 0, 0},
+                         {"WM_NCPAINT", WM_NCPAINT, 1, 0},
+                         {"WM_VSCROLL", WM_VSCROLL, SB_LINEDOWN, 0},
+                         {"WM_HSCROLL", WM_HSCROLL, SB_LINERIGHT, 0},
+                         {"WM_KEYDOWN", WM_KEYDOWN, VK_DOWN, 0},
+                         {"LB_SETCURSEL", LB_SETCURSEL, 3, 0}});
+}
+
+TEST_F(ListBoxTest, CompositionOffLooksAsWithoutTheLibrary)
+{
+    glasstest::Pixels plain, glass;
+    CaptureWithAndWithoutLibrary({kListBox}, kListId, FillItems, &plain, &glass);
+    ASSERT_FALSE(plain.Empty());
+    EXPECT_EQ(plain.data, glass.data);
+}
+
+TEST_F(ListBoxTest, PaintIsOpaqueWithThemedBorder)
+{
+    MakeGlassListBox();
+    glasstest::Pixels pixels = Painted(m_list);
+    EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
+    EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, rendered::EditBorderArgb(m_list)));
+    // The control prints itself for the repaint; its own WM_PAINT never runs.
+    EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
+    EXPECT_EQ(0u, m_recorder.Count(WM_PAINT));
+}
+
+TEST_F(ListBoxTest, NoBorderWithoutClientEdge)
+{
+    glasstest::ControlSpec flat = kListBox;
+    flat.exStyle = 0;
+    MakeGlassListBox(flat);
+    glasstest::Pixels pixels = Painted(m_list);
+    UINT32 border = rendered::EditBorderArgb(m_list);
+    // The top row and the left column are the client's own (the scroll bars
+    // take the other two sides).
+    int bordered = 0;
+    for (int x = 0; x < pixels.width; x++)
+        bordered += pixels.At(x, 0) == border;
+    for (int y = 0; y < pixels.height; y++)
+        bordered += pixels.At(0, y) == border;
+    EXPECT_EQ(0, bordered);
+    EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
+}
+
+// Each of these is followed at once by a full repaint of the client area.
+TEST_F(ListBoxTest, VerticalScrollAndFramePaintRepaintEverything)
+{
+    MakeGlassListBox();
+    const SentMessage cases[] = {
+        {"line down", WM_VSCROLL, SB_LINEDOWN, 0},
+        {"page down", WM_VSCROLL, SB_PAGEDOWN, 0},
+        {"line up", WM_VSCROLL, SB_LINEUP, 0},
+        {"frame", WM_NCPAINT, 1, 0},
+    };
+    for (const SentMessage &sent : cases) {
+        SCOPED_TRACE(sent.name);
+        Painted(m_list);
+        Smear(m_list);
+        m_recorder.Clear();
+        SendMessageW(m_list, sent.message, sent.wParam, sent.lParam);
+        EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
+        glasstest::Pixels client = glasstest::CaptureClient(m_list);
+        EXPECT_EQ(0, SmearLeft(client));
+        EXPECT_TRUE(rendered::AllOpaque(client));
+    }
+}
+
+TEST_F(ListBoxTest, HorizontalScrollIsNotFollowedByAForcedRepaint)
+{
+    MakeGlassListBox();
+    Painted(m_list);
+    m_recorder.Clear();
+    SendMessageW(m_list, WM_HSCROLL, SB_LINERIGHT, 0);
+    ASSERT_EQ(1u, m_recorder.Count(WM_HSCROLL));
+    EXPECT_EQ(0u, m_recorder.Count(WM_PRINTCLIENT));
+    // The list box's own invalidation is painted later, opaque as well.
+    glasstest::PumpUntilIdle();
+    EXPECT_TRUE(rendered::AllOpaque(glasstest::CaptureClient(m_list)));
+}
+
+TEST_F(ListBoxTest, SelectionChangeIsRepaintedByTheDialogAtOnce)
+{
+    MakeGlassListBox();
+    Painted(m_list);
+    Smear(m_list);
+    m_recorder.Clear();
+    int itemHeight = static_cast<int>(SendMessageW(m_list, LB_GETITEMHEIGHT, 0, 0));
+    LPARAM point = MAKELPARAM(10, itemHeight + itemHeight / 2);
+    SendMessageW(m_list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(m_list, WM_LBUTTONUP, 0, point);
+    ASSERT_EQ(1, SendMessageW(m_list, LB_GETCURSEL, 0, 0));
+    EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
+    glasstest::Pixels client = glasstest::CaptureClient(m_list);
+    EXPECT_EQ(0, SmearLeft(client));
+    EXPECT_TRUE(rendered::AllOpaque(client));
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Shared by the tests of the list box, list view and header, tree view and
+// trackbar renderers: GDI+ for the library's primitives, a fixture that owns
+// its dialogs, the composition-off pass-through check and pixel helpers.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "aerosubc.h"
+#include "glasstest.h"
+
+namespace rendered {
+
+class GdiplusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+inline ::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+// One message sent to a control, for tables of cases.
+struct SentMessage {
+    const char *name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class RenderedControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&init);
+        glasstest::ResetTestbed();
+        ParkCursor();
+    }
+
+    void TearDown() override
+    {
+        for (HWND dialog : m_dialogs) {
+            if (IsWindow(dialog))
+                DestroyWindow(dialog);
+        }
+        glasstest::PumpUntilIdle();
+        glasstest::ResetTestbed();
+    }
+
+    // Away from every dialog, so that nothing paints hot.
+    static void ParkCursor()
+    {
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+
+    HWND Dialog(const std::vector<glasstest::ControlSpec> &controls)
+    {
+        glasstest::DialogSpec spec;
+        spec.cx = 240;
+        spec.cy = 160;
+        HWND dialog = glasstest::CreateTestDialog(controls, spec);
+        if (dialog)
+            m_dialogs.push_back(dialog);
+        else
+            ADD_FAILURE() << "CreateTestDialog failed, error " << GetLastError();
+        return dialog;
+    }
+
+    // Hands a dialog to the library; the recorder, if given, is installed on
+    // the control with the id first, so that it records what the library
+    // passes on.
+    static void MakeGlass(HWND dialog, UINT32 flags = GLASS_ALL_CONTROLS,
+                          glasstest::MessageRecorder *recorder = NULL, int recordedId = 0)
+    {
+        if (recorder) {
+            ASSERT_TRUE(recorder->Attach(GetDlgItem(dialog, recordedId)));
+        }
+        ASSERT_TRUE(SubclassDialogForGlass(dialog, flags, 0)) << "error " << GetLastError();
+        glasstest::PumpUntilIdle();
+    }
+
+    static void Close(HWND dialog)
+    {
+        DestroyWindow(dialog);
+        glasstest::PumpUntilIdle();
+    }
+
+    // Repaints the dialog with all its children and reads the control back.
+    static glasstest::Pixels Painted(HWND control)
+    {
+        HWND dialog = GetAncestor(control, GA_ROOT);
+        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        glasstest::PumpUntilIdle();
+        return glasstest::CaptureControl(control);
+    }
+
+    // The control painted on a dialog without the library, and on a glass
+    // dialog with composition off. prepare fills the control in both.
+    void CaptureWithAndWithoutLibrary(const std::vector<glasstest::ControlSpec> &controls, int id,
+                                      void (*prepare)(HWND control), glasstest::Pixels *plain,
+                                      glasstest::Pixels *glass)
+    {
+        HWND dialog = Dialog(controls);
+        if (prepare)
+            prepare(GetDlgItem(dialog, id));
+        *plain = Painted(GetDlgItem(dialog, id));
+        Close(dialog);
+
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        dialog = Dialog(controls);
+        if (prepare)
+            prepare(GetDlgItem(dialog, id));
+        MakeGlass(dialog);
+        *glass = Painted(GetDlgItem(dialog, id));
+        Close(dialog);
+    }
+
+    // With composition off each message reaches the control's own procedure
+    // unchanged and first, and the library sends nothing of its own (no
+    // printing, no painting of its own) on the way.
+    static void ExpectPassedThrough(HWND control, glasstest::MessageRecorder &recorder,
+                                    const std::vector<SentMessage> &messages)
+    {
+        ASSERT_FALSE(glasstest::CompositionEnabled());
+        for (const SentMessage &sent : messages) {
+            SCOPED_TRACE(sent.name);
+            glasstest::PumpUntilIdle();
+            recorder.Clear();
+            SendMessageW(control, sent.message, sent.wParam, sent.lParam);
+            ASSERT_FALSE(recorder.Messages().empty());
+            const glasstest::RecordedMessage &first = recorder.Messages().front();
+            EXPECT_EQ(control, first.window);
+            EXPECT_EQ(sent.message, first.message);
+            EXPECT_EQ(sent.wParam, first.wParam);
+            EXPECT_EQ(sent.lParam, first.lParam);
+            EXPECT_EQ(0u, recorder.Count(WM_PRINTCLIENT));
+        }
+    }
+
+private:
+    std::vector<HWND> m_dialogs;
+};
+
+inline bool AllOpaque(const glasstest::Pixels &pixels)
+{
+    if (pixels.Empty())
+        return false;
+    for (UINT32 pixel : pixels.data) {
+        if ((pixel >> 24) != 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// The pixels of a control's client area within a capture of its window
+// rectangle.
+inline glasstest::Pixels ClientPart(HWND control, const glasstest::Pixels &window)
+{
+    RECT windowRect, client;
+    GetWindowRect(control, &windowRect);
+    GetClientRect(control, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(control, &origin);
+    int dx = origin.x - windowRect.left;
+    int dy = origin.y - windowRect.top;
+    glasstest::Pixels part;
+    part.width = client.right;
+    part.height = client.bottom;
+    for (int y = 0; y < part.height; y++) {
+        for (int x = 0; x < part.width; x++)
+            part.data.push_back(window.At(x + dx, y + dy));
+    }
+    return part;
+}
+
+// Pixels of the outermost ring of a capture that do not have the colour.
+inline int RingPixelsOtherThan(const glasstest::Pixels &pixels, UINT32 argb)
+{
+    int other = 0;
+    for (int x = 0; x < pixels.width; x++) {
+        other += pixels.At(x, 0) != argb;
+        other += pixels.At(x, pixels.height - 1) != argb;
+    }
+    for (int y = 1; y < pixels.height - 1; y++) {
+        other += pixels.At(0, y) != argb;
+        other += pixels.At(pixels.width - 1, y) != argb;
+    }
+    return other;
+}
+
+// The visual style's edit-border colour, opaque, as the border helpers draw it.
+inline UINT32 EditBorderArgb(HWND window)
+{
+    COLORREF color = 0;
+    ThemeBinding theme;
+    if (theme.Load()) {
+        HTHEME data = theme.OpenThemeData(window, L"Edit");
+        if (data) {
+            theme.GetThemeColor(data, 5, 1, 3801, &color);
+            theme.CloseThemeData(data);
+        }
+    }
+    return ColorRefToArgb(color);
+}
+
+}  // namespace rendered

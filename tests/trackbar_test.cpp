@@ -1,0 +1,501 @@
+// Trackbar renderer: the geometry read back from the pixels against the thumb
+// and channel rectangles the control reports (selection fill, ticks and
+// markers by style and orientation), the thumb's theme state, the repaints on
+// input, the border into the parent, and pass-through while composition is
+// off.
+#include "rendered_controls.h"
+
+#include <vssym32.h>
+
+#include <algorithm>
+#include <set>
+
+using rendered::SentMessage;
+
+namespace {
+
+const int kTrackId = 100;
+const UINT32 kBlue = 0xFF0000FF;
+const UINT32 kBlack = 0xFF000000;
+const DWORD kMainHorizontal = TBS_AUTOTICKS | TBS_BOTH | TBS_ENABLESELRANGE | WS_TABSTOP;
+const DWORD kMainVertical = TBS_VERT | TBS_AUTOTICKS | TBS_BOTH | TBS_ENABLESELRANGE | WS_TABSTOP;
+
+glasstest::ControlSpec Horizontal(DWORD style, DWORD exStyle = 0)
+{
+    return {TRACKBAR_CLASSW, L"Slider", style, exStyle, 10, 10, 113, 24, kTrackId};
+}
+
+glasstest::ControlSpec Vertical(DWORD style)
+{
+    return {TRACKBAR_CLASSW, L"Slider", style, 0, 10, 10, 30, 48, kTrackId};
+}
+
+UINT32 TickArgb(HWND control)
+{
+    BOOL disabled = (GetWindowLongPtrW(control, GWL_STYLE) & WS_DISABLED) != 0;
+    return ColorRefToArgb(GetSysColor(disabled ? COLOR_3DLIGHT : COLOR_BTNSHADOW));
+}
+
+RECT ThumbRect(HWND control)
+{
+    RECT rect = {};
+    SendMessageW(control, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    return rect;
+}
+
+// Where the control puts the thumb's centre for a value: the place its tick
+// belongs to (along x, or along y when vertical).
+int CentreAt(HWND control, int value)
+{
+    LRESULT old = SendMessageW(control, TBM_GETPOS, 0, 0);
+    SendMessageW(control, TBM_SETPOS, FALSE, value);
+    RECT thumb = ThumbRect(control);
+    SendMessageW(control, TBM_SETPOS, FALSE, old);
+    if (GetWindowLongPtrW(control, GWL_STYLE) & TBS_VERT)
+        return thumb.top + (thumb.bottom - thumb.top) / 2;
+    return thumb.left + (thumb.right - thumb.left) / 2;
+}
+
+// What a pixel test looks at: one colour, in the rows (or columns, for a
+// vertical trackbar) outside the thumb's rectangle on one side.
+enum Side { kBefore, kAfter, kAnywhere };
+
+// The positions along the track (x, or y when vertical) at which the colour
+// appears, away from the thumb.
+std::set<int> PositionsOf(const glasstest::Pixels &pixels, const RECT &thumb, bool vertical, UINT32 argb,
+                          Side side)
+{
+    std::set<int> found;
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            POINT p = {x, y};
+            if (PtInRect(&thumb, p) || pixels.At(x, y) != argb)
+                continue;
+            int across = vertical ? x : y;
+            int before = vertical ? thumb.left : thumb.top;
+            int after = vertical ? thumb.right : thumb.bottom;
+            if ((side == kBefore && across >= before) || (side == kAfter && across < after))
+                continue;
+            found.insert(vertical ? y : x);
+        }
+    }
+    return found;
+}
+
+// Two-pixel ticks at the values' places.
+std::set<int> TickColumns(HWND control, const std::vector<int> &values)
+{
+    std::set<int> columns;
+    for (int v : values) {
+        int c = CentreAt(control, v);
+        columns.insert(c);
+        columns.insert(c + 1);
+    }
+    return columns;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> values;
+    for (int v = from; v <= to; v++)
+        values.push_back(v);
+    return values;
+}
+
+// A theme part drawn alone into a transparent surface of the thumb's size.
+glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb)
+{
+    glasstest::Pixels pixels;
+    ThemeBinding theme;
+    if (!theme.Load())
+        return pixels;
+    HTHEME data = theme.OpenThemeData(control, L"TRACKBAR");
+    if (!data)
+        return pixels;
+    int w = thumb.right - thumb.left, h = thumb.bottom - thumb.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = NULL;
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ZeroMemory(bits, size_t(w) * size_t(h) * 4);
+    RECT rect = {0, 0, w, h};
+    theme.DrawThemeBackground(data, dc, part, state, &rect, NULL);
+    GdiFlush();
+    pixels.width = w;
+    pixels.height = h;
+    const UINT32 *p = static_cast<const UINT32 *>(bits);
+    pixels.data.assign(p, p + size_t(w) * size_t(h));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    theme.CloseThemeData(data);
+    return pixels;
+}
+
+// Whether the thumb in a capture is the part in the state: every pixel the
+// part draws (alpha 255 where it has alpha, or any colour where the theme
+// draws without alpha) reads back unchanged.
+bool ThumbDrawnAs(HWND control, const glasstest::Pixels &capture, int part, int state)
+{
+    RECT thumb = ThumbRect(control);
+    glasstest::Pixels reference = ThemePart(control, part, state, thumb);
+    if (reference.Empty())
+        return false;
+    bool anyAlpha = false;
+    for (UINT32 pixel : reference.data)
+        anyAlpha |= (pixel >> 24) != 0;
+    int compared = 0;
+    for (int y = 0; y < reference.height; y++) {
+        for (int x = 0; x < reference.width; x++) {
+            UINT32 want = reference.At(x, y);
+            if (anyAlpha ? (want >> 24) != 0xFF : want == 0)
+                continue;
+            compared++;
+            if (capture.At(thumb.left + x, thumb.top + y) != want)
+                return false;
+        }
+    }
+    return compared > 0;
+}
+
+class TrackbarTest : public rendered::RenderedControlTest {
+protected:
+    // A trackbar on a glass dialog, ranged and selected as given, without the
+    // focus, painted.
+    HWND MakeGlassTrackbar(const glasstest::ControlSpec &spec, int mn, int mx, int selStart = -1,
+                           int selEnd = -1)
+    {
+        m_dialog = Dialog({spec});
+        m_track = GetDlgItem(m_dialog, kTrackId);
+        MakeGlass(m_dialog, GLASS_ALL_CONTROLS, &m_recorder, kTrackId);
+        SendMessageW(m_track, TBM_SETRANGE, FALSE, MAKELPARAM(mn, mx));
+        if (selStart >= 0)
+            SendMessageW(m_track, TBM_SETSEL, FALSE, MAKELPARAM(selStart, selEnd));
+        SetFocus(NULL);
+        return m_track;
+    }
+
+    glasstest::Pixels Capture() { return glasstest::RepaintAndCapture(m_track); }
+
+    // Paints caused by sending the message: the renderer asks for the
+    // channel once per paint.
+    size_t PaintsAfter(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        glasstest::PumpUntilIdle();
+        m_recorder.Clear();
+        SendMessageW(m_track, message, wParam, lParam);
+        return m_recorder.Count(TBM_GETCHANNELRECT);
+    }
+
+    HWND m_dialog = NULL;
+    HWND m_track = NULL;
+    glasstest::MessageRecorder m_recorder;
+};
+
+TEST_F(TrackbarTest, CompositionOffPassesEveryMessageThrough)
+{
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    MakeGlassTrackbar(Horizontal(kMainHorizontal, WS_EX_CLIENTEDGE), 10, 15, 12, 14);
+    ASSERT_EQ(GlassTrackbarWndProc, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_track, GWLP_WNDPROC)));
+    RECT thumb = ThumbRect(m_track);
+    LPARAM onThumb = MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+    ExpectPassedThrough(m_track, m_recorder,
+                        {{"WM_PAINT", WM_PAINT, 0, 0},
+                         {"WM_NCPAINT", WM_NCPAINT, 1, 0},
+                         {"WM_KEYDOWN", WM_KEYDOWN, VK_RIGHT, 0},
+                         {"WM_KEYUP", WM_KEYUP, VK_RIGHT, 0},
+                         {"WM_LBUTTONDOWN", WM_LBUTTONDOWN, MK_LBUTTON, onThumb},
+                         {"WM_MOUSEMOVE", WM_MOUSEMOVE, MK_LBUTTON, onThumb + 20},
+                         {"WM_LBUTTONUP", WM_LBUTTONUP, 0, onThumb}});
+    EXPECT_EQ(0u, m_recorder.Count(TBM_GETCHANNELRECT));
+}
+
+TEST_F(TrackbarTest, CompositionOffLooksAsWithoutTheLibrary)
+{
+    glasstest::Pixels plain, glass;
+    CaptureWithAndWithoutLibrary({Horizontal(kMainHorizontal, WS_EX_CLIENTEDGE)}, kTrackId,
+                                 [](HWND track) {
+                                     SendMessageW(track, TBM_SETRANGE, FALSE, MAKELPARAM(10, 15));
+                                     SendMessageW(track, TBM_SETSEL, FALSE, MAKELPARAM(12, 14));
+                                 },
+                                 &plain, &glass);
+    ASSERT_FALSE(plain.Empty());
+    EXPECT_EQ(plain.data, glass.data);
+}
+
+// The main dialog's horizontal trackbar: both selection ends are interior
+// ticks, so the fill and the markers line up with the ticks for 12 and 14.
+TEST_F(TrackbarTest, MainHorizontalSelectionLinesUpWithItsTicks)
+{
+    MakeGlassTrackbar(Horizontal(kMainHorizontal), 10, 15, 12, 14);
+    glasstest::Pixels pixels = Capture();
+    RECT thumb = ThumbRect(m_track);
+    UINT32 tick = TickArgb(m_track);
+
+    // Ticks on both sides, at every value.
+    std::set<int> ticks = TickColumns(m_track, Range(10, 15));
+    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, false, tick, kBefore));
+    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, false, tick, kAfter));
+
+    int at12 = CentreAt(m_track, 12), at14 = CentreAt(m_track, 14);
+    std::set<int> blue = PositionsOf(pixels, thumb, false, kBlue, kAnywhere);
+    ASSERT_FALSE(blue.empty());
+    EXPECT_EQ(at12 + 1, *blue.begin());
+    EXPECT_EQ(at14 - 1, *blue.rbegin());
+    // Blue only within the channel's rows.
+    RECT channel = {};
+    SendMessageW(m_track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            if (pixels.At(x, y) == kBlue) {
+                ASSERT_TRUE(y >= channel.top && y < channel.bottom) << x << "," << y;
+            }
+        }
+    }
+
+    // The markers: a small triangle just outside each end, on both sides.
+    std::set<int> markers = {at12 - 2, at12 - 1, at12, at14, at14 + 1, at14 + 2};
+    EXPECT_EQ(markers, PositionsOf(pixels, thumb, false, kBlack, kBefore));
+    EXPECT_EQ(markers, PositionsOf(pixels, thumb, false, kBlack, kAfter));
+}
+
+// Off the interior ticks (or without TBS_AUTOTICKS) a selection is placed in
+// proportion to the channel; one off the range, or never set, is not drawn.
+TEST_F(TrackbarTest, SelectionPlacedProportionallyOrNotAtAll)
+{
+    struct Case {
+        const char *name;
+        DWORD style;
+        int ticFrequency;  // 0: leave the control's default
+        int selStart, selEnd;
+        bool drawn;
+    } cases[] = {
+        {"without autoticks", TBS_ENABLESELRANGE, 0, 3, 7, true},
+        {"between ticks", TBS_ENABLESELRANGE | TBS_AUTOTICKS, 2, 3, 7, true},
+        {"never set", TBS_ENABLESELRANGE | TBS_AUTOTICKS, 0, -1, -1, false},
+        {"at the range's start", TBS_ENABLESELRANGE, 0, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeGlassTrackbar(Horizontal(c.style), 0, 10, c.selStart, c.selEnd);
+        if (c.ticFrequency)
+            SendMessageW(m_track, TBM_SETTICFREQ, c.ticFrequency, 0);
+        glasstest::Pixels pixels = Capture();
+        RECT thumb = ThumbRect(m_track);
+        std::set<int> blue = PositionsOf(pixels, thumb, false, kBlue, kAnywhere);
+        std::set<int> black = PositionsOf(pixels, thumb, false, kBlack, kAnywhere);
+        if (!c.drawn) {
+            EXPECT_TRUE(blue.empty());
+            EXPECT_TRUE(black.empty());
+        } else {
+            RECT channel = {};
+            SendMessageW(m_track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+            int width = channel.right - channel.left;
+            int start = channel.left + c.selStart * width / 10;
+            int end = channel.left + c.selEnd * width / 10;
+            ASSERT_FALSE(blue.empty());
+            EXPECT_EQ(start + 1, *blue.begin());
+            EXPECT_EQ(end - 1, *blue.rbegin());
+            EXPECT_EQ(std::set<int>({start - 2, start - 1, start, end, end + 1, end + 2}), black);
+        }
+        Close(m_dialog);
+    }
+}
+
+TEST_F(TrackbarTest, NoTicksLeavesChannelFillAndThumb)
+{
+    MakeGlassTrackbar(Horizontal(TBS_NOTICKS | TBS_ENABLESELRANGE), 0, 10, 3, 7);
+    glasstest::Pixels pixels = Capture();
+    RECT thumb = ThumbRect(m_track);
+    EXPECT_EQ(2, thumb.top);
+    EXPECT_TRUE(PositionsOf(pixels, thumb, false, TickArgb(m_track), kAnywhere).empty());
+    EXPECT_TRUE(PositionsOf(pixels, thumb, false, kBlack, kAnywhere).empty());
+    EXPECT_FALSE(PositionsOf(pixels, thumb, false, kBlue, kAnywhere).empty());
+    // Nothing above the thumb's band; the thumb itself starts on row 2.
+    for (int y = 0; y < 2; y++) {
+        for (int x = 0; x < pixels.width; x++)
+            ASSERT_EQ(0u, pixels.At(x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TUS_NORMAL));
+}
+
+// TBS_TOP wins over TBS_BOTH for the ticks, TBS_BOTH for the thumb.
+TEST_F(TrackbarTest, TopAndBothDrawsBothSidesThumbAndTopTicks)
+{
+    MakeGlassTrackbar(Horizontal(TBS_TOP | TBS_BOTH | TBS_AUTOTICKS), 0, 10);
+    glasstest::Pixels pixels = Capture();
+    RECT thumb = ThumbRect(m_track);
+    UINT32 tick = TickArgb(m_track);
+    EXPECT_EQ(TickColumns(m_track, Range(0, 10)), PositionsOf(pixels, thumb, false, tick, kBefore));
+    EXPECT_TRUE(PositionsOf(pixels, thumb, false, tick, kAfter).empty());
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMB, TUS_NORMAL));
+    EXPECT_FALSE(ThumbDrawnAs(m_track, pixels, TKP_THUMBTOP, TUS_NORMAL));
+}
+
+TEST_F(TrackbarTest, WithoutAutoTicksOnlyTheEndTicks)
+{
+    MakeGlassTrackbar(Horizontal(0), 0, 10);
+    SendMessageW(m_track, TBM_SETTIC, 0, 3);
+    SendMessageW(m_track, TBM_SETTIC, 0, 5);
+    ASSERT_GT(SendMessageW(m_track, TBM_GETNUMTICS, 0, 0), 2);
+    glasstest::Pixels pixels = Capture();
+    RECT thumb = ThumbRect(m_track);
+    UINT32 tick = TickArgb(m_track);
+    EXPECT_EQ(TickColumns(m_track, {0, 10}), PositionsOf(pixels, thumb, false, tick, kAfter));
+    EXPECT_TRUE(PositionsOf(pixels, thumb, false, tick, kBefore).empty());
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TUS_NORMAL));
+}
+
+// The main dialog's vertical trackbar: the same rules along y.
+TEST_F(TrackbarTest, MainVerticalIsTransposed)
+{
+    MakeGlassTrackbar(Vertical(kMainVertical), 0, 8, 5, 7);
+    glasstest::Pixels pixels = Capture();
+    RECT thumb = ThumbRect(m_track);
+    UINT32 tick = TickArgb(m_track);
+    std::set<int> ticks = TickColumns(m_track, Range(0, 8));
+    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, true, tick, kBefore));
+    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, true, tick, kAfter));
+
+    int at5 = CentreAt(m_track, 5), at7 = CentreAt(m_track, 7);
+    std::set<int> blue = PositionsOf(pixels, thumb, true, kBlue, kAnywhere);
+    ASSERT_FALSE(blue.empty());
+    EXPECT_EQ(at5 + 1, *blue.begin());
+    EXPECT_EQ(at7 - 1, *blue.rbegin());
+    std::set<int> markers = {at5 - 2, at5 - 1, at5, at7, at7 + 1, at7 + 2};
+    EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kBefore));
+    EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kAfter));
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBVERT, TUS_NORMAL));
+}
+
+// Untouched pixels stay clear glass; the drawn elements are opaque.
+TEST_F(TrackbarTest, BackgroundStaysClear)
+{
+    MakeGlassTrackbar(Horizontal(kMainHorizontal), 10, 15, 12, 14);
+    glasstest::Pixels pixels = Capture();
+    size_t clear = std::count(pixels.data.begin(), pixels.data.end(), 0u);
+    EXPECT_GT(clear, pixels.data.size() / 2);
+    EXPECT_LT(clear, pixels.data.size());
+}
+
+// The thumb's look follows focus, the cursor and the enabled state, and is
+// never the pressed one, not even while it is dragged. TBS_TOP's thumb has a
+// different picture for every state in the theme.
+TEST_F(TrackbarTest, ThumbStateNeverPressed)
+{
+    MakeGlassTrackbar(Horizontal(TBS_TOP | TBS_AUTOTICKS), 0, 10);
+    auto thumbCentre = [&]() {
+        RECT thumb = ThumbRect(m_track);
+        POINT p = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+        return p;
+    };
+    auto cursorOnThumb = [&]() {
+        POINT p = thumbCentre();
+        ClientToScreen(m_track, &p);
+        SetCursorPos(p.x, p.y);
+    };
+    auto expectState = [&](const char *what, int state) {
+        SCOPED_TRACE(what);
+        glasstest::Pixels pixels = Capture();
+        for (int s = TUS_NORMAL; s <= TUS_DISABLED; s++)
+            EXPECT_EQ(s == state, ThumbDrawnAs(m_track, pixels, TKP_THUMBTOP, s)) << "state " << s;
+    };
+
+    expectState("normal", TUS_NORMAL);
+    SetFocus(m_track);
+    expectState("focused", TUS_FOCUSED);
+    cursorOnThumb();
+    expectState("hot over focused", TUS_HOT);
+
+    // Dragging: hot while the cursor is on the thumb, else focused.
+    POINT p = thumbCentre();
+    SendMessageW(m_track, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ASSERT_EQ(m_track, GetCapture());
+    expectState("dragged under the cursor", TUS_HOT);
+    ParkCursor();
+    expectState("dragged away from the cursor", TUS_FOCUSED);
+    SendMessageW(m_track, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+
+    cursorOnThumb();
+    EnableWindow(m_track, FALSE);
+    expectState("disabled under the cursor", TUS_DISABLED);
+}
+
+TEST_F(TrackbarTest, DisabledTicksAndBorderUseTheLightColour)
+{
+    glasstest::ControlSpec spec = Horizontal(kMainHorizontal | WS_DISABLED, WS_EX_CLIENTEDGE);
+    MakeGlassTrackbar(spec, 10, 15, 12, 14);
+    glasstest::Pixels pixels = Capture();
+    RECT thumb = ThumbRect(m_track);
+    UINT32 light = ColorRefToArgb(GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(TickColumns(m_track, Range(10, 15)), PositionsOf(pixels, thumb, false, light, kAfter));
+    RedrawWindow(m_track, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(0, rendered::RingPixelsOtherThan(glasstest::CaptureControl(m_track), light));
+}
+
+// Keys and button presses repaint at once; a captured move only when it
+// moved the thumb; a plain hover never.
+TEST_F(TrackbarTest, RepaintsFollowInputThatCanMoveTheThumb)
+{
+    MakeGlassTrackbar(Horizontal(kMainHorizontal), 0, 10);
+    SetFocus(m_track);
+    EXPECT_GT(PaintsAfter(WM_KEYDOWN, VK_RIGHT, 0), 0u);
+    EXPECT_GT(PaintsAfter(WM_KEYUP, VK_RIGHT, 0), 0u);
+
+    RECT thumb = ThumbRect(m_track);
+    int y = (thumb.top + thumb.bottom) / 2;
+    int x = (thumb.left + thumb.right) / 2;
+    EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, 0, MAKELPARAM(x + 40, y)));  // hover
+
+    EXPECT_GT(PaintsAfter(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)), 0u);
+    ASSERT_EQ(m_track, GetCapture());
+    EXPECT_EQ(SendMessageW(m_track, TBM_GETPOS, 0, 0), GetSubclassRecord(m_track)->lastValue);
+    EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)));  // not moved
+    LRESULT before = SendMessageW(m_track, TBM_GETPOS, 0, 0);
+    EXPECT_GT(PaintsAfter(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y)), 0u);
+    LRESULT after = SendMessageW(m_track, TBM_GETPOS, 0, 0);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after, GetSubclassRecord(m_track)->lastValue);
+    EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y)));  // same place
+    EXPECT_GT(PaintsAfter(WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y)), 0u);
+    EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, 0, MAKELPARAM(x, y)));  // hover again
+}
+
+// The border goes into the parent, only for WS_EX_CLIENTEDGE; the control's
+// own frame painting never runs on glass.
+TEST_F(TrackbarTest, BorderIntoParentOnlyWithClientEdge)
+{
+    struct Case {
+        const char *name;
+        DWORD style;
+        DWORD exStyle;
+        bool bordered;
+    } cases[] = {
+        {"client edge", kMainHorizontal, WS_EX_CLIENTEDGE, true},
+        {"plain border", kMainHorizontal | WS_BORDER, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeGlassTrackbar(Horizontal(c.style, c.exStyle), 10, 15, 12, 14);
+        UINT32 shadow = ColorRefToArgb(GetSysColor(COLOR_BTNSHADOW));
+        glasstest::PumpUntilIdle();
+        m_recorder.Clear();
+        RedrawWindow(m_track, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(0u, m_recorder.Count(WM_NCPAINT));
+        glasstest::Pixels pixels = glasstest::CaptureControl(m_track);
+        int ring = 2 * pixels.width + 2 * (pixels.height - 2);
+        if (c.bordered)
+            EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, shadow));
+        else
+            EXPECT_EQ(ring, rendered::RingPixelsOtherThan(pixels, shadow));
+        Close(m_dialog);
+    }
+}
+
+}  // namespace
