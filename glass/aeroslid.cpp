@@ -5,7 +5,6 @@
 #include "aerosubc.h"
 
 #include <commctrl.h>
-#include <stdlib.h>
 #include <vssym32.h>
 
 // Thumb parts by orientation and shape (both sides, top/left, bottom/right).
@@ -48,27 +47,19 @@ static void TransposeRect(RECT *rect)
     SetRect(rect, rect->top, rect->left, rect->bottom, rect->right);
 }
 
-static void FillTick(HDC dc, const TrackbarLayout *layout, const RECT *rect)
+// The pixel position of interior tick index along the track: under the
+// thumb's centre when the thumb stands at the tick's value. Computed from the
+// channel and the thumb rather than asked with TBM_GETTICPOS, whose answers
+// Wine's trackbar gets wrong (past the client area when the range does not
+// start at 0, out of order for vertical trackbars).
+static int TickPosition(const TrackbarLayout *layout, int index)
 {
-    FillRectSolid(rect, dc, layout->tickArgb);
-}
-
-// The pixel position of interior tick index along the track. The control's
-// answer is taken when it agrees with the position that the channel and the
-// thumb give the tick's value (a tick sits under the thumb's centre when the
-// thumb is at that value); an answer off that place (Wine's trackbar reports
-// positions past the client area when the range does not start at 0, and
-// wrong ones for vertical trackbars) gives way to the computed position.
-static int TickPosition(HWND control, const TrackbarLayout *layout, int index)
-{
-    int answer = static_cast<int>(SendMessageW(control, TBM_GETTICPOS, index, 0));
     int span = layout->rangeMax - layout->rangeMin;
-    if (!layout->tics || span <= 0 || answer == -1)
-        return answer;
+    if (span <= 0)
+        return layout->trackStart + layout->thumbLength / 2;
     int value = static_cast<int>(layout->tics[index]);
-    int expected = layout->trackStart + layout->thumbLength / 2 +
-                   (value - layout->rangeMin) * (layout->trackLength - layout->thumbLength) / span;
-    return abs(answer - expected) <= 2 ? answer : expected;
+    return layout->trackStart + layout->thumbLength / 2 +
+           (value - layout->rangeMin) * (layout->trackLength - layout->thumbLength) / span;
 }
 
 // The selection rectangle along x, snapped to the interior ticks it meets.
@@ -98,16 +89,10 @@ static void ComputeSelection(HWND control, TrackbarLayout *layout)
     const DWORD *tics = layout->tics;
     if ((layout->style & TBS_AUTOTICKS) && tics && layout->ticCount > 2) {
         for (int i = 0; i <= layout->ticCount - 3; i++) {
-            if (static_cast<int>(tics[i]) == s) {
-                int pos = TickPosition(control, layout, i);
-                if (pos != -1)
-                    sel->left = pos;
-            }
-            if (static_cast<int>(tics[i]) == e) {
-                int pos = TickPosition(control, layout, i);
-                if (pos != -1)
-                    sel->right = pos;
-            }
+            if (static_cast<int>(tics[i]) == s)
+                sel->left = TickPosition(layout, i);
+            if (static_cast<int>(tics[i]) == e)
+                sel->right = TickPosition(layout, i);
         }
     }
     layout->selStart = sel->left;
@@ -146,7 +131,7 @@ static void DrawSelectionMarkers(HDC dc, const TrackbarLayout *layout, int side,
     }
 }
 
-static void DrawTicks(HWND control, HDC dc, const TrackbarLayout *layout)
+static void DrawTicks(HDC dc, const TrackbarLayout *layout)
 {
     LONG_PTR style = layout->style;
     int firstSide = (style & TBS_TOP) || (style & TBS_BOTH) ? 0 : 1;
@@ -171,9 +156,9 @@ static void DrawTicks(HWND control, HDC dc, const TrackbarLayout *layout)
         // The ticks at the range's start and end.
         int dx = layout->vertical ? 0 : (band->right - band->left) - layout->thumbW;
         int dy = layout->vertical ? (band->bottom - band->top) - layout->thumbH : 0;
-        FillTick(dc, layout, &tick);
+        FillRectSolid(&tick, dc, layout->tickArgb);
         OffsetRect(&tick, dx, dy);
-        FillTick(dc, layout, &tick);
+        FillRectSolid(&tick, dc, layout->tickArgb);
         OffsetRect(&tick, -dx, -dy);
 
         if (style & TBS_AUTOTICKS) {
@@ -189,8 +174,8 @@ static void DrawTicks(HWND control, HDC dc, const TrackbarLayout *layout)
                 else
                     tick.left += 1;
             }
-            for (int i = 0; i <= layout->ticCount - 3; i++) {
-                int pos = TickPosition(control, layout, i);
+            for (int i = 0; layout->tics && i <= layout->ticCount - 3; i++) {
+                int pos = TickPosition(layout, i);
                 if (!layout->vertical) {
                     tick.left = pos;
                     tick.right = pos + 2;
@@ -198,7 +183,7 @@ static void DrawTicks(HWND control, HDC dc, const TrackbarLayout *layout)
                     tick.top = pos;
                     tick.bottom = pos + 2;
                 }
-                FillTick(dc, layout, &tick);
+                FillRectSolid(&tick, dc, layout->tickArgb);
             }
         }
 
@@ -269,7 +254,7 @@ static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding 
         layout.band.right = layout.band.left + layout.thumbW;
     }
     if (!(style & TBS_NOTICKS))
-        DrawTicks(control, dc, &layout);
+        DrawTicks(dc, &layout);
 
     POINT cursor;
     GetCursorPos(&cursor);

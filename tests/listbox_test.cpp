@@ -108,9 +108,9 @@ TEST_F(ListBoxTest, NoBorderWithoutClientEdge)
     // take the other two sides).
     int bordered = 0;
     for (int x = 0; x < pixels.width; x++)
-        bordered += pixels.At(x, 0) == border;
+        bordered += ((pixels.At(x, 0) ^ border) & 0x00FFFFFF) == 0;
     for (int y = 0; y < pixels.height; y++)
-        bordered += pixels.At(0, y) == border;
+        bordered += ((pixels.At(0, y) ^ border) & 0x00FFFFFF) == 0;
     EXPECT_EQ(0, bordered);
     EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
 }

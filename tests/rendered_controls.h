@@ -185,19 +185,42 @@ inline glasstest::Pixels ClientPart(HWND control, const glasstest::Pixels &windo
     return part;
 }
 
-// Pixels of the outermost ring of a capture that do not have the colour.
-inline int RingPixelsOtherThan(const glasstest::Pixels &pixels, UINT32 argb)
+// Pixels of the outermost ring of a capture whose colour is not rgb. Only
+// the colour counts: GDI+ lines drawn on a window's device context read back
+// without alpha under Wine.
+inline int RingPixelsOtherThan(const glasstest::Pixels &pixels, UINT32 rgb)
 {
-    int other = 0;
-    for (int x = 0; x < pixels.width; x++) {
-        other += pixels.At(x, 0) != argb;
-        other += pixels.At(x, pixels.height - 1) != argb;
-    }
-    for (int y = 1; y < pixels.height - 1; y++) {
-        other += pixels.At(0, y) != argb;
-        other += pixels.At(pixels.width - 1, y) != argb;
-    }
-    return other;
+    auto other = [&](int x, int y) { return ((pixels.At(x, y) ^ rgb) & 0x00FFFFFF) != 0; };
+    int count = 0;
+    for (int x = 0; x < pixels.width; x++)
+        count += other(x, 0) + other(x, pixels.height - 1);
+    for (int y = 1; y < pixels.height - 1; y++)
+        count += other(0, y) + other(pixels.width - 1, y);
+    return count;
+}
+
+inline int RingSize(const glasstest::Pixels &pixels)
+{
+    return 2 * pixels.width + 2 * (pixels.height - 2);
+}
+
+// Covers a control's window rectangle in its parent with a colour nothing
+// draws, then repaints its frame and client area and reads it back: what
+// still has that colour was not painted.
+inline glasstest::Pixels SmearedAndRepainted(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    HWND parent = GetParent(control);
+    ScreenRectToClient(parent, &rect);
+    HDC dc = GetDC(parent);
+    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    ReleaseDC(parent, dc);
+    RedrawWindow(control, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    glasstest::PumpUntilIdle();
+    return glasstest::CaptureControl(control);
 }
 
 // The visual style's edit-border colour, opaque, as the border helpers draw it.

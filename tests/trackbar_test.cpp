@@ -48,9 +48,9 @@ RECT ThumbRect(HWND control)
 int CentreAt(HWND control, int value)
 {
     LRESULT old = SendMessageW(control, TBM_GETPOS, 0, 0);
-    SendMessageW(control, TBM_SETPOS, FALSE, value);
+    SendMessageW(control, TBM_SETPOS, TRUE, value);
     RECT thumb = ThumbRect(control);
-    SendMessageW(control, TBM_SETPOS, FALSE, old);
+    SendMessageW(control, TBM_SETPOS, TRUE, old);
     if (GetWindowLongPtrW(control, GWL_STYLE) & TBS_VERT)
         return thumb.top + (thumb.bottom - thumb.top) / 2;
     return thumb.left + (thumb.right - thumb.left) / 2;
@@ -82,23 +82,23 @@ std::set<int> PositionsOf(const glasstest::Pixels &pixels, const RECT &thumb, bo
     return found;
 }
 
-// Two-pixel ticks at the values' places.
+// The ticks' places for the values: one column (or row) each.
 std::set<int> TickColumns(HWND control, const std::vector<int> &values)
 {
     std::set<int> columns;
-    for (int v : values) {
-        int c = CentreAt(control, v);
-        columns.insert(c);
-        columns.insert(c + 1);
-    }
+    for (int v : values)
+        columns.insert(CentreAt(control, v));
     return columns;
 }
 
-std::vector<int> Range(int from, int to)
+// The values from..to, without those in skip.
+std::vector<int> Range(int from, int to, std::set<int> skip = {})
 {
     std::vector<int> values;
-    for (int v = from; v <= to; v++)
-        values.push_back(v);
+    for (int v = from; v <= to; v++) {
+        if (!skip.count(v))
+            values.push_back(v);
+    }
     return values;
 }
 
@@ -138,30 +138,46 @@ glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb
     return pixels;
 }
 
-// Whether the thumb in a capture is the part in the state: every pixel the
-// part draws (alpha 255 where it has alpha, or any colour where the theme
-// draws without alpha) reads back unchanged.
-bool ThumbDrawnAs(HWND control, const glasstest::Pixels &capture, int part, int state)
+// The state of the part that the thumb in a capture is drawn as: the one
+// whose picture most of the captured thumb's pixels equal. Pixels the part
+// leaves untouched do not count; those it blends over the channel match no
+// state, those over clear glass match their own state exactly.
+int ThumbStateDrawn(HWND control, const glasstest::Pixels &capture, int part)
 {
     RECT thumb = ThumbRect(control);
-    glasstest::Pixels reference = ThemePart(control, part, state, thumb);
-    if (reference.Empty())
-        return false;
-    bool anyAlpha = false;
-    for (UINT32 pixel : reference.data)
-        anyAlpha |= (pixel >> 24) != 0;
-    int compared = 0;
-    for (int y = 0; y < reference.height; y++) {
-        for (int x = 0; x < reference.width; x++) {
-            UINT32 want = reference.At(x, y);
-            if (anyAlpha ? (want >> 24) != 0xFF : want == 0)
-                continue;
-            compared++;
-            if (capture.At(thumb.left + x, thumb.top + y) != want)
-                return false;
+    int best = 0, bestScore = 0;
+    for (int state = TUS_NORMAL; state <= TUS_DISABLED; state++) {
+        glasstest::Pixels reference = ThemePart(control, part, state, thumb);
+        int score = 0;
+        for (int y = 0; y < reference.height; y++) {
+            for (int x = 0; x < reference.width; x++) {
+                UINT32 want = reference.At(x, y);
+                if (want != 0)
+                    score += capture.At(thumb.left + x, thumb.top + y) == want ? 1 : -1;
+            }
+        }
+        if (score > bestScore) {
+            best = state;
+            bestScore = score;
         }
     }
-    return compared > 0;
+    return best;
+}
+
+// Whether the thumb is drawn as the part (in any state) rather than another.
+bool ThumbDrawnAs(HWND control, const glasstest::Pixels &capture, int part, int otherPart)
+{
+    RECT thumb = ThumbRect(control);
+    auto matches = [&](int p) {
+        glasstest::Pixels reference = ThemePart(control, p, TUS_NORMAL, thumb);
+        int equal = 0;
+        for (int y = 0; y < reference.height; y++) {
+            for (int x = 0; x < reference.width; x++)
+                equal += reference.At(x, y) != 0 && capture.At(thumb.left + x, thumb.top + y) == reference.At(x, y);
+        }
+        return equal;
+    };
+    return matches(part) > matches(otherPart);
 }
 
 class TrackbarTest : public rendered::RenderedControlTest {
@@ -238,8 +254,9 @@ TEST_F(TrackbarTest, MainHorizontalSelectionLinesUpWithItsTicks)
     RECT thumb = ThumbRect(m_track);
     UINT32 tick = TickArgb(m_track);
 
-    // Ticks on both sides, at every value.
-    std::set<int> ticks = TickColumns(m_track, Range(10, 15));
+    // Ticks on both sides at every value; at the selection's ends the
+    // markers take their place.
+    std::set<int> ticks = TickColumns(m_track, Range(10, 15, {12, 14}));
     EXPECT_EQ(ticks, PositionsOf(pixels, thumb, false, tick, kBefore));
     EXPECT_EQ(ticks, PositionsOf(pixels, thumb, false, tick, kAfter));
 
@@ -322,7 +339,7 @@ TEST_F(TrackbarTest, NoTicksLeavesChannelFillAndThumb)
         for (int x = 0; x < pixels.width; x++)
             ASSERT_EQ(0u, pixels.At(x, y)) << x << "," << y;
     }
-    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TUS_NORMAL));
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TKP_THUMB));
 }
 
 // TBS_TOP wins over TBS_BOTH for the ticks, TBS_BOTH for the thumb.
@@ -334,8 +351,7 @@ TEST_F(TrackbarTest, TopAndBothDrawsBothSidesThumbAndTopTicks)
     UINT32 tick = TickArgb(m_track);
     EXPECT_EQ(TickColumns(m_track, Range(0, 10)), PositionsOf(pixels, thumb, false, tick, kBefore));
     EXPECT_TRUE(PositionsOf(pixels, thumb, false, tick, kAfter).empty());
-    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMB, TUS_NORMAL));
-    EXPECT_FALSE(ThumbDrawnAs(m_track, pixels, TKP_THUMBTOP, TUS_NORMAL));
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMB, TKP_THUMBTOP));
 }
 
 TEST_F(TrackbarTest, WithoutAutoTicksOnlyTheEndTicks)
@@ -349,7 +365,7 @@ TEST_F(TrackbarTest, WithoutAutoTicksOnlyTheEndTicks)
     UINT32 tick = TickArgb(m_track);
     EXPECT_EQ(TickColumns(m_track, {0, 10}), PositionsOf(pixels, thumb, false, tick, kAfter));
     EXPECT_TRUE(PositionsOf(pixels, thumb, false, tick, kBefore).empty());
-    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TUS_NORMAL));
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TKP_THUMBTOP));
 }
 
 // The main dialog's vertical trackbar: the same rules along y.
@@ -359,7 +375,7 @@ TEST_F(TrackbarTest, MainVerticalIsTransposed)
     glasstest::Pixels pixels = Capture();
     RECT thumb = ThumbRect(m_track);
     UINT32 tick = TickArgb(m_track);
-    std::set<int> ticks = TickColumns(m_track, Range(0, 8));
+    std::set<int> ticks = TickColumns(m_track, Range(0, 8, {5, 7}));
     EXPECT_EQ(ticks, PositionsOf(pixels, thumb, true, tick, kBefore));
     EXPECT_EQ(ticks, PositionsOf(pixels, thumb, true, tick, kAfter));
 
@@ -371,7 +387,7 @@ TEST_F(TrackbarTest, MainVerticalIsTransposed)
     std::set<int> markers = {at5 - 2, at5 - 1, at5, at7, at7 + 1, at7 + 2};
     EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kBefore));
     EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kAfter));
-    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBVERT, TUS_NORMAL));
+    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBVERT, TKP_THUMBLEFT));
 }
 
 // Untouched pixels stay clear glass; the drawn elements are opaque.
@@ -402,9 +418,7 @@ TEST_F(TrackbarTest, ThumbStateNeverPressed)
     };
     auto expectState = [&](const char *what, int state) {
         SCOPED_TRACE(what);
-        glasstest::Pixels pixels = Capture();
-        for (int s = TUS_NORMAL; s <= TUS_DISABLED; s++)
-            EXPECT_EQ(s == state, ThumbDrawnAs(m_track, pixels, TKP_THUMBTOP, s)) << "state " << s;
+        EXPECT_EQ(state, ThumbStateDrawn(m_track, Capture(), TKP_THUMBTOP));
     };
 
     expectState("normal", TUS_NORMAL);
@@ -434,9 +448,8 @@ TEST_F(TrackbarTest, DisabledTicksAndBorderUseTheLightColour)
     glasstest::Pixels pixels = Capture();
     RECT thumb = ThumbRect(m_track);
     UINT32 light = ColorRefToArgb(GetSysColor(COLOR_3DLIGHT));
-    EXPECT_EQ(TickColumns(m_track, Range(10, 15)), PositionsOf(pixels, thumb, false, light, kAfter));
-    RedrawWindow(m_track, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    EXPECT_EQ(0, rendered::RingPixelsOtherThan(glasstest::CaptureControl(m_track), light));
+    EXPECT_EQ(TickColumns(m_track, Range(10, 15, {12, 14})), PositionsOf(pixels, thumb, false, light, kAfter));
+    EXPECT_EQ(0, rendered::RingPixelsOtherThan(rendered::SmearedAndRepainted(m_track), light));
 }
 
 // Keys and button presses repaint at once; a captured move only when it
@@ -473,27 +486,26 @@ TEST_F(TrackbarTest, BorderIntoParentOnlyWithClientEdge)
 {
     struct Case {
         const char *name;
-        DWORD style;
-        DWORD exStyle;
+        LONG_PTR style;    // frame styles set after creation (the dialog
+        LONG_PTR exStyle;  // turns WS_BORDER into WS_EX_CLIENTEDGE)
         bool bordered;
     } cases[] = {
-        {"client edge", kMainHorizontal, WS_EX_CLIENTEDGE, true},
-        {"plain border", kMainHorizontal | WS_BORDER, 0, false},
+        {"client edge", 0, WS_EX_CLIENTEDGE, true},
+        {"plain border", WS_BORDER, 0, false},
     };
+    UINT32 shadow = ColorRefToArgb(GetSysColor(COLOR_BTNSHADOW));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MakeGlassTrackbar(Horizontal(c.style, c.exStyle), 10, 15, 12, 14);
-        UINT32 shadow = ColorRefToArgb(GetSysColor(COLOR_BTNSHADOW));
+        MakeGlassTrackbar(Horizontal(kMainHorizontal), 10, 15, 12, 14);
+        SetWindowLongPtrW(m_track, GWL_STYLE, (GetWindowLongPtrW(m_track, GWL_STYLE) & ~WS_BORDER) | c.style);
+        SetWindowLongPtrW(m_track, GWL_EXSTYLE, c.exStyle);
+        SetWindowPos(m_track, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
         glasstest::PumpUntilIdle();
         m_recorder.Clear();
-        RedrawWindow(m_track, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        glasstest::Pixels pixels = rendered::SmearedAndRepainted(m_track);
         EXPECT_EQ(0u, m_recorder.Count(WM_NCPAINT));
-        glasstest::Pixels pixels = glasstest::CaptureControl(m_track);
-        int ring = 2 * pixels.width + 2 * (pixels.height - 2);
-        if (c.bordered)
-            EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, shadow));
-        else
-            EXPECT_EQ(ring, rendered::RingPixelsOtherThan(pixels, shadow));
+        int other = rendered::RingPixelsOtherThan(pixels, shadow);
+        EXPECT_EQ(c.bordered ? 0 : rendered::RingSize(pixels), other);
         Close(m_dialog);
     }
 }
