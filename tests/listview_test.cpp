@@ -147,8 +147,9 @@ TEST_F(ListViewTest, OtherMessagesDoNotRepaintTheHeader)
     MakeGlassReport();
     glasstest::PumpUntilIdle();
     m_recorder.Clear();
-    SendMessageW(m_list, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(m_list, WM_MOUSEMOVE, 0, MAKELPARAM(5, 30));
     SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0);
+    SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 1, 90);
     EXPECT_EQ(0u, HeaderPrints());
 }
 
@@ -222,7 +223,7 @@ TEST_F(ListViewTest, AttachReportsTheHeadersResult)
     MakeGlass(dialog, GLASS_NO_FRAME_EXTENSION);
     // The header already carries a record: the list view attaches, the
     // header's attach fails, and that is the result.
-    ASSERT_TRUE(AttachHeaderSubclass(HeaderOf(list)));
+    ASSERT_TRUE(AttachSubclassRecord(HeaderOf(list), GlassHeaderWndProc, 0, GetSubclassRecord(dialog)));
     SetLastError(0);
     EXPECT_FALSE(AttachListViewSubclass(list));
     EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_INITIALIZED), GetLastError());

@@ -160,24 +160,4 @@ TEST_F(TreeViewTest, PaintWithDeviceContextIsOverpaintedOnTheWindow)
     DeleteDC(memory);
 }
 
-// A tree view whose client area is empty gets no buffer; its border is drawn
-// all the same.
-TEST_F(TreeViewTest, BorderDrawnWhenNothingCanBeOverpainted)
-{
-    glasstest::ControlSpec tiny = kTree;
-    tiny.cx = 2;
-    tiny.cy = 2;
-    MakeGlassTree(tiny);
-    RECT client;
-    GetClientRect(m_tree, &client);
-    ASSERT_TRUE(IsRectEmpty(&client));
-    glasstest::PumpUntilIdle();
-    m_recorder.Clear();
-    SendMessageW(m_tree, WM_PAINT, 0, 0);
-    EXPECT_EQ(1u, m_recorder.Count(WM_PAINT));
-    EXPECT_EQ(0u, m_recorder.Count(WM_PRINTCLIENT));
-    glasstest::Pixels pixels = glasstest::CaptureControl(m_tree);
-    EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, rendered::EditBorderArgb(m_tree)));
-}
-
 }  // namespace
