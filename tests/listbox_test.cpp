@@ -102,17 +102,17 @@ TEST_F(ListBoxTest, NoBorderWithoutClientEdge)
     glasstest::ControlSpec flat = kListBox;
     flat.exStyle = 0;
     MakeGlassListBox(flat);
-    glasstest::Pixels pixels = Painted(m_list);
+    glasstest::Pixels client = rendered::ClientPart(m_list, Painted(m_list));
     UINT32 border = rendered::EditBorderArgb(m_list);
-    // The top row and the left column are the client's own (the scroll bars
-    // take the other two sides).
+    // Without a frame the client area starts at the window's corner; its top
+    // row and left column would carry a border.
     int bordered = 0;
-    for (int x = 0; x < pixels.width; x++)
-        bordered += ((pixels.At(x, 0) ^ border) & 0x00FFFFFF) == 0;
-    for (int y = 0; y < pixels.height; y++)
-        bordered += ((pixels.At(0, y) ^ border) & 0x00FFFFFF) == 0;
+    for (int x = 0; x < client.width; x++)
+        bordered += ((client.At(x, 0) ^ border) & 0x00FFFFFF) == 0;
+    for (int y = 0; y < client.height; y++)
+        bordered += ((client.At(0, y) ^ border) & 0x00FFFFFF) == 0;
     EXPECT_EQ(0, bordered);
-    EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
+    EXPECT_TRUE(rendered::AllOpaque(client));
 }
 
 // Each of these is followed at once by a full repaint of the client area.

@@ -115,6 +115,8 @@ protected:
         HWND dialog = Dialog(controls);
         if (prepare)
             prepare(GetDlgItem(dialog, id));
+        // The focus goes wherever the foreground goes; neither capture has it.
+        SetFocus(NULL);
         *plain = Painted(GetDlgItem(dialog, id));
         Close(dialog);
 
@@ -123,6 +125,7 @@ protected:
         if (prepare)
             prepare(GetDlgItem(dialog, id));
         MakeGlass(dialog);
+        SetFocus(NULL);
         *glass = Painted(GetDlgItem(dialog, id));
         Close(dialog);
     }
