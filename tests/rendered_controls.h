@@ -71,10 +71,17 @@ protected:
         spec.cx = 240;
         spec.cy = 160;
         HWND dialog = glasstest::CreateTestDialog(controls, spec);
-        if (dialog)
-            m_dialogs.push_back(dialog);
-        else
+        if (!dialog) {
             ADD_FAILURE() << "CreateTestDialog failed, error " << GetLastError();
+            return NULL;
+        }
+        m_dialogs.push_back(dialog);
+        // Test programs run side by side on one display, and some move the
+        // shared cursor: each program's dialogs stand in a place of their own.
+        DWORD slot = GetCurrentProcessId() / 4;
+        SetWindowPos(dialog, NULL, 20 + int(slot % 3) * 400, 20 + int(slot / 3 % 3) * 320, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+        glasstest::PumpUntilIdle();
         return dialog;
     }
 
@@ -106,28 +113,36 @@ protected:
         return glasstest::CaptureControl(control);
     }
 
+    // A button that takes the focus whenever its dialog is activated, so that
+    // the control under test is drawn without it.
+    static glasstest::ControlSpec FocusButton()
+    {
+        return {L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 180, 130, 50, 14, IDOK};
+    }
+
     // The control painted on a dialog without the library, and on a glass
     // dialog with composition off. prepare fills the control in both.
     void CaptureWithAndWithoutLibrary(const std::vector<glasstest::ControlSpec> &controls, int id,
                                       void (*prepare)(HWND control), glasstest::Pixels *plain,
                                       glasstest::Pixels *glass)
     {
-        HWND dialog = Dialog(controls);
-        if (prepare)
-            prepare(GetDlgItem(dialog, id));
-        // The focus goes wherever the foreground goes; neither capture has it.
-        SetFocus(NULL);
-        *plain = Painted(GetDlgItem(dialog, id));
-        Close(dialog);
-
-        ASSERT_TRUE(glasstest::SetComposition(FALSE));
-        dialog = Dialog(controls);
-        if (prepare)
-            prepare(GetDlgItem(dialog, id));
-        MakeGlass(dialog);
-        SetFocus(NULL);
-        *glass = Painted(GetDlgItem(dialog, id));
-        Close(dialog);
+        std::vector<glasstest::ControlSpec> withButton = {FocusButton()};
+        withButton.insert(withButton.end(), controls.begin(), controls.end());
+        for (int pass = 0; pass < 2; pass++) {
+            if (pass == 1) {
+                ASSERT_TRUE(glasstest::SetComposition(FALSE));
+            }
+            HWND dialog = Dialog(withButton);
+            if (prepare)
+                prepare(GetDlgItem(dialog, id));
+            if (pass == 1)
+                MakeGlass(dialog);
+            // Neither capture has the focus, nor the cursor over it.
+            SetFocus(GetDlgItem(dialog, IDOK));
+            ParkCursor();
+            *(pass ? glass : plain) = Painted(GetDlgItem(dialog, id));
+            Close(dialog);
+        }
     }
 
     // With composition off each message reaches the control's own procedure

@@ -187,13 +187,13 @@ protected:
     HWND MakeGlassTrackbar(const glasstest::ControlSpec &spec, int mn, int mx, int selStart = -1,
                            int selEnd = -1)
     {
-        m_dialog = Dialog({spec});
+        m_dialog = Dialog({FocusButton(), spec});
         m_track = GetDlgItem(m_dialog, kTrackId);
-        MakeGlass(m_dialog, GLASS_ALL_CONTROLS, &m_recorder, kTrackId);
+        MakeGlass(m_dialog, GLASS_TRACKBAR, &m_recorder, kTrackId);
         SendMessageW(m_track, TBM_SETRANGE, FALSE, MAKELPARAM(mn, mx));
         if (selStart >= 0)
             SendMessageW(m_track, TBM_SETSEL, FALSE, MAKELPARAM(selStart, selEnd));
-        SetFocus(NULL);
+        SetFocus(GetDlgItem(m_dialog, IDOK));
         return m_track;
     }
 
@@ -412,33 +412,54 @@ TEST_F(TrackbarTest, ThumbStateNeverPressed)
         return p;
     };
     auto cursorOnThumb = [&]() {
-        POINT p = thumbCentre();
-        ClientToScreen(m_track, &p);
-        SetCursorPos(p.x, p.y);
+        POINT cursor;
+        GetCursorPos(&cursor);
+        ScreenToClient(m_track, &cursor);
+        RECT thumb = ThumbRect(m_track);
+        return PtInRect(&thumb, cursor) != FALSE;
     };
-    auto expectState = [&](const char *what, int state) {
+    // The cursor and the foreground are shared with every other program on
+    // the display: the look is judged only from a paint during which focus
+    // and cursor stayed as arranged.
+    auto expectState = [&](const char *what, int state, bool focused, bool onThumb) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(state, ThumbStateDrawn(m_track, Capture(), TKP_THUMBTOP));
+        for (int attempt = 0; attempt < 5; attempt++) {
+            SetForegroundWindow(m_dialog);
+            if (GetCapture() != m_track)
+                SetFocus(focused ? m_track : GetDlgItem(m_dialog, IDOK));
+            if (onThumb) {
+                POINT p = thumbCentre();
+                ClientToScreen(m_track, &p);
+                SetCursorPos(p.x, p.y);
+            } else {
+                ParkCursor();
+            }
+            glasstest::PumpUntilIdle();
+            glasstest::Pixels pixels = Capture();
+            if ((GetFocus() == m_track) != focused || cursorOnThumb() != onThumb)
+                continue;
+            EXPECT_EQ(state, ThumbStateDrawn(m_track, pixels, TKP_THUMBTOP));
+            return;
+        }
+        ADD_FAILURE() << "focus and cursor could not be held in place";
     };
 
-    expectState("normal", TUS_NORMAL);
-    SetFocus(m_track);
-    expectState("focused", TUS_FOCUSED);
-    cursorOnThumb();
-    expectState("hot over focused", TUS_HOT);
+    expectState("normal", TUS_NORMAL, false, false);
+    expectState("focused", TUS_FOCUSED, true, false);
+    expectState("hot over focused", TUS_HOT, true, true);
 
     // Dragging: hot while the cursor is on the thumb, else focused.
     POINT p = thumbCentre();
+    SetFocus(m_track);
     SendMessageW(m_track, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
     ASSERT_EQ(m_track, GetCapture());
-    expectState("dragged under the cursor", TUS_HOT);
-    ParkCursor();
-    expectState("dragged away from the cursor", TUS_FOCUSED);
+    expectState("dragged under the cursor", TUS_HOT, true, true);
+    expectState("dragged away from the cursor", TUS_FOCUSED, true, false);
+    ASSERT_EQ(m_track, GetCapture());
     SendMessageW(m_track, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
 
-    cursorOnThumb();
     EnableWindow(m_track, FALSE);
-    expectState("disabled under the cursor", TUS_DISABLED);
+    expectState("disabled under the cursor", TUS_DISABLED, false, true);
 }
 
 TEST_F(TrackbarTest, DisabledTicksAndBorderUseTheLightColour)
@@ -469,13 +490,23 @@ TEST_F(TrackbarTest, RepaintsFollowInputThatCanMoveTheThumb)
     EXPECT_GT(PaintsAfter(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)), 0u);
     ASSERT_EQ(m_track, GetCapture());
     EXPECT_EQ(SendMessageW(m_track, TBM_GETPOS, 0, 0), GetSubclassRecord(m_track)->lastValue);
-    EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)));  // not moved
+
+    // Captured moves, sent back to back: the real cursor, shared with other
+    // programs, reaches the captured control only while messages are pumped.
+    auto paintsOfMove = [&](int toX) {
+        m_recorder.Clear();
+        SendMessageW(m_track, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, y));
+        return m_recorder.Count(TBM_GETCHANNELRECT);
+    };
+    glasstest::PumpUntilIdle();
+    paintsOfMove(x);
+    EXPECT_EQ(0u, paintsOfMove(x));  // the thumb stays
     LRESULT before = SendMessageW(m_track, TBM_GETPOS, 0, 0);
-    EXPECT_GT(PaintsAfter(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y)), 0u);
+    EXPECT_GT(paintsOfMove(x + 40), 0u);  // it moves along
     LRESULT after = SendMessageW(m_track, TBM_GETPOS, 0, 0);
     EXPECT_NE(before, after);
     EXPECT_EQ(after, GetSubclassRecord(m_track)->lastValue);
-    EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y)));  // same place
+    EXPECT_EQ(0u, paintsOfMove(x + 40));  // same place again
     EXPECT_GT(PaintsAfter(WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y)), 0u);
     EXPECT_EQ(0u, PaintsAfter(WM_MOUSEMOVE, 0, MAKELPARAM(x, y)));  // hover again
 }

@@ -52,19 +52,32 @@ protected:
         MakeGlass(m_dialog, GLASS_ALL_CONTROLS, &m_recorder, kTreeId);
     }
 
-    // The control's own WM_PAINT, then its print into the overpaint buffer.
-    void ExpectPaintThenPrint(WPARAM paintDc)
+    // Every WM_PAINT the control gets is followed by exactly one print into
+    // the overpaint buffer, before the next paint; the first paint carries
+    // firstPaintDc.
+    void ExpectPaintThenPrint(WPARAM firstPaintDc)
     {
         const std::vector<glasstest::RecordedMessage> &seen = m_recorder.Messages();
         int paint = IndexOf(seen, WM_PAINT);
         ASSERT_GE(paint, 0);
-        EXPECT_EQ(paintDc, seen[paint].wParam);
-        int print = IndexOf(seen, WM_PRINTCLIENT, paint);
-        ASSERT_GT(print, paint);
-        EXPECT_NE(paintDc, seen[print].wParam);
-        EXPECT_EQ(static_cast<LPARAM>(PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND),
-                  seen[print].lParam);
-        EXPECT_EQ(-1, IndexOf(seen, WM_PRINTCLIENT, print + 1));
+        EXPECT_EQ(firstPaintDc, seen[paint].wParam);
+        int paints = 0, prints = 0;
+        bool painted = false;
+        for (const glasstest::RecordedMessage &m : seen) {
+            if (m.message == WM_PAINT) {
+                EXPECT_FALSE(painted) << "a paint without its overpaint";
+                painted = true;
+                paints++;
+            } else if (m.message == WM_PRINTCLIENT) {
+                EXPECT_TRUE(painted) << "an overpaint without a paint";
+                EXPECT_NE(firstPaintDc, m.wParam);
+                EXPECT_EQ(static_cast<LPARAM>(PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND),
+                          m.lParam);
+                painted = false;
+                prints++;
+            }
+        }
+        EXPECT_EQ(paints, prints);
     }
 
     HWND m_dialog = NULL;
@@ -111,9 +124,13 @@ TEST_F(TreeViewTest, ExpandAndSelectRepaintOpaque)
 {
     MakeGlassTree();
     HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HTREEITEM child = reinterpret_cast<HTREEITEM>(
+        SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(first)));
+    // The first item may be selected already (a tree view selects it when it
+    // gets the focus); its child is not.
     const SentMessage cases[] = {
         {"expand", TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(first)},
-        {"select", TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first)},
+        {"select", TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child)},
     };
     for (const SentMessage &sent : cases) {
         SCOPED_TRACE(sent.name);
