@@ -90,10 +90,14 @@ static LRESULT IPADDRESS_Message(const GlassMessageContext *ctx, UINT message, W
         result = PassToPrevious(ctx, message, wParam, lParam);
         DrawClientEdgeBorder(ctx->window, ctx->record);
         return result;
-    case WM_CTLCOLOREDIT: {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        // A field asks for colours while it paints: it is to repaint itself
+        // for glass afterwards. Disabled fields ask with WM_CTLCOLORSTATIC,
+        // which is relayed only to fields that carry a record.
         HWND field = reinterpret_cast<HWND>(lParam);
-        if (field) {
-            SubclassRecord *fieldRecord = GetSubclassRecord(field);
+        SubclassRecord *fieldRecord = GetSubclassRecord(field);
+        if (field && (fieldRecord || message == WM_CTLCOLOREDIT)) {
             if (fieldRecord)
                 fieldRecord->flags |= SR_REDRAW_PENDING;
             PostMessageW(field, ctx->record->redrawMessage, 0, 0);

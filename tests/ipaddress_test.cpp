@@ -176,6 +176,21 @@ TEST_F(IPAddressTest, OpaqueWhiteWithThreeDotsBetweenFields)
     ExpectWhiteWithDots(control);
 }
 
+// Disabled fields ask for colours with WM_CTLCOLORSTATIC; they repaint
+// themselves for glass all the same.
+TEST_F(IPAddressTest, DisabledFieldsRepaintThemselvesToo)
+{
+    HWND control = MakeGlassAddress(NULL);
+    ASSERT_NE(nullptr, control);
+    EnableWindow(control, FALSE);
+    std::vector<Field> fields = FieldsOf(control);
+    ASSERT_EQ(4u, fields.size());
+    for (const Field &field : fields)
+        ASSERT_FALSE(IsWindowEnabled(field.window)) << "the platform leaves the fields enabled";
+    printed::Repaint(GetParent(control));
+    ExpectWhiteWithDots(control);
+}
+
 // Whatever order the fields are enumerated in, the dots stand between them.
 TEST_F(IPAddressTest, DotsStayBetweenFieldsInAnyChildOrder)
 {
@@ -221,9 +236,10 @@ TEST_F(IPAddressTest, FieldWithoutFontGetsDotAtItsBottom)
     ExpectWhiteWithDots(control);
 }
 
-// A field's WM_CTLCOLOREDIT marks it pending and posts it the redraw
-// request; a child without a record gets the request all the same. The
-// control's own procedure still answers the colour request.
+// A field's colour request marks it pending and posts it the redraw
+// request. WM_CTLCOLOREDIT from a child without a record posts it all the
+// same; WM_CTLCOLORSTATIC (disabled fields) only to children with a record.
+// The control's own procedure still answers every colour request.
 TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
 {
     glasstest::MessageRecorder controlRecorder;
@@ -235,11 +251,20 @@ TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
     HWND stranger = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 1, 1, control, NULL, NULL, NULL);
     ASSERT_NE(nullptr, stranger);
 
+    // A field's redraw prints it, and the print asks for colours once more:
+    // that second request arrives with nothing pending and ends the
+    // exchange. So a field sees two requests, a stranger one.
     struct Case {
         HWND child;
+        UINT message;
         bool hasRecord;
-    } cases[] = {{fields[1].window, true}, {stranger, false}};
+        size_t requests;
+    } cases[] = {{fields[1].window, WM_CTLCOLOREDIT, true, 2},
+                 {stranger, WM_CTLCOLOREDIT, false, 1},
+                 {fields[2].window, WM_CTLCOLORSTATIC, true, 2},
+                 {stranger, WM_CTLCOLORSTATIC, false, 0}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << " record " << c.hasRecord);
         glasstest::PumpUntilIdle();
         SubclassRecord *record = GetSubclassRecord(c.child);
         ASSERT_EQ(c.hasRecord, record != nullptr);
@@ -250,23 +275,18 @@ TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
         controlRecorder.Clear();
 
         HDC dc = GetDC(c.child);
-        SendMessageW(control, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.child));
+        SendMessageW(control, c.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.child));
         ReleaseDC(c.child, dc);
-        EXPECT_EQ(1u, controlRecorder.Count(WM_CTLCOLOREDIT)) << "not passed to the control's own procedure";
+        EXPECT_EQ(1u, controlRecorder.Count(c.message)) << "not passed to the control's own procedure";
         if (record) {
             EXPECT_NE(0u, record->flags & SR_REDRAW_PENDING);
         }
         EXPECT_FALSE(childRecorder.Received(redraw)) << "sent instead of posted";
         glasstest::PumpUntilIdle();
-        // A field's redraw prints it, and the print asks for colours once
-        // more: that second request arrives with nothing pending and ends
-        // the exchange.
         std::vector<glasstest::RecordedMessage> requests = childRecorder.Of(redraw);
+        EXPECT_EQ(c.requests, requests.size());
         if (record) {
-            EXPECT_EQ(2u, requests.size());
             EXPECT_EQ(0u, record->flags & SR_REDRAW_PENDING);
-        } else {
-            EXPECT_EQ(1u, requests.size());
         }
         for (const glasstest::RecordedMessage &request : requests) {
             EXPECT_EQ(0u, request.wParam);
@@ -283,7 +303,11 @@ TEST_F(IPAddressTest, PaintAndFrameArePassedOnFirst)
     HWND control = MakeGlassAddress(&recorder);
     ASSERT_NE(nullptr, control);
     recorder.Clear();
-    printed::Repaint(control);
+    // Invalidating the control alone repaints its fields too (it does not
+    // clip its children), after the overlay.
+    RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    UpdateWindow(control);
+    glasstest::PumpUntilIdle();
     EXPECT_TRUE(recorder.Received(WM_PAINT));
     EXPECT_TRUE(recorder.Received(WM_NCPAINT));
     EXPECT_FALSE(recorder.Received(WM_PRINTCLIENT));
