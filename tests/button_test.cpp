@@ -1,0 +1,592 @@
+// Button renderer: theme states, text flags reaching DrawThemeTextEx, pixels
+// read back with alpha, and the pass-through while composition is off.
+#include "renderer_fixture.h"
+
+#include <vssym32.h>
+
+#include <string>
+
+using namespace rendertest;
+using glasstest::ControlSpec;
+using glasstest::Pixels;
+
+namespace {
+
+// ---- MapButtonThemeState --------------------------------------------------
+struct StateCase {
+    const char *name;
+    LONG_PTR style;
+    BOOL hot;
+    BOOL focused;
+    LRESULT checkState;
+    int partId;
+    BOOL captured;
+    int expected;
+};
+
+const LONG_PTR DIS = WS_DISABLED;
+
+const StateCase g_stateCases[] = {
+    // Push button: captured selects the pressed look, style bit 0 the default.
+    { "push normal", BS_PUSHBUTTON, FALSE, FALSE, 0, 1, FALSE, 1 },
+    { "push hot", BS_PUSHBUTTON, TRUE, FALSE, 0, 1, FALSE, 2 },
+    { "push captured", BS_PUSHBUTTON, FALSE, FALSE, 0, 1, TRUE, 2 },
+    { "push captured hot", BS_PUSHBUTTON, TRUE, FALSE, 0, 1, TRUE, 3 },
+    { "push disabled wins", BS_PUSHBUTTON | DIS, TRUE, TRUE, 0, 1, TRUE, 4 },
+    { "default push", BS_DEFPUSHBUTTON, FALSE, FALSE, 0, 1, FALSE, 5 },
+    { "default push hot", BS_DEFPUSHBUTTON, TRUE, FALSE, 0, 1, FALSE, 2 },
+    { "default push pressed", BS_DEFPUSHBUTTON, TRUE, FALSE, 0, 1, TRUE, 3 },
+    { "default push dragged off", BS_DEFPUSHBUTTON, FALSE, FALSE, 0, 1, TRUE, 2 },
+    { "push ignores focus and check", BS_PUSHBUTTON, FALSE, TRUE, 1, 1, FALSE, 1 },
+    // Radio button: focused selects the pressed look, captured is unused.
+    { "radio unchecked", BS_AUTORADIOBUTTON, FALSE, FALSE, 0, 2, FALSE, 1 },
+    { "radio unchecked hot", BS_AUTORADIOBUTTON, TRUE, FALSE, 0, 2, FALSE, 2 },
+    { "radio unchecked focused", BS_AUTORADIOBUTTON, TRUE, TRUE, 0, 2, FALSE, 3 },
+    { "radio unchecked disabled", BS_AUTORADIOBUTTON | DIS, TRUE, TRUE, 0, 2, FALSE, 4 },
+    { "radio ignores capture", BS_AUTORADIOBUTTON, FALSE, FALSE, 0, 2, TRUE, 1 },
+    { "radio checked", BS_AUTORADIOBUTTON, FALSE, FALSE, 1, 2, FALSE, 5 },
+    { "radio checked hot", BS_AUTORADIOBUTTON, TRUE, FALSE, 1, 2, FALSE, 6 },
+    { "radio checked focused", BS_AUTORADIOBUTTON, FALSE, TRUE, 1, 2, FALSE, 7 },
+    { "radio checked disabled", BS_AUTORADIOBUTTON | DIS, FALSE, TRUE, 1, 2, FALSE, 8 },
+    { "radio indeterminate", BS_AUTORADIOBUTTON, TRUE, TRUE, 2, 2, FALSE, 1 },
+    { "radio indeterminate disabled", BS_AUTORADIOBUTTON | DIS, FALSE, FALSE, 2, 2, FALSE, 1 },
+    // Check box: the same rows, and the mixed states.
+    { "check unchecked", BS_AUTOCHECKBOX, FALSE, FALSE, 0, 3, FALSE, 1 },
+    { "check unchecked hot", BS_AUTOCHECKBOX, TRUE, FALSE, 0, 3, FALSE, 2 },
+    { "check unchecked focused", BS_AUTOCHECKBOX, FALSE, TRUE, 0, 3, FALSE, 3 },
+    { "check unchecked disabled", BS_AUTOCHECKBOX | DIS, TRUE, TRUE, 0, 3, FALSE, 4 },
+    { "check checked", BS_AUTOCHECKBOX, FALSE, FALSE, 1, 3, TRUE, 5 },
+    { "check checked hot", BS_AUTOCHECKBOX, TRUE, FALSE, 1, 3, FALSE, 6 },
+    { "check checked focused", BS_AUTOCHECKBOX, TRUE, TRUE, 1, 3, FALSE, 7 },
+    { "check checked disabled", BS_AUTOCHECKBOX | DIS, FALSE, FALSE, 1, 3, FALSE, 8 },
+    { "check mixed", BS_AUTO3STATE, FALSE, FALSE, 2, 3, FALSE, 9 },
+    { "check mixed hot", BS_AUTO3STATE, TRUE, FALSE, 2, 3, FALSE, 10 },
+    { "check mixed focused", BS_AUTO3STATE, TRUE, TRUE, 2, 3, FALSE, 11 },
+    { "check mixed disabled", BS_AUTO3STATE | DIS, TRUE, TRUE, 2, 3, FALSE, 12 },
+    { "check state 3", BS_AUTO3STATE, FALSE, FALSE, 3, 3, FALSE, 0 },
+    { "check state -1", BS_AUTOCHECKBOX, FALSE, FALSE, -1, 3, FALSE, 0 },
+    // Group box: the style alone.
+    { "group", BS_GROUPBOX, TRUE, TRUE, 1, 4, TRUE, 1 },
+    { "group disabled", BS_GROUPBOX | DIS, FALSE, FALSE, 0, 4, FALSE, 2 },
+    // Parts without states.
+    { "part 0", BS_PUSHBUTTON, TRUE, TRUE, 1, 0, TRUE, 0 },
+    { "part 5", BS_PUSHBUTTON, FALSE, FALSE, 0, 5, FALSE, 0 },
+};
+
+TEST(MapButtonThemeState, EveryRowOfTheTable)
+{
+    for (const StateCase &c : g_stateCases) {
+        EXPECT_EQ(c.expected, MapButtonThemeState(c.style, c.hot, c.focused, c.checkState, c.partId, c.captured))
+            << c.name;
+    }
+}
+
+// ---- Fixture ----------------------------------------------------------------
+const WORD ID_FIRST = 100;
+
+class ButtonTest : public RendererTest {
+protected:
+    // The glow size a theme text call is expected to carry.
+    static int ExpectedGlowSize()
+    {
+        ThemeBinding theme;
+        int glow = 12;
+        if (theme.Load())
+            theme.GetTextGlowSize(&glow, NULL);
+        return glow;
+    }
+
+    static const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::ThemeTextCall> &calls,
+                                                      const std::wstring &text)
+    {
+        const glasstest::ThemeTextCall *found = NULL;
+        for (const glasstest::ThemeTextCall &call : calls) {
+            if (call.text == text)
+                found = &call;
+        }
+        return found;
+    }
+
+    // The theme's content rectangle of a part for the control's client area.
+    static RECT ContentRect(HWND control, int part, int state)
+    {
+        RECT client, content = {};
+        GetClientRect(control, &client);
+        ThemeBinding theme;
+        if (theme.Load()) {
+            HTHEME hTheme = theme.OpenThemeData(control, L"Button");
+            if (hTheme) {
+                theme.GetThemeBackgroundContentRect(hTheme, NULL, part, state, &client, &content);
+                theme.CloseThemeData(hTheme);
+            }
+        }
+        return content;
+    }
+
+    static int GlyphSize(HWND control, int part)
+    {
+        SIZE size = { 13, 13 };
+        ThemeBinding theme;
+        if (theme.Load()) {
+            HTHEME hTheme = theme.OpenThemeData(control, L"Button");
+            if (hTheme) {
+                theme.GetThemePartSize(hTheme, NULL, part, 1, NULL, TS_TRUE, &size);
+                theme.CloseThemeData(hTheme);
+            }
+        }
+        return int(size.cx);
+    }
+
+    // The pixel positions where two captures of one control differ.
+    static std::vector<POINT> Differences(const Pixels &a, const Pixels &b)
+    {
+        std::vector<POINT> points;
+        if (a.width != b.width || a.height != b.height)
+            return points;
+        for (int y = 0; y < a.height; y++) {
+            for (int x = 0; x < a.width; x++) {
+                if (a.At(x, y) != b.At(x, y))
+                    points.push_back(POINT{ x, y });
+            }
+        }
+        return points;
+    }
+
+    // A second control that can hold the focus.
+    static ControlSpec FocusHolder()
+    {
+        return ControlSpec{ L"Button", L"other", BS_PUSHBUTTON | WS_TABSTOP, 0, 5, 120, 60, 14, 99 };
+    }
+};
+
+// ---- Text flags --------------------------------------------------------------
+struct AlignCase {
+    DWORD style;
+    DWORD singleLine;   // flags without BS_MULTILINE
+    DWORD multiLine;    // flags with BS_MULTILINE
+};
+
+const AlignCase g_alignCases[] = {
+    { 0, 0x24, 0x14 },
+    { BS_LEFT, 0x24, 0x14 },
+    { BS_RIGHT, 0x26, 0x16 },
+    { BS_CENTER, 0x25, 0x15 },
+    { BS_TOP, 0x20, 0x10 },
+    { BS_LEFT | BS_TOP, 0x20, 0x10 },
+    { BS_RIGHT | BS_TOP, 0x22, 0x12 },
+    { BS_CENTER | BS_TOP, 0x21, 0x11 },
+    { BS_BOTTOM, 0x28, 0x18 },
+    { BS_LEFT | BS_BOTTOM, 0x28, 0x18 },
+    { BS_RIGHT | BS_BOTTOM, 0x2A, 0x1A },
+    { BS_CENTER | BS_BOTTOM, 0x29, 0x19 },
+    { BS_VCENTER, 0x24, 0x14 },
+    { BS_LEFT | BS_VCENTER, 0x24, 0x14 },
+    { BS_RIGHT | BS_VCENTER, 0x26, 0x16 },
+    { BS_CENTER | BS_VCENTER, 0x25, 0x15 },
+};
+
+TEST_F(ButtonTest, CheckPathTextFlagsForEveryAlignment)
+{
+    std::vector<ControlSpec> controls;
+    std::vector<std::wstring> captions;
+    const size_t count = sizeof(g_alignCases) / sizeof(g_alignCases[0]);
+    for (size_t i = 0; i < 2 * count; i++)
+        captions.push_back(L"align " + std::to_wstring(i));
+    for (size_t i = 0; i < 2 * count; i++) {
+        DWORD style = g_alignCases[i % count].style | (i >= count ? BS_MULTILINE : 0);
+        // Radio buttons for half of the cases: the same path, another part.
+        style |= (i % 2) ? BS_AUTORADIOBUTTON : BS_AUTOCHECKBOX;
+        controls.push_back(ControlSpec{ L"Button", captions[i].c_str(), style, 0, short(5 + (i % 4) * 95),
+                                        short(5 + (i / 4) * 22), 90, 20, WORD(ID_FIRST + i) });
+    }
+    glasstest::DialogSpec spec;
+    spec.cx = 390;
+    spec.cy = 185;
+    HWND dialog = GlassDialog(controls, spec);
+    ASSERT_NE(nullptr, dialog);
+
+    glasstest::RecordThemeText(TRUE);
+    for (size_t i = 0; i < 2 * count; i++)
+        Painted(GetDlgItem(dialog, WORD(ID_FIRST + i)));
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+
+    const int glow = ExpectedGlowSize();
+    for (size_t i = 0; i < 2 * count; i++) {
+        const glasstest::ThemeTextCall *call = FindText(calls, captions[i]);
+        ASSERT_NE(nullptr, call) << "no theme text for case " << i;
+        const AlignCase &c = g_alignCases[i % count];
+        EXPECT_EQ(i >= count ? c.multiLine : c.singleLine, call->textFlags) << "case " << i << " style " << std::hex
+                                                                             << c.style;
+        EXPECT_EQ((i % 2) ? BP_RADIOBUTTON : BP_CHECKBOX, call->partId) << "case " << i;
+        EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), call->optionFlags);
+        EXPECT_EQ(glow, call->glowSize);
+    }
+}
+
+TEST_F(ButtonTest, PushAndGroupBoxTextFlagsAndStates)
+{
+    HWND dialog = GlassDialog({
+        { L"Button", L"push", BS_PUSHBUTTON | BS_LEFT | BS_TOP | BS_MULTILINE, 0, 5, 5, 60, 14, ID_FIRST },
+        { L"Button", L"group", BS_GROUPBOX, 0, 5, 25, 80, 40, ID_FIRST + 1 },
+        { L"Button", L"off group", BS_GROUPBOX | WS_DISABLED, 0, 90, 25, 80, 40, ID_FIRST + 2 },
+        { L"Button", L"default", BS_DEFPUSHBUTTON, 0, 70, 5, 60, 14, IDOK },
+    });
+    ASSERT_NE(nullptr, dialog);
+    glasstest::RecordThemeText(TRUE);
+    Painted(GetDlgItem(dialog, ID_FIRST));
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+
+    // The push path ignores alignment and multi-line bits.
+    const glasstest::ThemeTextCall *push = FindText(calls, L"push");
+    ASSERT_NE(nullptr, push);
+    EXPECT_EQ(DWORD(DT_CENTER | DT_VCENTER | DT_SINGLELINE), push->textFlags);
+    EXPECT_EQ(BP_PUSHBUTTON, push->partId);
+    RECT content = ContentRect(GetDlgItem(dialog, ID_FIRST), BP_PUSHBUTTON, push->stateId);
+    EXPECT_TRUE(EqualRect(&content, &push->rect));
+
+    const glasstest::ThemeTextCall *def = FindText(calls, L"default");
+    ASSERT_NE(nullptr, def);
+    EXPECT_EQ(PBS_DEFAULTED, def->stateId);
+
+    const glasstest::ThemeTextCall *group = FindText(calls, L"group");
+    ASSERT_NE(nullptr, group);
+    EXPECT_EQ(DWORD(DT_SINGLELINE), group->textFlags);
+    EXPECT_EQ(BP_GROUPBOX, group->partId);
+    EXPECT_EQ(GBS_NORMAL, group->stateId);
+    const glasstest::ThemeTextCall *disabled = FindText(calls, L"off group");
+    ASSERT_NE(nullptr, disabled);
+    EXPECT_EQ(GBS_DISABLED, disabled->stateId);
+}
+
+TEST_F(ButtonTest, LeftTextCheckBoxEndsItsTextBeforeTheGlyph)
+{
+    HWND dialog = GlassDialog({
+        { L"Button", L"left text", BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 5, 5, 90, 12, ID_FIRST },
+        { L"Button", L"right text", BS_AUTOCHECKBOX, 0, 5, 20, 90, 12, ID_FIRST + 1 },
+    });
+    ASSERT_NE(nullptr, dialog);
+    glasstest::RecordThemeText(TRUE);
+    Painted(GetDlgItem(dialog, ID_FIRST));
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+
+    HWND left = GetDlgItem(dialog, ID_FIRST);
+    int glyph = GlyphSize(left, BP_CHECKBOX);
+    const glasstest::ThemeTextCall *leftText = FindText(calls, L"left text");
+    ASSERT_NE(nullptr, leftText);
+    RECT content = ContentRect(left, BP_CHECKBOX, leftText->stateId);
+    EXPECT_EQ(content.left, leftText->rect.left);
+    EXPECT_EQ(content.right - (glyph + glyph / 2), leftText->rect.right);
+
+    const glasstest::ThemeTextCall *rightText = FindText(calls, L"right text");
+    ASSERT_NE(nullptr, rightText);
+    content = ContentRect(GetDlgItem(dialog, ID_FIRST + 1), BP_CHECKBOX, rightText->stateId);
+    EXPECT_EQ(content.left + glyph + glyph / 2, rightText->rect.left);
+    EXPECT_EQ(content.right, rightText->rect.right);
+}
+
+// ---- Pixels with composition on ---------------------------------------------
+TEST_F(ButtonTest, PushButtonShowsItsPartAndCaptionOnClearGlass)
+{
+    HWND dialog = GlassDialog({ { L"Button", L"Push me", BS_DEFPUSHBUTTON, 0, 10, 10, 70, 20, IDOK } });
+    ASSERT_NE(nullptr, dialog);
+    Pixels pixels = Painted(GetDlgItem(dialog, IDOK));
+    ASSERT_FALSE(pixels.Empty());
+    // The theme part covers the middle of the button.
+    EXPECT_GT(pixels.Alpha(pixels.width / 2, pixels.height / 2), 0);
+    EXPECT_GT(pixels.Alpha(pixels.width / 4, pixels.height / 4), 0);
+
+    // Without a caption the part alone is drawn: the caption's pixels differ.
+    SetWindowTextW(GetDlgItem(dialog, IDOK), L"");
+    Pixels bare = Painted(GetDlgItem(dialog, IDOK));
+    EXPECT_FALSE(Differences(pixels, bare).empty());
+}
+
+TEST_F(ButtonTest, FocusedPushButtonGetsTheDottedRectangleInsetByThree)
+{
+    HWND dialog = GlassDialog({ { L"Button", L"Push me", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 10, 70, 20, IDOK },
+                                FocusHolder() });
+    ASSERT_NE(nullptr, dialog);
+    HWND button = GetDlgItem(dialog, IDOK);
+    SetFocus(GetDlgItem(dialog, 99));
+    Pixels unfocused = Painted(button);
+    SetFocus(button);
+    ASSERT_EQ(button, GetFocus());
+    Pixels focused = Painted(button);
+
+    std::vector<POINT> changed = Differences(unfocused, focused);
+    const int w = focused.width, h = focused.height;
+    ASSERT_GT(changed.size(), size_t(w + h) / 2) << "no focus rectangle";
+    for (const POINT &p : changed) {
+        bool onOutline = ((p.x == 3 || p.x == w - 5) && p.y >= 3 && p.y <= h - 5) ||
+                         ((p.y == 3 || p.y == h - 5) && p.x >= 3 && p.x <= w - 5);
+        EXPECT_TRUE(onOutline) << "changed pixel off the focus outline at " << p.x << "," << p.y;
+        EXPECT_EQ(0xFF000000u, focused.At(p.x, p.y)) << p.x << "," << p.y;
+    }
+}
+
+struct GlyphCase {
+    const char *name;
+    DWORD style;
+    bool glyphRight;   // flush with the right edge instead of the left
+    int vertical;      // -1 top, 0 centred, 1 bottom
+};
+
+TEST_F(ButtonTest, GlyphIsFlushWithItsEdge)
+{
+    const GlyphCase cases[] = {
+        { "check box", BS_AUTOCHECKBOX, false, 0 },
+        { "left text", BS_AUTOCHECKBOX | BS_LEFTTEXT, true, 0 },
+        { "radio", BS_AUTORADIOBUTTON, false, 0 },
+        { "radio left text", BS_AUTORADIOBUTTON | BS_LEFTTEXT, true, 0 },
+        { "top", BS_AUTOCHECKBOX | BS_TOP, false, -1 },
+        { "bottom right", BS_AUTOCHECKBOX | BS_BOTTOM | BS_LEFTTEXT, true, 1 },
+        { "vcenter", BS_3STATE | BS_VCENTER, false, 0 },
+    };
+    std::vector<ControlSpec> controls;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+        controls.push_back(ControlSpec{ L"Button", NULL, cases[i].style, 0, 5, short(5 + i * 22), 80, 20,
+                                        WORD(ID_FIRST + i) });
+    glasstest::DialogSpec spec;
+    spec.cy = 170;
+    HWND dialog = GlassDialog(controls, spec);
+    ASSERT_NE(nullptr, dialog);
+
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+        const GlyphCase &c = cases[i];
+        HWND control = GetDlgItem(dialog, WORD(ID_FIRST + i));
+        Pixels pixels = Painted(control);
+        ASSERT_FALSE(pixels.Empty()) << c.name;
+        // The bounding box of everything drawn: the glyph alone (no caption).
+        int left = pixels.width, right = -1, top = pixels.height, bottom = -1;
+        for (int y = 0; y < pixels.height; y++) {
+            for (int x = 0; x < pixels.width; x++) {
+                if (pixels.Alpha(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, 0) << c.name << ": nothing drawn";
+        int glyph = GlyphSize(control, (c.style & 0xF) == BS_AUTORADIOBUTTON ? BP_RADIOBUTTON : BP_CHECKBOX);
+        EXPECT_LE(right - left + 1, glyph) << c.name;
+        if (c.glyphRight) {
+            EXPECT_GE(right, pixels.width - 2) << c.name;
+            EXPECT_GE(left, pixels.width - glyph - 1) << c.name;
+        } else {
+            EXPECT_LE(left, 1) << c.name;
+            EXPECT_LE(right, glyph) << c.name;
+        }
+        int middle = (top + bottom) / 2;
+        if (c.vertical < 0)
+            EXPECT_LE(bottom, glyph) << c.name;
+        else if (c.vertical > 0)
+            EXPECT_GE(top, pixels.height - glyph - 1) << c.name;
+        else
+            EXPECT_NEAR(pixels.height / 2, middle, 1) << c.name;
+    }
+}
+
+// Columns and rows where a focused control gained opaque black pixels.
+static RECT FocusBounds(const Pixels &unfocused, const Pixels &focused, int fromX)
+{
+    RECT bounds = { focused.width, focused.height, -1, -1 };
+    for (int y = 0; y < focused.height; y++) {
+        for (int x = fromX; x < focused.width; x++) {
+            if (focused.At(x, y) == 0xFF000000u && unfocused.At(x, y) != 0xFF000000u) {
+                bounds.left = std::min<LONG>(bounds.left, x);
+                bounds.top = std::min<LONG>(bounds.top, y);
+                bounds.right = std::max<LONG>(bounds.right, x + 1);
+                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+TEST_F(ButtonTest, FocusRectangleFollowsTheTextAlignment)
+{
+    HWND dialog = GlassDialog({
+        { L"Button", L"Right and centred", BS_AUTORADIOBUTTON | BS_RIGHT | BS_VCENTER | WS_TABSTOP, 0, 5, 5, 150, 24,
+          ID_FIRST },
+        { L"Button", L"Left aligned", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 35, 150, 24, ID_FIRST + 1 },
+        FocusHolder(),
+    });
+    ASSERT_NE(nullptr, dialog);
+
+    for (WORD id : { WORD(ID_FIRST), WORD(ID_FIRST + 1) }) {
+        HWND control = GetDlgItem(dialog, id);
+        bool right = id == ID_FIRST;
+        SetFocus(GetDlgItem(dialog, 99));
+        Pixels unfocused = Painted(control);
+        SetFocus(control);
+        Pixels focused = Painted(control);
+        ASSERT_FALSE(focused.Empty());
+
+        int glyph = GlyphSize(control, right ? BP_RADIOBUTTON : BP_CHECKBOX);
+        RECT content = ContentRect(control, right ? BP_RADIOBUTTON : BP_CHECKBOX, 1);
+        RECT bounds = FocusBounds(unfocused, focused, glyph + 1);
+        ASSERT_GT(bounds.right, 0) << "no focus rectangle on " << id;
+        // Text height of the caption in the control's font.
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        RECT text = {};
+        DrawTextW(dc, L"Xg", -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        // Vertically centred on the text line.
+        EXPECT_NEAR((focused.height - (text.bottom - text.top)) / 2, bounds.top, 2) << id;
+        if (right) {
+            EXPECT_EQ(content.right, bounds.right);
+            EXPECT_GT(bounds.left, focused.width / 3);
+        } else {
+            EXPECT_EQ(content.left + glyph + glyph / 2, bounds.left);
+            EXPECT_LT(bounds.right, focused.width / 2);
+        }
+    }
+}
+
+TEST_F(ButtonTest, GroupBoxFrameRunsThroughTheCaptionLineWithAGap)
+{
+    HWND dialog = GlassDialog({
+        { L"Button", L"Group", BS_GROUPBOX, 0, 10, 10, 120, 60, ID_FIRST },
+        { L"Button", NULL, BS_GROUPBOX, 0, 10, 75, 120, 40, ID_FIRST + 1 },
+    });
+    ASSERT_NE(nullptr, dialog);
+    HWND group = GetDlgItem(dialog, ID_FIRST);
+    COLORREF border = 0;
+    ThemeBinding theme;
+    ASSERT_TRUE(theme.Load());
+    GetEditBorderColor(group, &theme, &border);
+    const UINT32 frame = ColorRefToArgb(border);
+
+    HDC dc = GetDC(group);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(group, WM_GETFONT, 0, 0)));
+    RECT letter = {}, caption = {};
+    DrawTextW(dc, L"A", 1, &letter, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextW(dc, L"Group", -1, &caption, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(group, dc);
+    const int line = (letter.bottom - letter.top) / 2;
+    const int gapFrom = letter.right - letter.left;
+    const int gapTo = gapFrom + (caption.right - caption.left) + 3;
+
+    Pixels pixels = Painted(group);
+    ASSERT_FALSE(pixels.Empty());
+    const int w = pixels.width, h = pixels.height;
+    // Left, right and bottom edges, and the top edge on the caption line.
+    for (int y = line; y < h; y++) {
+        EXPECT_EQ(frame, pixels.At(0, y)) << "left edge at " << y;
+        EXPECT_EQ(frame, pixels.At(w - 1, y)) << "right edge at " << y;
+    }
+    for (int x = 0; x < w; x++) {
+        EXPECT_EQ(frame, pixels.At(x, h - 1)) << "bottom edge at " << x;
+        if (x < gapFrom || x >= gapTo)
+            EXPECT_EQ(frame, pixels.At(x, line)) << "top edge at " << x;
+        else
+            EXPECT_NE(frame, pixels.At(x, line)) << "gap behind the caption at " << x;
+    }
+    // Above the line, away from the caption, and the inside: clear glass.
+    EXPECT_EQ(0, pixels.Alpha(w - 1, line - 1));
+    EXPECT_EQ(0, pixels.Alpha(0, 0));
+    EXPECT_EQ(0, pixels.Alpha(w / 2, h / 2));
+    // The caption itself shows inside the gap.
+    size_t captionPixels = 0;
+    for (int y = 0; y < letter.bottom; y++) {
+        for (int x = gapFrom; x < gapTo; x++)
+            captionPixels += pixels.Alpha(x, y) != 0;
+    }
+    EXPECT_GT(captionPixels, size_t(10));
+
+    // Without a caption the top edge is closed.
+    Pixels bare = Painted(GetDlgItem(dialog, ID_FIRST + 1));
+    ASSERT_FALSE(bare.Empty());
+    for (int x = 0; x < bare.width; x++)
+        EXPECT_EQ(frame, bare.At(x, line)) << "closed top edge at " << x;
+}
+
+TEST_F(ButtonTest, OtherTypesAreRepaintedOpaque)
+{
+    const DWORD types[] = { BS_USERBUTTON, BS_PUSHBOX, BS_OWNERDRAW, BS_SPLITBUTTON, BS_DEFSPLITBUTTON,
+                            BS_COMMANDLINK, BS_DEFCOMMANDLINK, 0xF };
+    std::vector<ControlSpec> controls;
+    for (size_t i = 0; i < sizeof(types) / sizeof(types[0]); i++)
+        controls.push_back(ControlSpec{ L"Button", L"other", types[i], 0, 5, short(5 + i * 16), 70, 14,
+                                        WORD(ID_FIRST + i) });
+    glasstest::DialogSpec spec;
+    spec.cy = 140;
+    HWND dialog = GlassDialog(controls, spec);
+    ASSERT_NE(nullptr, dialog);
+    for (size_t i = 0; i < sizeof(types) / sizeof(types[0]); i++) {
+        Pixels pixels = Painted(GetDlgItem(dialog, WORD(ID_FIRST + i)));
+        EXPECT_TRUE(AllOpaque(pixels)) << "type 0x" << std::hex << types[i];
+    }
+}
+
+// ---- Message flow --------------------------------------------------------------
+TEST_F(ButtonTest, OnlyPaintingIsTakenOverWhileCompositionIsOn)
+{
+    HWND dialog = Dialog({ { L"Button", L"Check", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 5, 60, 14, ID_FIRST } });
+    ASSERT_NE(nullptr, dialog);
+    HWND button = GetDlgItem(dialog, ID_FIRST);
+    glasstest::MessageRecorder inner, outer;
+    AttachAroundLibrary(dialog, button, &inner, &outer);
+    glasstest::PumpUntilIdle();
+    inner.Clear();
+    outer.Clear();
+
+    SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    SendMessageW(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Changed"));
+    Painted(button);
+
+    EXPECT_TRUE(outer.Received(WM_PAINT));
+    EXPECT_FALSE(inner.Received(WM_PAINT));
+    std::vector<UINT> passed, entered;
+    for (const glasstest::RecordedMessage &m : outer.Messages()) {
+        if (m.message != WM_PAINT)
+            entered.push_back(m.message);
+    }
+    for (const glasstest::RecordedMessage &m : inner.Messages())
+        passed.push_back(m.message);
+    EXPECT_EQ(entered, passed);
+    EXPECT_EQ(BST_UNCHECKED, SendMessageW(button, BM_GETCHECK, 0, 0)) << "the click reached the control";
+    DestroyWindow(dialog);
+}
+
+TEST_F(ButtonTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
+{
+    const ControlSpec cases[] = {
+        { L"Button", L"Push", BS_PUSHBUTTON, 0, 10, 10, 60, 14, ID_FIRST },
+        { L"Button", L"Default", BS_DEFPUSHBUTTON, 0, 10, 10, 60, 14, ID_FIRST },
+        { L"Button", L"Check", BS_AUTOCHECKBOX, 0, 10, 10, 60, 14, ID_FIRST },
+        { L"Button", L"Radio", BS_AUTORADIOBUTTON | BS_LEFTTEXT, 0, 10, 10, 60, 14, ID_FIRST },
+        { L"Button", L"Group", BS_GROUPBOX, 0, 10, 10, 80, 40, ID_FIRST },
+        { L"Button", L"Owner", BS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST },
+    };
+    for (const ControlSpec &c : cases) {
+        Pixels plain, glass;
+        CaptureWithAndWithoutLibrary(c, &plain, &glass);
+        ASSERT_FALSE(plain.Empty());
+        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for style 0x" << std::hex << c.style;
+    }
+
+    HWND dialog = Dialog({ cases[2] });
+    HWND button = GetDlgItem(dialog, ID_FIRST);
+    glasstest::MessageRecorder inner, outer;
+    AttachAroundLibrary(dialog, button, &inner, &outer);
+    Painted(button);
+    SendMessageW(button, BM_CLICK, 0, 0);
+    SendMessageW(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Changed"));
+    Painted(button);
+    ASSERT_TRUE(outer.Received(WM_PAINT));
+    ExpectAllPassed(outer, inner);
+    DestroyWindow(dialog);
+}
+
+}  // namespace

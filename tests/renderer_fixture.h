@@ -1,0 +1,160 @@
+// Shared by the renderer tests of statics, buttons, edits and combo boxes:
+// GDI+ for the process, a fixture that owns its dialogs, and pixel checks.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "aerosubc.h"
+#include "glasstest.h"
+
+namespace rendertest {
+
+// The library's GDI+ helpers need GDI+ started by the program.
+class GdiplusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+inline ::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        glasstest::ResetTestbed();
+        // Away from every dialog, so that no control paints hot.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+
+    void TearDown() override
+    {
+        for (HWND dialog : m_dialogs) {
+            if (IsWindow(dialog))
+                DestroyWindow(dialog);
+        }
+        glasstest::PumpUntilIdle();
+        glasstest::ResetTestbed();
+    }
+
+    HWND Dialog(const std::vector<glasstest::ControlSpec> &controls,
+                const glasstest::DialogSpec &spec = glasstest::DialogSpec())
+    {
+        HWND dialog = glasstest::CreateTestDialog(controls, spec);
+        if (dialog)
+            m_dialogs.push_back(dialog);
+        return dialog;
+    }
+
+    // A dialog handed to the library with every class flag.
+    HWND GlassDialog(const std::vector<glasstest::ControlSpec> &controls,
+                     const glasstest::DialogSpec &spec = glasstest::DialogSpec())
+    {
+        HWND dialog = Dialog(controls, spec);
+        if (dialog && !SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
+            ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
+        return dialog;
+    }
+
+    void Close(HWND dialog)
+    {
+        DestroyWindow(dialog);
+        glasstest::PumpUntilIdle();
+    }
+
+    // Repaints the dialog with all its children and reads the control back.
+    static glasstest::Pixels Painted(HWND control)
+    {
+        HWND dialog = GetAncestor(control, GA_ROOT);
+        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        glasstest::PumpUntilIdle();
+        return glasstest::CaptureControl(control);
+    }
+
+    // The control's pixels, painted on a dialog without the library, and
+    // painted on a glass dialog with composition off.
+    void CaptureWithAndWithoutLibrary(const glasstest::ControlSpec &control, glasstest::Pixels *plain,
+                                      glasstest::Pixels *glass)
+    {
+        HWND dialog = Dialog({ control });
+        *plain = Painted(GetDlgItem(dialog, control.id));
+        Close(dialog);
+
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        dialog = GlassDialog({ control });
+        *glass = Painted(GetDlgItem(dialog, control.id));
+        Close(dialog);
+    }
+
+    // Hands the dialog to the library between two recorders on control:
+    // inner sees what the library passes to the control's own procedure,
+    // outer what reaches the library.
+    static void AttachAroundLibrary(HWND dialog, HWND control, glasstest::MessageRecorder *inner,
+                                    glasstest::MessageRecorder *outer)
+    {
+        ASSERT_TRUE(inner->Attach(control));
+        ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+        ASSERT_TRUE(outer->Attach(control));
+    }
+
+    // Every message that reached the library reached the control unchanged,
+    // in the same order.
+    static void ExpectAllPassed(const glasstest::MessageRecorder &outer, const glasstest::MessageRecorder &inner)
+    {
+        const std::vector<glasstest::RecordedMessage> &in = outer.Messages();
+        const std::vector<glasstest::RecordedMessage> &out = inner.Messages();
+        EXPECT_FALSE(in.empty());
+        ASSERT_EQ(in.size(), out.size());
+        for (size_t i = 0; i < in.size(); i++) {
+            EXPECT_EQ(in[i].message, out[i].message) << "message " << i;
+            EXPECT_EQ(in[i].wParam, out[i].wParam) << "message " << i;
+            EXPECT_EQ(in[i].lParam, out[i].lParam) << "message " << i;
+        }
+    }
+
+private:
+    std::vector<HWND> m_dialogs;
+};
+
+inline size_t CountAlphaAbove(const glasstest::Pixels &pixels, BYTE alpha)
+{
+    size_t count = 0;
+    for (UINT32 pixel : pixels.data)
+        count += (pixel >> 24) > alpha;
+    return count;
+}
+
+inline bool AllOpaque(const glasstest::Pixels &pixels)
+{
+    return !pixels.Empty() && CountAlphaAbove(pixels, 254) == pixels.data.size();
+}
+
+inline bool AllClear(const glasstest::Pixels &pixels)
+{
+    return !pixels.Empty() && CountAlphaAbove(pixels, 0) == 0;
+}
+
+// A system colour as it reads back: opaque 0xFFRRGGBB.
+inline UINT32 OpaqueSysColor(int index)
+{
+    return ColorRefToArgb(GetSysColor(index));
+}
+
+inline SubclassRecord *Record(HWND window)
+{
+    return GetSubclassRecord(window);
+}
+
+}  // namespace rendertest

@@ -1,0 +1,363 @@
+// Static renderer: the text flags of every style row, text, image, rectangle
+// and frame pixels with alpha, and the pass-through while composition is off.
+#include "renderer_fixture.h"
+
+#include <string>
+
+using namespace rendertest;
+using glasstest::ControlSpec;
+using glasstest::Pixels;
+
+namespace {
+
+const WORD ID_FIRST = 100;
+
+class StaticTest : public RendererTest {
+protected:
+    static const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::ThemeTextCall> &calls,
+                                                      const std::wstring &text)
+    {
+        for (const glasstest::ThemeTextCall &call : calls) {
+            if (call.text == text)
+                return &call;
+        }
+        return NULL;
+    }
+
+    // An icon of size x size whose every pixel is the given premultiplied
+    // BGRA value, made from a 32-bit colour bitmap with alpha.
+    static HICON MakeIcon(int size, UINT32 pixel)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = size;
+        info.bmiHeader.biHeight = -size;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void *bits = NULL;
+        HBITMAP color = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        if (!color)
+            return NULL;
+        for (int i = 0; i < size * size; i++)
+            static_cast<UINT32 *>(bits)[i] = pixel;
+        HBITMAP mask = CreateBitmap(size, size, 1, 1, NULL);
+        ICONINFO iconInfo = {};
+        iconInfo.fIcon = TRUE;
+        iconInfo.hbmColor = color;
+        iconInfo.hbmMask = mask;
+        HICON icon = CreateIconIndirect(&iconInfo);
+        DeleteObject(color);
+        DeleteObject(mask);
+        return icon;
+    }
+};
+
+// ---- Text flags --------------------------------------------------------------
+struct FlagCase {
+    DWORD style;
+    DWORD exStyle;
+    DWORD expected;
+};
+
+const FlagCase g_flagCases[] = {
+    // The type's base flags.
+    { SS_LEFT, 0, 0x10 },
+    { SS_CENTER, 0, 0x11 },
+    { SS_RIGHT, 0, 0x12 },
+    { SS_USERITEM, 0, 0x10 },
+    { SS_SIMPLE, 0, 0x10 },
+    { SS_LEFTNOWORDWRAP, 0, 0x00 },
+    { SS_OWNERDRAW, 0, 0x10 },
+    { SS_ENHMETAFILE, 0, 0x10 },
+    { SS_ETCHEDHORZ, 0, 0x10 },
+    { SS_ETCHEDVERT, 0, 0x10 },
+    { SS_ETCHEDFRAME, 0, 0x10 },
+    { 0x13, 0, 0x10 },
+    { 0x1F, 0, 0x10 },
+    // The modifying bits, alone and together.
+    { SS_LEFT | SS_CENTERIMAGE, 0, 0x04 },
+    { SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0, 0x04 },
+    { SS_CENTER | SS_CENTERIMAGE, 0, 0x05 },
+    { SS_LEFT | SS_ENDELLIPSIS, 0, 0x18010 },
+    { SS_LEFT | SS_PATHELLIPSIS, 0, 0x14010 },
+    { SS_LEFT | SS_WORDELLIPSIS, 0, 0x50010 },
+    { SS_LEFT, WS_EX_RIGHT, 0x12 },
+    { SS_CENTER, WS_EX_RIGHT, 0x13 },
+    { SS_LEFT | SS_NOPREFIX, 0, 0x810 },
+    { SS_RIGHT | SS_CENTERIMAGE | SS_WORDELLIPSIS | SS_NOPREFIX, WS_EX_RIGHT, 0x50806 },
+    // Bits that change nothing on the text path.
+    { SS_LEFT | SS_SUNKEN | WS_BORDER | SS_REALSIZEIMAGE, 0, 0x10 },
+};
+
+TEST_F(StaticTest, TextFlagsForEveryStyleRow)
+{
+    const size_t count = sizeof(g_flagCases) / sizeof(g_flagCases[0]);
+    std::vector<std::wstring> texts;
+    for (size_t i = 0; i < count; i++)
+        texts.push_back(L"text " + std::to_wstring(i));
+    std::vector<ControlSpec> controls;
+    for (size_t i = 0; i < count; i++)
+        controls.push_back(ControlSpec{ L"Static", texts[i].c_str(), g_flagCases[i].style, g_flagCases[i].exStyle,
+                                        short(5 + (i % 4) * 70), short(5 + (i / 4) * 16), 65, 14,
+                                        WORD(ID_FIRST + i) });
+    glasstest::DialogSpec spec;
+    spec.cx = 290;
+    spec.cy = 110;
+    HWND dialog = GlassDialog(controls, spec);
+    ASSERT_NE(nullptr, dialog);
+
+    glasstest::RecordThemeText(TRUE);
+    for (size_t i = 0; i < count; i++)
+        Painted(GetDlgItem(dialog, WORD(ID_FIRST + i)));
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+
+    for (size_t i = 0; i < count; i++) {
+        const glasstest::ThemeTextCall *call = FindText(calls, texts[i]);
+        ASSERT_NE(nullptr, call) << "no theme text for style 0x" << std::hex << g_flagCases[i].style;
+        EXPECT_EQ(g_flagCases[i].expected, call->textFlags)
+            << "style 0x" << std::hex << g_flagCases[i].style << " ex 0x" << g_flagCases[i].exStyle;
+        EXPECT_EQ(0, call->partId);
+        EXPECT_EQ(0, call->stateId);
+        EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), call->optionFlags);
+        RECT client;
+        GetClientRect(GetDlgItem(dialog, WORD(ID_FIRST + i)), &client);
+        EXPECT_TRUE(EqualRect(&client, &call->rect));
+    }
+}
+
+// ---- Pixels ------------------------------------------------------------------
+TEST_F(StaticTest, LabelGlyphsAndGlowOnClearGlass)
+{
+    HWND dialog = GlassDialog({ { L"Static", L"Ig", SS_LEFT, 0, 10, 10, 100, 30, ID_FIRST } });
+    ASSERT_NE(nullptr, dialog);
+    Pixels pixels = Painted(GetDlgItem(dialog, ID_FIRST));
+    ASSERT_FALSE(pixels.Empty());
+
+    // The glyphs show with alpha, and the glow reaches beyond them.
+    size_t drawn = CountAlphaAbove(pixels, 0);
+    EXPECT_GT(drawn, size_t(20));
+    HWND label = GetDlgItem(dialog, ID_FIRST);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT ink = {};
+    DrawTextW(dc, L"Ig", -1, &ink, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    size_t beyond = 0;
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = ink.right; x < pixels.width; x++)
+            beyond += pixels.Alpha(x, y) != 0;
+    }
+    EXPECT_GT(beyond, size_t(0)) << "no glow right of the text";
+    // Far from the text: clear glass.
+    EXPECT_EQ(0u, pixels.At(pixels.width - 1, pixels.height - 1));
+}
+
+TEST_F(StaticTest, EmptyTextLeavesClearGlassWithoutBorder)
+{
+    HWND dialog = GlassDialog({
+        { L"Static", L"", SS_LEFT | SS_SUNKEN | WS_BORDER, 0, 10, 10, 60, 20, ID_FIRST },
+        { L"Static", L"", SS_ETCHEDHORZ, 0, 10, 40, 60, 20, ID_FIRST + 1 },
+        { L"Static", L"Bordered", SS_LEFT | SS_SUNKEN, 0, 10, 70, 60, 20, ID_FIRST + 2 },
+    });
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(AllClear(Painted(GetDlgItem(dialog, ID_FIRST))));
+    EXPECT_TRUE(AllClear(Painted(GetDlgItem(dialog, ID_FIRST + 1))));
+
+    // With text, SS_SUNKEN outlines the client area in opaque black.
+    HWND bordered = GetDlgItem(dialog, ID_FIRST + 2);
+    RECT client;
+    GetClientRect(bordered, &client);
+    RECT window;
+    GetWindowRect(bordered, &window);
+    MapWindowPoints(NULL, bordered, reinterpret_cast<POINT *>(&window), 2);
+    Pixels pixels = Painted(bordered);
+    ASSERT_FALSE(pixels.Empty());
+    // The client area starts inside the control's own non-client edge.
+    int ox = client.left - window.left, oy = client.top - window.top;
+    EXPECT_EQ(0xFF000000u, pixels.At(ox + client.right - 1, oy + client.bottom / 2));
+    EXPECT_EQ(0xFF000000u, pixels.At(ox + client.right / 2, oy + client.bottom - 1));
+}
+
+struct ShapeCase {
+    DWORD type;
+    UINT32 argb;
+    bool filled;
+};
+
+TEST_F(StaticTest, RectanglesAndFramesInTheirFixedColours)
+{
+    const ShapeCase cases[] = {
+        { SS_BLACKRECT, 0xFF000000, true },  { SS_GRAYRECT, 0xFF808080, true },
+        { SS_WHITERECT, 0xFFFFFFFF, true },  { SS_BLACKFRAME, 0xFF000000, false },
+        { SS_GRAYFRAME, 0xFF808080, false }, { SS_WHITEFRAME, 0xFFFFFFFF, false },
+    };
+    std::vector<ControlSpec> controls;
+    for (size_t i = 0; i < 6; i++)
+        controls.push_back(ControlSpec{ L"Static", L"ignored", cases[i].type | SS_SUNKEN | SS_CENTERIMAGE, 0,
+                                        short(5 + (i % 3) * 50), short(5 + (i / 3) * 40), 40, 30,
+                                        WORD(ID_FIRST + i) });
+    HWND dialog = GlassDialog(controls);
+    ASSERT_NE(nullptr, dialog);
+
+    for (size_t i = 0; i < 6; i++) {
+        const ShapeCase &c = cases[i];
+        HWND control = GetDlgItem(dialog, WORD(ID_FIRST + i));
+        // SS_SUNKEN adds a non-client edge that is not ours to paint: read
+        // the client area only.
+        RECT client;
+        GetClientRect(control, &client);
+        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        glasstest::PumpUntilIdle();
+        Pixels pixels = glasstest::CaptureClient(control);
+        ASSERT_FALSE(pixels.Empty());
+        const int w = pixels.width, h = pixels.height;
+        for (int x = 0; x < w - 1; x++) {
+            EXPECT_EQ(c.argb, pixels.At(x, 0)) << std::hex << c.type << " top " << x;
+            if (!c.filled)
+                EXPECT_EQ(c.argb, pixels.At(x, h - 1)) << std::hex << c.type << " bottom " << x;
+        }
+        for (int y = 0; y < h - 1; y++) {
+            EXPECT_EQ(c.argb, pixels.At(0, y)) << std::hex << c.type << " left " << y;
+            if (!c.filled)
+                EXPECT_EQ(c.argb, pixels.At(w - 1, y)) << std::hex << c.type << " right " << y;
+        }
+        if (c.filled) {
+            // The fill leaves the last column and row untouched.
+            EXPECT_EQ(c.argb, pixels.At(w - 2, h - 2));
+            EXPECT_EQ(0, pixels.Alpha(w - 1, h / 2));
+            EXPECT_EQ(0, pixels.Alpha(w / 2, h - 1));
+        } else {
+            EXPECT_EQ(0u, pixels.At(w / 2, h / 2)) << std::hex << c.type << " inside";
+        }
+    }
+}
+
+TEST_F(StaticTest, IconKeepsItsAlphaAndIsClippedAtTheEdge)
+{
+    HWND dialog = GlassDialog({
+        { L"Static", NULL, SS_ICON, 0, 10, 10, 20, 20, ID_FIRST },
+        { L"Static", NULL, SS_ICON, 0, 60, 10, 20, 20, ID_FIRST + 1 },
+    });
+    ASSERT_NE(nullptr, dialog);
+    // Half-transparent red, premultiplied.
+    HICON icon = MakeIcon(48, 0x80800000);
+    ASSERT_NE(nullptr, icon);
+    HWND control = GetDlgItem(dialog, ID_FIRST);
+    SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    // Smaller than the icon: the icon is clipped at the right and bottom.
+    SetWindowPos(control, NULL, 0, 0, 30, 20, SWP_NOMOVE | SWP_NOZORDER);
+
+    Pixels pixels = Painted(control);
+    ASSERT_EQ(30, pixels.width);
+    ASSERT_EQ(20, pixels.height);
+    for (int y = 0; y < pixels.height; y += 3) {
+        for (int x = 0; x < pixels.width; x += 3) {
+            EXPECT_NEAR(0x80, pixels.Alpha(x, y), 1) << x << "," << y;
+            EXPECT_NEAR(0x80, (pixels.At(x, y) >> 16) & 0xFF, 1) << x << "," << y;
+        }
+    }
+    // Right of and below the control: no icon pixel.
+    RECT around;
+    GetWindowRect(control, &around);
+    MapWindowPoints(NULL, dialog, reinterpret_cast<POINT *>(&around), 2);
+    RECT right = { around.right, around.top, around.right + 4, around.bottom };
+    RECT below = { around.left, around.bottom, around.right, around.bottom + 4 };
+    EXPECT_TRUE(AllClear(glasstest::CaptureClient(dialog, &right)));
+    EXPECT_TRUE(AllClear(glasstest::CaptureClient(dialog, &below)));
+
+    // No icon: clear glass.
+    EXPECT_TRUE(AllClear(Painted(GetDlgItem(dialog, ID_FIRST + 1))));
+    DestroyWindow(dialog);
+    DestroyIcon(icon);
+}
+
+TEST_F(StaticTest, BitmapIsDrawnOpaqueAtTheTopLeft)
+{
+    HWND dialog = GlassDialog({ { L"Static", NULL, SS_BITMAP | SS_CENTERIMAGE, 0, 10, 10, 40, 40, ID_FIRST } });
+    ASSERT_NE(nullptr, dialog);
+    HWND control = GetDlgItem(dialog, ID_FIRST);
+    HDC screen = GetDC(NULL);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all = { 0, 0, 16, 12 };
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(memory, &all, blue);
+    DeleteObject(blue);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    SetWindowPos(control, NULL, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
+
+    Pixels pixels = Painted(control);
+    ASSERT_FALSE(pixels.Empty());
+    EXPECT_EQ(0xFF0000FFu, pixels.At(0, 0));
+    EXPECT_EQ(0xFF0000FFu, pixels.At(15, 11));
+    // Neither centred nor stretched.
+    EXPECT_EQ(0, pixels.Alpha(16, 0));
+    EXPECT_EQ(0, pixels.Alpha(0, 12));
+    EXPECT_EQ(0, pixels.Alpha(pixels.width - 1, pixels.height - 1));
+    DestroyWindow(dialog);
+    DeleteObject(bitmap);
+}
+
+// ---- Messages ------------------------------------------------------------------
+TEST_F(StaticTest, OwnerDrawStaticIsTextAndItsParentGetsNoDrawItem)
+{
+    HWND dialog = GlassDialog({ { L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST } });
+    ASSERT_NE(nullptr, dialog);
+    HWND control = GetDlgItem(dialog, ID_FIRST);
+    glasstest::MessageRecorder parent;
+    ASSERT_TRUE(parent.Attach(dialog));
+    glasstest::RecordThemeText(TRUE);
+    Painted(control);
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+    EXPECT_FALSE(parent.Received(WM_DRAWITEM));
+    ASSERT_NE(nullptr, FindText(calls, L"owner"));
+    EXPECT_EQ(0x10u, FindText(calls, L"owner")->textFlags);
+    DestroyWindow(dialog);
+
+    // Without composition the control's own drawing asks its parent.
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    dialog = GlassDialog({ { L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST } });
+    glasstest::MessageRecorder plainParent;
+    ASSERT_TRUE(plainParent.Attach(dialog));
+    Painted(GetDlgItem(dialog, ID_FIRST));
+    EXPECT_TRUE(plainParent.Received(WM_DRAWITEM));
+    DestroyWindow(dialog);
+}
+
+TEST_F(StaticTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
+{
+    const ControlSpec cases[] = {
+        { L"Static", L"Label &text", SS_LEFT, 0, 10, 10, 80, 20, ID_FIRST },
+        { L"Static", L"Centred", SS_CENTER | SS_SUNKEN, 0, 10, 10, 80, 20, ID_FIRST },
+        { L"Static", NULL, SS_GRAYFRAME, 0, 10, 10, 40, 20, ID_FIRST },
+        { L"Static", NULL, SS_BLACKRECT, 0, 10, 10, 40, 20, ID_FIRST },
+        { L"Static", NULL, SS_ETCHEDHORZ, 0, 10, 10, 40, 20, ID_FIRST },
+    };
+    for (const ControlSpec &c : cases) {
+        Pixels plain, glass;
+        CaptureWithAndWithoutLibrary(c, &plain, &glass);
+        ASSERT_FALSE(plain.Empty());
+        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for style 0x" << std::hex << c.style;
+    }
+
+    HWND dialog = Dialog({ cases[0] });
+    HWND label = GetDlgItem(dialog, ID_FIRST);
+    glasstest::MessageRecorder inner, outer;
+    AttachAroundLibrary(dialog, label, &inner, &outer);
+    Painted(label);
+    SendMessageW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Changed"));
+    SendMessageW(label, STM_GETIMAGE, IMAGE_ICON, 0);
+    Painted(label);
+    ASSERT_TRUE(outer.Received(WM_PAINT));
+    ExpectAllPassed(outer, inner);
+    DestroyWindow(dialog);
+}
+
+}  // namespace
