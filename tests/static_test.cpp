@@ -206,8 +206,6 @@ TEST_F(StaticTest, RectanglesAndFramesInTheirFixedColours)
         HWND control = GetDlgItem(dialog, WORD(ID_FIRST + i));
         // SS_SUNKEN adds a non-client edge that is not ours to paint: read
         // the client area only.
-        RECT client;
-        GetClientRect(control, &client);
         RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         glasstest::PumpUntilIdle();
         Pixels pixels = glasstest::CaptureClient(control);
@@ -215,13 +213,15 @@ TEST_F(StaticTest, RectanglesAndFramesInTheirFixedColours)
         const int w = pixels.width, h = pixels.height;
         for (int x = 0; x < w - 1; x++) {
             EXPECT_EQ(c.argb, pixels.At(x, 0)) << std::hex << c.type << " top " << x;
-            if (!c.filled)
+            if (!c.filled) {
                 EXPECT_EQ(c.argb, pixels.At(x, h - 1)) << std::hex << c.type << " bottom " << x;
+            }
         }
         for (int y = 0; y < h - 1; y++) {
             EXPECT_EQ(c.argb, pixels.At(0, y)) << std::hex << c.type << " left " << y;
-            if (!c.filled)
+            if (!c.filled) {
                 EXPECT_EQ(c.argb, pixels.At(w - 1, y)) << std::hex << c.type << " right " << y;
+            }
         }
         if (c.filled) {
             // The fill leaves the last column and row untouched.
