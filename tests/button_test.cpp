@@ -533,7 +533,8 @@ TEST_F(ButtonTest, OnlyPaintingIsTakenOverWhileCompositionIsOn)
     HWND dialog = Dialog({ { L"Button", L"Check", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 5, 60, 14, ID_FIRST } });
     ASSERT_NE(nullptr, dialog);
     HWND button = GetDlgItem(dialog, ID_FIRST);
-    glasstest::MessageRecorder inner, outer;
+    glasstest::MessageRecorder inner;
+    EntryRecorder outer;
     AttachAroundLibrary(dialog, button, &inner, &outer);
     glasstest::PumpUntilIdle();
     inner.Clear();
@@ -578,7 +579,8 @@ TEST_F(ButtonTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
 
     HWND dialog = Dialog({ cases[2] });
     HWND button = GetDlgItem(dialog, ID_FIRST);
-    glasstest::MessageRecorder inner, outer;
+    glasstest::MessageRecorder inner;
+    EntryRecorder outer;
     AttachAroundLibrary(dialog, button, &inner, &outer);
     Painted(button);
     SendMessageW(button, BM_CLICK, 0, 0);

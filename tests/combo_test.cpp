@@ -184,12 +184,18 @@ TEST_F(ComboTest, ColourRequestsAreRelayedAsRedraws)
     glasstest::MessageRecorder strayRecorder;
     ASSERT_TRUE(strayRecorder.Attach(stray));
     HDC dc = GetDC(stray);
-    for (HWND relay : { combo, comboEx }) {
+    // The combo box's own procedure forwards the request to the glass
+    // dialog, which posts once more; an extended combo box keeps it.
+    const struct {
+        HWND relay;
+        size_t posts;
+    } relays[] = { { combo, 2 }, { comboEx, 1 } };
+    for (const auto &r : relays) {
         strayRecorder.Clear();
-        SendMessageW(relay, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(stray));
+        SendMessageW(r.relay, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(stray));
         EXPECT_EQ(0u, strayRecorder.Count(RedrawMessage())) << "posted, not sent";
         glasstest::PumpUntilIdle();
-        EXPECT_EQ(1u, strayRecorder.Count(RedrawMessage()));
+        EXPECT_EQ(r.posts, strayRecorder.Count(RedrawMessage()));
     }
 
     // A window with a record is marked pending at once.
@@ -255,13 +261,14 @@ TEST_F(ComboTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         Pixels plain, glass;
         CaptureWithAndWithoutLibrary(c, &plain, &glass);
         ASSERT_FALSE(plain.Empty());
-        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for " << (c.className[5] == L'B' ? "extended " : "")
+        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for " << (c.className[8] ? "extended " : "")
                                               << "style 0x" << std::hex << c.style;
     }
 
     HWND dialog = Dialog({ cases[0] });
     HWND combo = GetDlgItem(dialog, ID_COMBO);
-    glasstest::MessageRecorder inner, outer;
+    glasstest::MessageRecorder inner;
+    EntryRecorder outer;
     AttachAroundLibrary(dialog, combo, &inner, &outer);
     FillItems(combo, CB_ADDSTRING);
     Painted(combo);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,6 +30,51 @@ private:
 };
 
 inline ::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+// Records what enters a window's current procedure chain. Installed over the
+// library (through comctl32's subclass chain), it sees every message that
+// reaches the library's procedure.
+class EntryRecorder {
+public:
+    EntryRecorder() = default;
+    EntryRecorder(const EntryRecorder &) = delete;
+    EntryRecorder &operator=(const EntryRecorder &) = delete;
+    ~EntryRecorder()
+    {
+        for (HWND window : m_windows) {
+            if (IsWindow(window))
+                RemoveWindowSubclass(window, Proc, 1);
+        }
+    }
+
+    BOOL Attach(HWND window)
+    {
+        if (!SetWindowSubclass(window, Proc, 1, reinterpret_cast<DWORD_PTR>(this)))
+            return FALSE;
+        m_windows.push_back(window);
+        return TRUE;
+    }
+    void Clear() { m_messages.clear(); }
+    const std::vector<glasstest::RecordedMessage> &Messages() const { return m_messages; }
+    bool Received(UINT message) const
+    {
+        for (const glasstest::RecordedMessage &m : m_messages) {
+            if (m.message == message)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+    {
+        reinterpret_cast<EntryRecorder *>(self)->m_messages.push_back({ window, message, wParam, lParam });
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    std::vector<HWND> m_windows;
+    std::vector<glasstest::RecordedMessage> m_messages;
+};
 
 class RendererTest : public ::testing::Test {
 protected:
@@ -84,16 +130,19 @@ protected:
     }
 
     // The control's pixels, painted on a dialog without the library, and
-    // painted on a glass dialog with composition off.
+    // painted on a glass dialog with composition off. Nothing has the focus,
+    // so that no caret blinks into one of them.
     void CaptureWithAndWithoutLibrary(const glasstest::ControlSpec &control, glasstest::Pixels *plain,
                                       glasstest::Pixels *glass)
     {
         HWND dialog = Dialog({ control });
+        SetFocus(NULL);
         *plain = Painted(GetDlgItem(dialog, control.id));
         Close(dialog);
 
         ASSERT_TRUE(glasstest::SetComposition(FALSE));
         dialog = GlassDialog({ control });
+        SetFocus(NULL);
         *glass = Painted(GetDlgItem(dialog, control.id));
         Close(dialog);
     }
@@ -102,7 +151,7 @@ protected:
     // inner sees what the library passes to the control's own procedure,
     // outer what reaches the library.
     static void AttachAroundLibrary(HWND dialog, HWND control, glasstest::MessageRecorder *inner,
-                                    glasstest::MessageRecorder *outer)
+                                    EntryRecorder *outer)
     {
         ASSERT_TRUE(inner->Attach(control));
         ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
@@ -111,7 +160,7 @@ protected:
 
     // Every message that reached the library reached the control unchanged,
     // in the same order.
-    static void ExpectAllPassed(const glasstest::MessageRecorder &outer, const glasstest::MessageRecorder &inner)
+    static void ExpectAllPassed(const EntryRecorder &outer, const glasstest::MessageRecorder &inner)
     {
         const std::vector<glasstest::RecordedMessage> &in = outer.Messages();
         const std::vector<glasstest::RecordedMessage> &out = inner.Messages();

@@ -349,7 +349,8 @@ TEST_F(StaticTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
 
     HWND dialog = Dialog({ cases[0] });
     HWND label = GetDlgItem(dialog, ID_FIRST);
-    glasstest::MessageRecorder inner, outer;
+    glasstest::MessageRecorder inner;
+    EntryRecorder outer;
     AttachAroundLibrary(dialog, label, &inner, &outer);
     Painted(label);
     SendMessageW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Changed"));
