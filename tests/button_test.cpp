@@ -86,27 +86,6 @@ const WORD ID_FIRST = 100;
 
 class ButtonTest : public RendererTest {
 protected:
-    // The glow size a theme text call is expected to carry.
-    static int ExpectedGlowSize()
-    {
-        ThemeBinding theme;
-        int glow = 12;
-        if (theme.Load())
-            theme.GetTextGlowSize(&glow, NULL);
-        return glow;
-    }
-
-    static const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::ThemeTextCall> &calls,
-                                                      const std::wstring &text)
-    {
-        const glasstest::ThemeTextCall *found = NULL;
-        for (const glasstest::ThemeTextCall &call : calls) {
-            if (call.text == text)
-                found = &call;
-        }
-        return found;
-    }
-
     // The theme's content rectangle of a part for the control's client area.
     static RECT ContentRect(HWND control, int part, int state)
     {
@@ -312,16 +291,15 @@ TEST_F(ButtonTest, FocusedPushButtonGetsTheDottedRectangleInsetByThree)
     HWND button = GetDlgItem(dialog, IDOK);
     SetFocus(GetDlgItem(dialog, 99));
     Pixels unfocused = Painted(button);
-    SetFocus(button);
-    ASSERT_EQ(button, GetFocus());
-    Pixels focused = Painted(button);
+    Pixels focused = PaintedWithFocus(button);
 
     std::vector<POINT> changed = Differences(unfocused, focused);
     const int w = focused.width, h = focused.height;
     ASSERT_GT(changed.size(), size_t(w + h) / 2) << "no focus rectangle";
     for (const POINT &p : changed) {
-        bool onOutline = ((p.x == 3 || p.x == w - 5) && p.y >= 3 && p.y <= h - 5) ||
-                         ((p.y == 3 || p.y == h - 5) && p.x >= 3 && p.x <= w - 5);
+        // The client area shrunk by 3, outlined on its outermost pixels.
+        bool onOutline = ((p.x == 3 || p.x == w - 4) && p.y >= 3 && p.y <= h - 4) ||
+                         ((p.y == 3 || p.y == h - 4) && p.x >= 3 && p.x <= w - 4);
         EXPECT_TRUE(onOutline) << "changed pixel off the focus outline at " << p.x << "," << p.y;
         EXPECT_EQ(0xFF000000u, focused.At(p.x, p.y)) << p.x << "," << p.y;
     }
@@ -359,11 +337,13 @@ TEST_F(ButtonTest, GlyphIsFlushWithItsEdge)
         HWND control = GetDlgItem(dialog, WORD(ID_FIRST + i));
         Pixels pixels = Painted(control);
         ASSERT_FALSE(pixels.Empty()) << c.name;
-        // The bounding box of everything drawn: the glyph alone (no caption).
+        // The bounding box of everything drawn on the cleared buffer: the
+        // glyph alone (no caption). Wine's check-box parts keep alpha 0, so
+        // colour counts as drawn too.
         int left = pixels.width, right = -1, top = pixels.height, bottom = -1;
         for (int y = 0; y < pixels.height; y++) {
             for (int x = 0; x < pixels.width; x++) {
-                if (pixels.Alpha(x, y)) {
+                if (pixels.At(x, y)) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     top = std::min(top, y);
@@ -423,8 +403,7 @@ TEST_F(ButtonTest, FocusRectangleFollowsTheTextAlignment)
         bool right = id == ID_FIRST;
         SetFocus(GetDlgItem(dialog, 99));
         Pixels unfocused = Painted(control);
-        SetFocus(control);
-        Pixels focused = Painted(control);
+        Pixels focused = PaintedWithFocus(control);
         ASSERT_FALSE(focused.Empty());
 
         int glyph = GlyphSize(control, right ? BP_RADIOBUTTON : BP_CHECKBOX);
@@ -474,25 +453,34 @@ TEST_F(ButtonTest, GroupBoxFrameRunsThroughTheCaptionLineWithAGap)
     const int line = (letter.bottom - letter.top) / 2;
     const int gapFrom = letter.right - letter.left;
     const int gapTo = gapFrom + (caption.right - caption.left) + 3;
+    // The caption's glow is laid over the frame near the caption.
+    const int glow = ExpectedGlowSize();
+    const int clearOfGlowX = gapTo + glow + 1;
+    const int clearOfGlowY = (caption.bottom - caption.top) + glow + 1;
 
     Pixels pixels = Painted(group);
     ASSERT_FALSE(pixels.Empty());
     const int w = pixels.width, h = pixels.height;
+    ASSERT_LT(clearOfGlowX, w);
     // Left, right and bottom edges, and the top edge on the caption line.
     for (int y = line; y < h; y++) {
-        EXPECT_EQ(frame, pixels.At(0, y)) << "left edge at " << y;
+        if (y >= clearOfGlowY) {
+            EXPECT_EQ(frame, pixels.At(0, y)) << "left edge at " << y;
+        }
         EXPECT_EQ(frame, pixels.At(w - 1, y)) << "right edge at " << y;
     }
     for (int x = 0; x < w; x++) {
         EXPECT_EQ(frame, pixels.At(x, h - 1)) << "bottom edge at " << x;
-        if (x < gapFrom || x >= gapTo)
+        if (x >= clearOfGlowX) {
             EXPECT_EQ(frame, pixels.At(x, line)) << "top edge at " << x;
-        else
-            EXPECT_NE(frame, pixels.At(x, line)) << "gap behind the caption at " << x;
+        }
     }
+    // Behind the caption the frame is cut out: no pixel of the gap has the
+    // frame's colour, though the glow tints it.
+    for (int x = gapFrom; x < gapTo; x++)
+        EXPECT_NE(frame, pixels.At(x, line)) << "gap behind the caption at " << x;
     // Above the line, away from the caption, and the inside: clear glass.
     EXPECT_EQ(0, pixels.Alpha(w - 1, line - 1));
-    EXPECT_EQ(0, pixels.Alpha(0, 0));
     EXPECT_EQ(0, pixels.Alpha(w / 2, h / 2));
     // The caption itself shows inside the gap.
     size_t captionPixels = 0;
@@ -511,7 +499,9 @@ TEST_F(ButtonTest, GroupBoxFrameRunsThroughTheCaptionLineWithAGap)
 
 TEST_F(ButtonTest, OtherTypesAreRepaintedOpaque)
 {
-    const DWORD types[] = { BS_USERBUTTON, BS_PUSHBOX, BS_OWNERDRAW, BS_SPLITBUTTON, BS_DEFSPLITBUTTON,
+    // BS_USERBUTTON is not among them: the control turns it into
+    // BS_PUSHBUTTON when it is created.
+    const DWORD types[] = { BS_PUSHBOX, BS_OWNERDRAW, BS_SPLITBUTTON, BS_DEFSPLITBUTTON,
                             BS_COMMANDLINK, BS_DEFCOMMANDLINK, 0xF };
     std::vector<ControlSpec> controls;
     for (size_t i = 0; i < sizeof(types) / sizeof(types[0]); i++)

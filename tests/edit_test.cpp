@@ -185,17 +185,21 @@ TEST_F(EditTest, RedrawRequestOnlyWhilePending)
     ASSERT_NE(nullptr, record);
 
     // Pending: the renderer repaints and clears the bit; the control never
-    // sees the request, and the colour request its print makes finds nothing
-    // pending.
+    // sees the request.
     inner.Clear();
     record->flags |= SR_REDRAW_PENDING;
     EXPECT_EQ(1, SendMessageW(edit, RedrawMessage(), 0, 0));
     EXPECT_EQ(0u, record->flags & SR_REDRAW_PENDING);
-    EXPECT_TRUE(inner.Received(WM_PRINTCLIENT));
+    EXPECT_EQ(1u, inner.Count(WM_PRINTCLIENT));
     EXPECT_EQ(0u, inner.Count(RedrawMessage()));
-    glasstest::PumpUntilIdle();
-    EXPECT_EQ(1u, inner.Count(RedrawMessage())) << "the print's own request must reach the control";
-    EXPECT_EQ(1u, inner.Count(WM_PRINTCLIENT)) << "no endless redraw";
+    // The print asked for colours again; the request that posted finds
+    // nothing pending and reaches the control, so the redraws come to an
+    // end. (Other programs' windows may make the edit paint again meanwhile;
+    // each such paint brings one print and one such request.)
+    EXPECT_TRUE(glasstest::PumpUntilIdle());
+    EXPECT_LE(1u, inner.Count(RedrawMessage()));
+    EXPECT_EQ(inner.Count(WM_PRINTCLIENT), inner.Count(RedrawMessage()));
+    EXPECT_EQ(0u, record->flags & SR_REDRAW_PENDING);
 
     // Not pending: passed on, nothing printed.
     inner.Clear();

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "aerosubc.h"
@@ -129,22 +130,46 @@ protected:
         return glasstest::CaptureControl(control);
     }
 
+    // Painted while control holds the focus. Test programs run side by side
+    // and a window of another one may take the activation meanwhile: then
+    // the paint is taken again.
+    static glasstest::Pixels PaintedWithFocus(HWND control)
+    {
+        glasstest::Pixels pixels;
+        for (int attempt = 0; attempt < 10; attempt++) {
+            SetForegroundWindow(GetAncestor(control, GA_ROOT));
+            SetFocus(control);
+            pixels = Painted(control);
+            if (GetFocus() == control)
+                return pixels;
+        }
+        ADD_FAILURE() << "the control could not keep the focus";
+        return pixels;
+    }
+
     // The control's pixels, painted on a dialog without the library, and
     // painted on a glass dialog with composition off. Nothing has the focus,
-    // so that no caret blinks into one of them.
+    // so that no caret or selection shows in one of them; when a window of
+    // another test program took the activation meanwhile, both are taken
+    // again (a difference of the library's making stays in every attempt).
     void CaptureWithAndWithoutLibrary(const glasstest::ControlSpec &control, glasstest::Pixels *plain,
                                       glasstest::Pixels *glass)
     {
-        HWND dialog = Dialog({ control });
-        SetFocus(NULL);
-        *plain = Painted(GetDlgItem(dialog, control.id));
-        Close(dialog);
+        for (int attempt = 0; attempt < 3; attempt++) {
+            ASSERT_TRUE(glasstest::SetComposition(TRUE));
+            HWND dialog = Dialog({ control });
+            SetFocus(NULL);
+            *plain = Painted(GetDlgItem(dialog, control.id));
+            Close(dialog);
 
-        ASSERT_TRUE(glasstest::SetComposition(FALSE));
-        dialog = GlassDialog({ control });
-        SetFocus(NULL);
-        *glass = Painted(GetDlgItem(dialog, control.id));
-        Close(dialog);
+            ASSERT_TRUE(glasstest::SetComposition(FALSE));
+            dialog = GlassDialog({ control });
+            SetFocus(NULL);
+            *glass = Painted(GetDlgItem(dialog, control.id));
+            Close(dialog);
+            if (plain->data == glass->data)
+                break;
+        }
     }
 
     // Hands the dialog to the library between two recorders on control:
@@ -176,6 +201,29 @@ protected:
 private:
     std::vector<HWND> m_dialogs;
 };
+
+// The glow size a theme text call is expected to carry: 12 unless the theme
+// gives one.
+inline int ExpectedGlowSize()
+{
+    ThemeBinding theme;
+    int glow = 12;
+    if (theme.Load())
+        theme.GetTextGlowSize(&glow, NULL);
+    return glow;
+}
+
+// The last theme text call that drew text.
+inline const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::ThemeTextCall> &calls,
+                                                const std::wstring &text)
+{
+    const glasstest::ThemeTextCall *found = NULL;
+    for (const glasstest::ThemeTextCall &call : calls) {
+        if (call.text == text)
+            found = &call;
+    }
+    return found;
+}
 
 inline size_t CountAlphaAbove(const glasstest::Pixels &pixels, BYTE alpha)
 {

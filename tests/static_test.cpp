@@ -14,18 +14,8 @@ const WORD ID_FIRST = 100;
 
 class StaticTest : public RendererTest {
 protected:
-    static const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::ThemeTextCall> &calls,
-                                                      const std::wstring &text)
-    {
-        for (const glasstest::ThemeTextCall &call : calls) {
-            if (call.text == text)
-                return &call;
-        }
-        return NULL;
-    }
-
-    // An icon of size x size whose every pixel is the given premultiplied
-    // BGRA value, made from a 32-bit colour bitmap with alpha.
+    // An icon of size x size whose every pixel is the given BGRA value
+    // (straight alpha, as icons store it), from a 32-bit colour bitmap.
     static HICON MakeIcon(int size, UINT32 pixel)
     {
         BITMAPINFO info = {};
@@ -105,6 +95,13 @@ TEST_F(StaticTest, TextFlagsForEveryStyleRow)
     spec.cy = 110;
     HWND dialog = GlassDialog(controls, spec);
     ASSERT_NE(nullptr, dialog);
+    // The control shrinks etched lines to their edge when it is created;
+    // give every row the same area again.
+    RECT size;
+    GetWindowRect(GetDlgItem(dialog, ID_FIRST), &size);
+    for (size_t i = 1; i < count; i++)
+        SetWindowPos(GetDlgItem(dialog, WORD(ID_FIRST + i)), NULL, 0, 0, size.right - size.left,
+                     size.bottom - size.top, SWP_NOMOVE | SWP_NOZORDER);
 
     glasstest::RecordThemeText(TRUE);
     for (size_t i = 0; i < count; i++)
@@ -114,7 +111,9 @@ TEST_F(StaticTest, TextFlagsForEveryStyleRow)
 
     for (size_t i = 0; i < count; i++) {
         const glasstest::ThemeTextCall *call = FindText(calls, texts[i]);
-        ASSERT_NE(nullptr, call) << "no theme text for style 0x" << std::hex << g_flagCases[i].style;
+        EXPECT_NE(nullptr, call) << "no theme text for style 0x" << std::hex << g_flagCases[i].style;
+        if (!call)
+            continue;
         EXPECT_EQ(g_flagCases[i].expected, call->textFlags)
             << "style 0x" << std::hex << g_flagCases[i].style << " ex 0x" << g_flagCases[i].exStyle;
         EXPECT_EQ(0, call->partId);
@@ -241,8 +240,8 @@ TEST_F(StaticTest, IconKeepsItsAlphaAndIsClippedAtTheEdge)
         { L"Static", NULL, SS_ICON, 0, 60, 10, 20, 20, ID_FIRST + 1 },
     });
     ASSERT_NE(nullptr, dialog);
-    // Half-transparent red, premultiplied.
-    HICON icon = MakeIcon(48, 0x80800000);
+    // Half-transparent red; it reads back premultiplied.
+    HICON icon = MakeIcon(48, 0x80FF0000);
     ASSERT_NE(nullptr, icon);
     HWND control = GetDlgItem(dialog, ID_FIRST);
     SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
