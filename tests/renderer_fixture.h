@@ -130,21 +130,27 @@ protected:
         return glasstest::CaptureControl(control);
     }
 
-    // Painted while control holds the focus. Test programs run side by side
-    // and a window of another one may take the activation meanwhile: then
-    // the paint is taken again.
+    // Painted while control holds the focus. Test programs run side by side,
+    // and a window of another one may take the activation at any pump: the
+    // paint and the read-back happen without pumping, and are taken again
+    // until the focus stayed put through both.
     static glasstest::Pixels PaintedWithFocus(HWND control)
     {
-        glasstest::Pixels pixels;
-        for (int attempt = 0; attempt < 10; attempt++) {
-            SetForegroundWindow(GetAncestor(control, GA_ROOT));
+        HWND dialog = GetAncestor(control, GA_ROOT);
+        for (int attempt = 0; attempt < 40; attempt++) {
+            SetForegroundWindow(dialog);
             SetFocus(control);
-            pixels = Painted(control);
-            if (GetFocus() == control)
-                return pixels;
+            if (GetFocus() == control) {
+                RedrawWindow(dialog, NULL, NULL,
+                             RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                glasstest::Pixels pixels = glasstest::CaptureControl(control);
+                if (GetFocus() == control)
+                    return pixels;
+            }
+            glasstest::PumpFor(50);
         }
         ADD_FAILURE() << "the control could not keep the focus";
-        return pixels;
+        return glasstest::Pixels();
     }
 
     // The control's pixels, painted on a dialog without the library, and
