@@ -3,6 +3,7 @@
 #include "demodlg.h"
 
 #include <cstdio>
+#include <new>
 
 #include "aeroglss.h"
 #include "glass.h"

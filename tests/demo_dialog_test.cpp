@@ -343,7 +343,7 @@ TEST_F(DemoDialogTest, ExtendedComboBoxKeepsInsertionOrderWithIndentsAndImages)
     });
 }
 
-TEST_F(DemoDialogTest, IpAddressTrackbarsAndIconsAreSet)
+TEST_F(DemoDialogTest, IpAddressTrackbarsClipAndIconsAreSet)
 {
     RunModal(m_dialog, [&](HWND dialog) {
         DWORD address = 0;
@@ -362,6 +362,12 @@ TEST_F(DemoDialogTest, IpAddressTrackbarsAndIconsAreSet)
             EXPECT_EQ(SendMessageW(slider, TBM_GETSELSTART, 0, 0), s.selStart);
             EXPECT_EQ(SendMessageW(slider, TBM_GETSELEND, 0, 0), s.selEnd);
         }
+
+        // Clip 130 is open: the control took its 80 x 50 frame size.
+        RECT animate;
+        GetWindowRect(GetDlgItem(dialog, IDC_ANIMATE), &animate);
+        EXPECT_EQ(animate.right - animate.left, 80);
+        EXPECT_EQ(animate.bottom - animate.top, 50);
 
         ASSERT_NE(m_dialog.m_hIcon, nullptr);
         EXPECT_EQ(HICON(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0)), m_dialog.m_hIcon);
