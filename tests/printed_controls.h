@@ -47,8 +47,15 @@ inline glasstest::ControlSpec FocusHolderSpec()
 inline HWND CreateDialogWith(const glasstest::ControlSpec &spec)
 {
     HWND dialog = glasstest::CreateTestDialog({FocusHolderSpec(), spec});
-    if (dialog)
-        SetFocus(GetDlgItem(dialog, kFocusHolderId));
+    if (!dialog)
+        return NULL;
+    // Test programs run side by side on one display: each program's dialogs
+    // stand in a place of their own.
+    DWORD slot = GetCurrentProcessId() / 4;
+    SetWindowPos(dialog, NULL, 20 + int(slot % 3) * 400, 20 + int(slot / 3 % 3) * 320, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetFocus(GetDlgItem(dialog, kFocusHolderId));
+    glasstest::PumpUntilIdle();
     return dialog;
 }
 

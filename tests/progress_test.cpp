@@ -9,9 +9,9 @@ namespace {
 
 const WORD kProgressId = 100;
 
-glasstest::ControlSpec ProgressSpec(DWORD style)
+glasstest::ControlSpec ProgressSpec(DWORD style, DWORD exStyle = 0)
 {
-    return {PROGRESS_CLASSW, NULL, style, 0, 10, 10, 120, 12, kProgressId};
+    return {PROGRESS_CLASSW, NULL, style, exStyle, 10, 10, 120, 12, kProgressId};
 }
 
 void SetProgressContent(HWND control)
@@ -22,9 +22,9 @@ void SetProgressContent(HWND control)
 
 class ProgressTest : public printed::GlassControlTest {
 protected:
-    HWND MakeGlassProgress(DWORD style, glasstest::MessageRecorder *recorder)
+    HWND MakeGlassProgress(DWORD style, glasstest::MessageRecorder *recorder, DWORD exStyle = 0)
     {
-        HWND dialog = MakeDialog(ProgressSpec(style));
+        HWND dialog = MakeDialog(ProgressSpec(style, exStyle));
         if (!dialog)
             return NULL;
         HWND control = GetDlgItem(dialog, kProgressId);
@@ -51,14 +51,24 @@ TEST_F(ProgressTest, CompositionOffPassesEverythingThrough)
 
 // On glass the client area is the bar printed over white and made opaque,
 // except the four corner pixels of the client area, which are transparent
-// 0x00000000. With a border the corners are those of the client area, the
-// part of the bar that painting reaches; no pixel in between is touched.
+// 0x00000000. With a non-client edge the corners are those of the client
+// area, the part of the bar that painting reaches; no pixel in between is
+// touched.
 TEST_F(ProgressTest, OpaqueBarWithTransparentCorners)
 {
-    for (DWORD style : {DWORD(0), DWORD(WS_BORDER), DWORD(PBS_SMOOTH)}) {
-        SCOPED_TRACE(style);
-        HWND control = MakeGlassProgress(style, NULL);
+    struct Case {
+        DWORD style;
+        DWORD exStyle;
+        bool edge;
+    } cases[] = {{0, 0, false}, {PBS_SMOOTH, 0, false}, {0, WS_EX_STATICEDGE, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << " " << c.exStyle);
+        HWND control = MakeGlassProgress(c.style, NULL, c.exStyle);
         ASSERT_NE(nullptr, control);
+        RECT window, client;
+        GetWindowRect(control, &window);
+        GetClientRect(control, &client);
+        ASSERT_EQ(c.edge, window.right - window.left > client.right) << "the edge is not a non-client one";
         glasstest::Pixels shown = glasstest::CaptureClient(control);
         glasstest::Pixels expected = printed::PrintClient(
             control, 0x00FFFFFF, PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND, true);
