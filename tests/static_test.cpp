@@ -346,6 +346,19 @@ TEST_F(StaticTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         EXPECT_TRUE(plain.data == glass.data) << "pixels differ for style 0x" << std::hex << c.style;
     }
 
+    // Switched off while the dialog runs: the next paint is the control's own.
+    Pixels plain, glass;
+    CaptureWithAndWithoutLibrary(cases[0], &plain, &glass);
+    ASSERT_TRUE(glasstest::SetComposition(TRUE));
+    HWND running = GlassDialog({ cases[0] });
+    SetFocus(NULL);
+    Pixels onGlass = Painted(GetDlgItem(running, ID_FIRST));
+    EXPECT_FALSE(onGlass.data == plain.data);
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    SetFocus(NULL);
+    EXPECT_TRUE(Painted(GetDlgItem(running, ID_FIRST)).data == plain.data);
+    Close(running);
+
     HWND dialog = Dialog({ cases[0] });
     HWND label = GetDlgItem(dialog, ID_FIRST);
     glasstest::MessageRecorder inner;
