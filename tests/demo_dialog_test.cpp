@@ -442,6 +442,35 @@ TEST_F(DemoDialogTest, AboutCommandOpensTheAboutBoxOwnedByTheDialog)
     }
 }
 
+TEST_F(DemoDialogTest, ButtonsRunTheOtherDialogsModally)
+{
+    const struct {
+        int button;
+        const wchar_t *caption;
+    } cases[] = {
+        {IDC_MONTHCAL, L"How to deal with the month cal control..."},
+        {IDC_RICHEDIT_BUTTON, L"Working with rich edit"},
+        {IDC_MIXED_CONTROLS, L"Dialog with mixed controls"},
+    };
+    AfxInitRichEdit();
+    RunModal(m_dialog, [&](HWND dialog) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.button);
+            int opened = 0;
+            ModalWatcher watcher;
+            watcher.When(DialogCaptioned(c.caption), [&](HWND nested) {
+                opened++;
+                EXPECT_EQ(GetWindow(nested, GW_OWNER), dialog);
+                EXPECT_FALSE(IsWindowEnabled(dialog));
+                PostMessageW(nested, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), LPARAM(GetDlgItem(dialog, c.button)));
+            EXPECT_EQ(opened, 1);
+            EXPECT_TRUE(IsWindowEnabled(dialog));
+        }
+    });
+}
+
 TEST_F(DemoDialogTest, OtherSystemCommandsKeepTheirUsualEffect)
 {
     RunModal(m_dialog, [&](HWND dialog) {
