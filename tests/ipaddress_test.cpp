@@ -169,6 +169,63 @@ TEST_F(IPAddressTest, AttachTakesOverTheFourFields)
     }
 }
 
+BOOL CALLBACK CollectChild(HWND window, LPARAM param)
+{
+    reinterpret_cast<std::vector<HWND> *>(param)->push_back(window);
+    return TRUE;
+}
+
+// The attach reports the last field's attach: a field that cannot be taken
+// over (it already carries a record) fails the call only when it is the
+// last one enumerated, and never stops the others. A control that cannot be
+// taken over itself leaves its fields alone.
+TEST_F(IPAddressTest, AttachReportsTheLastFieldsResult)
+{
+    HWND plainDialog = MakeDialog(AddressSpec(0));
+    ASSERT_NE(nullptr, plainDialog);
+    HWND plainControl = GetDlgItem(plainDialog, kAddressId);
+    SetLastError(0);
+    EXPECT_FALSE(AttachIPAddressSubclass(plainControl));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), GetLastError());
+    for (const Field &field : FieldsOf(plainControl))
+        EXPECT_EQ(nullptr, GetSubclassRecord(field.window));
+
+    struct Case {
+        bool keepFirst;  // which enumerated field keeps its record from before
+        BOOL result;
+    } cases[] = {{true, TRUE}, {false, FALSE}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keepFirst ? "first field taken over before" : "last field taken over before");
+        HWND dialog = MakeDialog(AddressSpec(0));
+        ASSERT_NE(nullptr, dialog);
+        // The dialog takes no class over by itself.
+        ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_NO_FRAME_EXTENSION, 0));
+        HWND control = GetDlgItem(dialog, kAddressId);
+        ASSERT_TRUE(AttachIPAddressSubclass(control));
+        std::vector<HWND> order;
+        EnumChildWindows(control, CollectChild, reinterpret_cast<LPARAM>(&order));
+        ASSERT_EQ(4u, order.size());
+        HWND kept = c.keepFirst ? order.front() : order.back();
+        for (HWND field : order) {
+            if (field != kept) {
+                ASSERT_TRUE(DetachSubclassRecord(field, GlassEditWndProc, GetSubclassRecord(field)));
+            }
+        }
+        ASSERT_TRUE(DetachSubclassRecord(control, GlassIPAddressWndProc, GetSubclassRecord(control)));
+
+        SetLastError(0);
+        EXPECT_EQ(c.result, AttachIPAddressSubclass(control));
+        if (!c.result) {
+            EXPECT_EQ(DWORD(ERROR_ALREADY_INITIALIZED), GetLastError());
+        }
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(GlassIPAddressWndProc), GetWindowLongPtrW(control, GWLP_WNDPROC));
+        for (HWND field : order) {
+            EXPECT_EQ(reinterpret_cast<LONG_PTR>(GlassEditWndProc), GetWindowLongPtrW(field, GWLP_WNDPROC));
+            EXPECT_NE(nullptr, GetSubclassRecord(field));
+        }
+    }
+}
+
 TEST_F(IPAddressTest, OpaqueWhiteWithThreeDotsBetweenFields)
 {
     HWND control = MakeGlassAddress(NULL);
