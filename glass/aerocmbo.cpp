@@ -7,10 +7,14 @@
 #include "aerosubc.h"
 
 // The window asking for colours gets a deferred redraw once its own painting
-// is done; it is posted even when that window carries no record.
+// is done; it is posted even when that window carries no record. A request
+// naming no window posts nothing (a post to no window would be a thread
+// message).
 static void RelayColorRequest(const GlassMessageContext *ctx, LPARAM lParam)
 {
     HWND requester = reinterpret_cast<HWND>(lParam);
+    if (!requester)
+        return;
     SubclassRecord *requesterRecord = GetSubclassRecord(requester);
     if (requesterRecord)
         requesterRecord->flags |= SR_REDRAW_PENDING;

@@ -198,6 +198,13 @@ TEST_F(ComboTest, ColourRequestsAreRelayedAsRedraws)
         EXPECT_EQ(r.posts, strayRecorder.Count(RedrawMessage()));
     }
 
+    // A request naming no window posts nothing, not even to the thread.
+    for (HWND relay : { combo, comboEx }) {
+        SendMessageW(relay, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0);
+        MSG msg;
+        EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), RedrawMessage(), RedrawMessage(), PM_REMOVE));
+    }
+
     // A window with a record is marked pending at once.
     Record(edit)->flags &= ~UINT32(SR_REDRAW_PENDING);
     SendMessageW(combo, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit));
