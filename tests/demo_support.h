@@ -48,11 +48,16 @@ public:
     typedef std::function<bool(HWND)> Match;
     typedef std::function<void(HWND)> Action;
 
-    ModalWatcher() { Current() = this; m_timer = SetTimer(NULL, 0, 20, &ModalWatcher::Tick); }
+    // Watchers nest: the newest one watches until it goes.
+    ModalWatcher() : m_outer(Current())
+    {
+        Current() = this;
+        m_timer = SetTimer(NULL, 0, 20, &ModalWatcher::Tick);
+    }
     ~ModalWatcher()
     {
         KillTimer(NULL, m_timer);
-        Current() = NULL;
+        Current() = m_outer;
     }
     ModalWatcher(const ModalWatcher &) = delete;
     ModalWatcher &operator=(const ModalWatcher &) = delete;
@@ -102,6 +107,7 @@ private:
         self->m_busy = false;
     }
 
+    ModalWatcher *m_outer;
     UINT_PTR m_timer;
     bool m_busy = false;
     std::vector<Watch> m_watches;
