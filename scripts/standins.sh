@@ -60,7 +60,8 @@ install_standins() {
 }
 
 # Screenshots of the demo for the main job, written into $1, composed as the
-# desktop shows glass. Needs the X server and Wine started.
+# desktop shows glass: the main dialog with composition on, and as it starts
+# with composition off. Needs the X server and Wine started.
 take_screenshots() {
   local out="$1"
   local tool="$BUILD_DIR/testtools/snapshot/vitrelle-snapshot.exe"
@@ -68,10 +69,13 @@ take_screenshots() {
   [ -f "$tool" ] || die "snapshot tool not built: $tool"
   [ -f "$demo" ] || die "demo not built: $demo"
   mkdir -p "$out"
-  local png
-  png="$(winepath -w "$out/vitrelle-main.png" 2>/dev/null)"
-  wine "$tool" --out "$png" --wait 3000 -- "$(winepath -w "$demo" 2>/dev/null)" \
-    || die "screenshot of the main dialog failed"
-  log "screenshot: $out/vitrelle-main.png"
-  echo "$out/vitrelle-main.png"
+  local name composition
+  for name in vitrelle-main:on vitrelle-main-composition-off:off; do
+    composition=${name##*:}
+    name=${name%%:*}
+    wine "$tool" --out "$(winepath -w "$out/$name.png")" --composition "$composition" --wait 3000 \
+      -- "$(winepath -w "$demo")" >/dev/null || die "screenshot $name failed"
+    log "screenshot: $out/$name.png"
+    echo "$out/$name.png"
+  done
 }

@@ -174,15 +174,39 @@ struct TextScene {
         return true;
     }
     // Distance in pixels (chessboard) to the nearest glyph pixel, up to limit.
-    int Distance(int x, int y, int limit) const
+    int Distance(int x, int y, int limit)
     {
-        for (int d = 0; d <= limit; ++d)
-            for (int j = y - d; j <= y + d; ++j)
-                for (int i = x - d; i <= x + d; ++i)
-                    if (i >= 0 && j >= 0 && i < W && j < H && Glyph(i, j))
-                        return d;
-        return limit + 1;
+        if (m_distance.empty()) {
+            // Two-pass distance transform over the mask.
+            const int unreached = W + H;
+            m_distance.assign(size_t(W) * size_t(H), unreached);
+            auto d = [&](int i, int j) -> int & { return m_distance[size_t(j) * size_t(W) + size_t(i)]; };
+            for (int j = 0; j < H; ++j)
+                for (int i = 0; i < W; ++i) {
+                    if (Glyph(i, j)) {
+                        d(i, j) = 0;
+                        continue;
+                    }
+                    for (int dj = -1; dj <= 0; ++dj)
+                        for (int di = -1; di <= 1; ++di)
+                            if ((dj < 0 || di < 0) && i + di >= 0 && i + di < W && j + dj >= 0)
+                                d(i, j) = std::min(d(i, j), d(i + di, j + dj) + 1);
+                }
+            for (int j = H - 1; j >= 0; --j)
+                for (int i = W - 1; i >= 0; --i)
+                    for (int dj = 0; dj <= 1; ++dj)
+                        for (int di = -1; di <= 1; ++di)
+                            if ((dj > 0 || di > 0) && i + di >= 0 && i + di < W && j + dj < H)
+                                d(i, j) = std::min(d(i, j), d(i + di, j + dj) + 1);
+        }
+        int value = m_distance[size_t(y) * size_t(W) + size_t(x)];
+        return value > limit ? limit + 1 : value;
     }
+
+private:
+    std::vector<int> m_distance;
+
+public:
 };
 
 TEST_F(TestbedTheme, CompositedTextHasAlphaOnItsGlyphsAndAPartlyTransparentGlow)

@@ -9,6 +9,7 @@
 #include <wchar.h>
 
 #include <deque>
+#include <new>
 
 #include "glasscomp.h"
 #include "testbed.h"
