@@ -14,14 +14,7 @@
 
 namespace {
 
-HMODULE Uxtheme()
-{
-    static HMODULE module = LoadLibraryExW(L"uxtheme.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module;
-}
-
-#define UX(name) \
-    reinterpret_cast<decltype(&::name)>(reinterpret_cast<void (*)()>(GetProcAddress(Uxtheme(), #name)))
+#define UX(name) GLASSTEST_UX(name)
 
 typedef HRESULT(WINAPI *ExtendFn)(HWND, const MARGINS *);
 

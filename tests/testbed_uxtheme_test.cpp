@@ -13,19 +13,13 @@
 
 namespace {
 
-HMODULE Uxtheme()
-{
-    static HMODULE module = LoadLibraryExW(L"uxtheme.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module;
-}
-
 template <typename T>
 T Ux(const char *name)
 {
-    return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(Uxtheme(), name)));
+    return glasstest::UxthemeExport<T>(name);
 }
 
-#define UX(name) Ux<decltype(&::name)>(#name)
+#define UX(name) GLASSTEST_UX(name)
 
 // A 32-bit top-down DIB selected into a memory DC, filled with one value.
 class Surface {
@@ -67,7 +61,7 @@ class TestbedTheme : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Uxtheme());
+        ASSERT_TRUE(glasstest::UxthemeModule());
         ASSERT_TRUE(Ux<PFN_TestbedRecordThemeText>("TestbedRecordThemeText"))
             << "uxtheme.dll is not the testbed's";
         glasstest::ResetTestbed();
@@ -561,7 +555,7 @@ TEST(TestbedThemeChild, PushButtonWithBuiltInTheme)
 
 TEST(TestbedThemeControls, PaintAsWithoutTheCompletion)
 {
-    ASSERT_TRUE(GetProcAddress(Uxtheme(), "TestbedRecordThemeText"));
+    ASSERT_TRUE(GetProcAddress(glasstest::UxthemeModule(), "TestbedRecordThemeText"));
     glasstest::Pixels with = PushButtonPixels();
     ASSERT_FALSE(with.Empty());
 

@@ -547,6 +547,11 @@ BOOL SnapshotWindow(HWND window, const wchar_t *pngPath, const wchar_t *rawPath)
     return capture(window, pngPath, rawPath);
 }
 
+HMODULE UxthemeModule()
+{
+    return SystemModule(L"uxtheme.dll");
+}
+
 void RecordThemeText(BOOL enable)
 {
     if (PFN_TestbedRecordThemeText record = ThemeExport<PFN_TestbedRecordThemeText>("TestbedRecordThemeText"))

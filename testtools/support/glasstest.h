@@ -139,6 +139,17 @@ Pixels ComposeGlass(HWND window, Pixels *captured = NULL);
 BOOL SnapshotWindow(HWND window, const wchar_t *pngPath, const wchar_t *rawPath);
 
 // ---- The testbed: theme completion ----------------------------------------
+// uxtheme.dll as the library loads it (from the system directory), and its
+// exports; GLASSTEST_UX(DrawThemeTextEx) is the function, typed.
+HMODULE UxthemeModule();
+template <typename T>
+T UxthemeExport(const char *name)
+{
+    HMODULE module = UxthemeModule();
+    return module ? reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : NULL;
+}
+#define GLASSTEST_UX(name) glasstest::UxthemeExport<decltype(&::name)>(#name)
+
 struct ThemeTextCall {
     int partId;
     int stateId;
