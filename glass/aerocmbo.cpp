@@ -6,21 +6,6 @@
 // inner edit's colour requests the same way and hands its combo box over.
 #include "aerosubc.h"
 
-// The window asking for colours gets a deferred redraw once its own painting
-// is done; it is posted even when that window carries no record. A request
-// naming no window posts nothing (a post to no window would be a thread
-// message).
-static void RelayColorRequest(const GlassMessageContext *ctx, LPARAM lParam)
-{
-    HWND requester = reinterpret_cast<HWND>(lParam);
-    if (!requester)
-        return;
-    SubclassRecord *requesterRecord = GetSubclassRecord(requester);
-    if (requesterRecord)
-        requesterRecord->flags |= SR_REDRAW_PENDING;
-    PostMessageW(requester, ctx->record->redrawMessage, 0, 0);
-}
-
 static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -33,7 +18,7 @@ static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPA
         return 1;
     }
     case WM_CTLCOLOREDIT:
-        RelayColorRequest(ctx, lParam);
+        RequestControlRedraw(ctx->record, reinterpret_cast<HWND>(lParam));
         break;
     }
     return PassToPrevious(ctx, message, wParam, lParam);
@@ -42,7 +27,7 @@ static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPA
 static LRESULT ComboBoxExMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CTLCOLOREDIT)
-        RelayColorRequest(ctx, lParam);
+        RequestControlRedraw(ctx->record, reinterpret_cast<HWND>(lParam));
     return PassToPrevious(ctx, message, wParam, lParam);
 }
 

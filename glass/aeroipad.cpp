@@ -96,12 +96,8 @@ static LRESULT IPADDRESS_Message(const GlassMessageContext *ctx, UINT message, W
         // for glass afterwards. Disabled fields ask with WM_CTLCOLORSTATIC,
         // which is relayed only to fields that carry a record.
         HWND field = reinterpret_cast<HWND>(lParam);
-        SubclassRecord *fieldRecord = GetSubclassRecord(field);
-        if (field && (fieldRecord || message == WM_CTLCOLOREDIT)) {
-            if (fieldRecord)
-                fieldRecord->flags |= SR_REDRAW_PENDING;
-            PostMessageW(field, ctx->record->redrawMessage, 0, 0);
-        }
+        if (message == WM_CTLCOLOREDIT || GetSubclassRecord(field))
+            RequestControlRedraw(ctx->record, field);
         return PassToPrevious(ctx, message, wParam, lParam);
     }
     default:

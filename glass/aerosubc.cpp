@@ -479,7 +479,7 @@ static void RedrawControlNow(HWND control)
 }
 
 // A NULL control would make the post a thread message; it is skipped.
-static void RequestControlRedraw(const SubclassRecord *record, HWND control)
+void RequestControlRedraw(const SubclassRecord *record, HWND control)
 {
     if (!control)
         return;

@@ -112,6 +112,11 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
                               BOOL initialResult);
 
+// Marks control for a deferred glass repaint (SR_REDRAW_PENDING when it has a
+// record) and posts it record's redraw message, also when it carries no
+// record. A NULL control posts nothing.
+void RequestControlRedraw(const SubclassRecord *record, HWND control);
+
 // ---------------------------------------------------------------------------
 // Shared painting helpers.
 void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
