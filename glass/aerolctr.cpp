@@ -27,6 +27,10 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
         EndPaint(ctx->window, &ps);
         DrawClientEdgeBorder(ctx->window, ctx->record);
+        // The list view's erase and print cover its header's area too (the
+        // header is its child, and nothing clips it out): the header is
+        // repainted after it.
+        RepaintListViewHeader(ctx->window);
         return 1;
     }
     case WM_NCPAINT:

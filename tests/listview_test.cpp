@@ -107,7 +107,14 @@ TEST_F(ListViewTest, ListViewAndHeaderPaintOpaque)
     ASSERT_TRUE(m_header != NULL);
     glasstest::Pixels list = Painted(m_list);
     EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, list)));
-    EXPECT_TRUE(rendered::AllOpaque(glasstest::CaptureControl(m_header)));
+    glasstest::Pixels header = glasstest::CaptureControl(m_header);
+    EXPECT_TRUE(rendered::AllOpaque(header));
+    // Each looks as it prints itself: the header with its titles, the list
+    // view with its rows below the header.
+    glasstest::Pixels headerPrint = rendered::PrintedOverWhite(m_header);
+    EXPECT_EQ(0, rendered::RowsDiffer(header, headerPrint, 0, header.height));
+    glasstest::Pixels rows = rendered::ClientPart(m_list, list);
+    EXPECT_EQ(0, rendered::RowsDiffer(rows, rendered::PrintedOverWhite(m_list), header.height, rows.height));
     // Both print themselves for it; neither's own WM_PAINT runs.
     EXPECT_GT(HeaderPrints(), 0u);
     EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), HeaderPrints());

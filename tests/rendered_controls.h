@@ -171,6 +171,53 @@ private:
     std::vector<HWND> m_dialogs;
 };
 
+// What the control prints of itself (WM_PRINTCLIENT, as the opaque
+// repaint asks for it) over white, made opaque: how it must look on glass.
+inline glasstest::Pixels PrintedOverWhite(HWND control)
+{
+    glasstest::Pixels pixels;
+    RECT client;
+    GetClientRect(control, &client);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = NULL;
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!bitmap) {
+        DeleteDC(dc);
+        return pixels;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, client.right, client.bottom, WHITENESS);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    pixels.width = client.right;
+    pixels.height = client.bottom;
+    const UINT32 *p = static_cast<const UINT32 *>(bits);
+    for (size_t i = 0; i < size_t(client.right) * size_t(client.bottom); i++)
+        pixels.data.push_back(p[i] | 0xFF000000);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// Pixels of a that differ from b in the rows from..to (exclusive).
+inline int RowsDiffer(const glasstest::Pixels &a, const glasstest::Pixels &b, int from, int to)
+{
+    int differ = 0;
+    for (int y = from; y < to && y < a.height && y < b.height; y++) {
+        for (int x = 0; x < a.width && x < b.width; x++)
+            differ += a.At(x, y) != b.At(x, y);
+    }
+    return differ;
+}
+
 inline bool AllOpaque(const glasstest::Pixels &pixels)
 {
     if (pixels.Empty())
