@@ -60,8 +60,9 @@ install_standins() {
 }
 
 # Screenshots of the demo for the main job, written into $1, composed as the
-# desktop shows glass: the main dialog with composition on, and as it starts
-# with composition off. Needs the X server and Wine started.
+# desktop shows glass: the main dialog with composition on and as it starts
+# with composition off, and the three dialogs its buttons open. Needs the X
+# server and Wine started.
 take_screenshots() {
   local out="$1"
   local tool="$BUILD_DIR/testtools/snapshot/vitrelle-snapshot.exe"
@@ -69,13 +70,21 @@ take_screenshots() {
   [ -f "$tool" ] || die "snapshot tool not built: $tool"
   [ -f "$demo" ] || die "demo not built: $demo"
   mkdir -p "$out"
-  local name composition
-  for name in vitrelle-main:on vitrelle-main-composition-off:off; do
-    composition=${name##*:}
-    name=${name%%:*}
-    wine "$tool" --out "$(winepath -w "$out/$name.png")" --composition "$composition" --wait 3000 \
-      -- "$(winepath -w "$demo")" >/dev/null || die "screenshot $name failed"
-    log "screenshot: $out/$name.png"
-    echo "$out/$name.png"
+  local shot name composition press failed=0
+  # name|composition|button to press first
+  for shot in "vitrelle-main|on|" "vitrelle-main-composition-off|off|" \
+              "vitrelle-monthcal|on|MonthCal" "vitrelle-richedit|on|RichEdit" \
+              "vitrelle-mixed|on|Mixed controls"; do
+    IFS='|' read -r name composition press <<<"$shot"
+    local args=(--out "$(winepath -w "$out/$name.png")" --composition "$composition" --wait 2000)
+    [ -n "$press" ] && args+=(--press "$press")
+    if wine "$tool" "${args[@]}" -- "$(winepath -w "$demo")" >/dev/null; then
+      log "screenshot: $out/$name.png"
+      echo "$out/$name.png"
+    else
+      log "screenshot $name failed"
+      failed=1
+    fi
   done
+  [ "$failed" = 0 ] || die "some screenshots failed"
 }

@@ -10,6 +10,9 @@
 //   --raw FILE        raw top-down BGRA to write (width x height x 4 bytes)
 //   --title TEXT      the window whose title is TEXT (default: the first
 //                     visible top-level window of the program)
+//   --press TEXT      first click the button captioned TEXT in that window,
+//                     then snapshot the new window it opens (with --title
+//                     naming the new window, if given)
 //   --wait MS         settle time after the window appears (default 1500)
 //   --timeout MS      how long to wait for the window (default 20000)
 //   --composition on|off  the composition state to start the program with
@@ -31,6 +34,7 @@ struct Options {
     const wchar_t *png = NULL;
     const wchar_t *raw = NULL;
     const wchar_t *title = NULL;
+    const wchar_t *press = NULL;
     DWORD wait = 1500;
     DWORD timeout = 20000;
     const wchar_t *composition = NULL;
@@ -41,7 +45,7 @@ struct Options {
 
 void Usage()
 {
-    fwprintf(stderr, L"usage: vitrelle-snapshot [--out FILE.png] [--raw FILE] [--title TEXT] [--wait MS]\n"
+    fwprintf(stderr, L"usage: vitrelle-snapshot [--out FILE.png] [--raw FILE] [--title TEXT] [--press TEXT] [--wait MS]\n"
                      L"                         [--timeout MS] [--composition on|off] [--keep]\n"
                      L"                         (-- PROGRAM [ARGUMENTS...] | --pid ID)\n");
 }
@@ -79,6 +83,8 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
             options->png = argv[++i];
         } else if (hasValue && wcscmp(a, L"--raw") == 0) {
             options->raw = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--press") == 0) {
+            options->press = argv[++i];
         } else if (hasValue && wcscmp(a, L"--title") == 0) {
             options->title = argv[++i];
         } else if (hasValue && wcscmp(a, L"--wait") == 0) {
@@ -101,6 +107,7 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
 struct WindowSearch {
     DWORD pid;
     const wchar_t *title;
+    HWND except;
     HWND found;
 };
 
@@ -109,7 +116,7 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM param)
     WindowSearch *search = reinterpret_cast<WindowSearch *>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window))
+    if (pid != search->pid || !IsWindowVisible(window) || window == search->except)
         return TRUE;
     if (search->title) {
         WCHAR text[512];
@@ -119,6 +126,45 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM param)
     }
     search->found = window;
     return FALSE;
+}
+
+HWND FindServer(DWORD pid);
+
+struct ButtonSearch {
+    const wchar_t *caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindButton(HWND window, LPARAM param)
+{
+    ButtonSearch *search = reinterpret_cast<ButtonSearch *>(param);
+    WCHAR text[256], className[64];
+    GetClassNameW(window, className, 64);
+    GetWindowTextW(window, text, 256);
+    if (_wcsicmp(className, L"Button") == 0 && wcscmp(text, search->caption) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits for a visible top-level window of the program (other than except).
+HWND WaitForWindow(HANDLE process, DWORD pid, const wchar_t *title, HWND except, DWORD timeout, HWND *server)
+{
+    WindowSearch search = { pid, title, except, NULL };
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout) {
+        search.found = NULL;
+        EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
+        *server = FindServer(pid);
+        if (search.found && *server)
+            break;
+        if (process && WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
+            break;
+        if (!process)
+            Sleep(100);
+    }
+    return *server ? search.found : NULL;
 }
 
 HWND FindServer(DWORD pid)
@@ -178,28 +224,35 @@ int wmain(int argc, wchar_t **argv)
         options.keep = true;
     }
 
-    WindowSearch search = { pid, options.title, NULL };
     HWND server = NULL;
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < options.timeout) {
-        search.found = NULL;
-        EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-        server = FindServer(pid);
-        if (search.found && server)
-            break;
-        if (process && WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
-            break;
+    HWND main = WaitForWindow(process, pid, options.press ? NULL : options.title, NULL, options.timeout, &server);
+    HWND target = main;
+    const wchar_t *problem = NULL;
+    if (!main) {
+        problem = server ? L"no window of the program appeared"
+                         : L"the program has no testbed server (is the testbed's dwmapi.dll installed, "
+                           L"and does the program use it?)";
+    } else if (options.press) {
+        Sleep(options.wait);
+        ButtonSearch button = { options.press, NULL };
+        EnumChildWindows(main, FindButton, reinterpret_cast<LPARAM>(&button));
+        if (!button.found) {
+            problem = L"no such button";
+            target = NULL;
+        } else {
+            PostMessageW(button.found, BM_CLICK, 0, 0);
+            target = WaitForWindow(process, pid, options.title, main, options.timeout, &server);
+            if (!target)
+                problem = L"pressing the button opened no window";
+        }
     }
     int status = 0;
-    if (!search.found || !server) {
-        fwprintf(stderr, L"vitrelle-snapshot: %ls\n",
-                 !search.found ? L"no window of the program appeared"
-                               : L"the program has no testbed server (is the testbed's dwmapi.dll installed, "
-                                 L"and does the program use it?)");
+    if (problem) {
+        fwprintf(stderr, L"vitrelle-snapshot: %ls\n", problem);
         status = 1;
     } else {
         Sleep(options.wait);
-        request.window = static_cast<ULONGLONG>(reinterpret_cast<ULONG_PTR>(search.found));
+        request.window = static_cast<ULONGLONG>(reinterpret_cast<ULONG_PTR>(target));
         COPYDATASTRUCT data = { TESTBED_COPYDATA_CAPTURE, sizeof(request), &request };
         DWORD_PTR result = 0;
         if (!SendMessageTimeoutW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
@@ -212,15 +265,20 @@ int wmain(int argc, wchar_t **argv)
                 wprintf(L"%ls\n", request.pngPath);
             if (request.rawPath[0]) {
                 RECT client;
-                GetClientRect(search.found, &client);
+                GetClientRect(target, &client);
                 wprintf(L"%ls (%ld x %ld BGRA)\n", request.rawPath, client.right, client.bottom);
             }
         }
     }
 
     if (process && !options.keep) {
-        if (search.found)
-            PostMessageW(search.found, WM_CLOSE, 0, 0);
+        if (target && target != main) {
+            PostMessageW(target, WM_CLOSE, 0, 0);
+            for (int i = 0; i < 50 && IsWindow(target); ++i)
+                Sleep(100);
+        }
+        if (main)
+            PostMessageW(main, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0)
             TerminateProcess(process, 0);
     }
