@@ -9,6 +9,8 @@
 #include <vssym32.h>
 
 #include <stdio.h>
+#include <string.h>
+#include <wchar.h>
 
 #include <vector>
 

@@ -8,6 +8,9 @@
 
 #include <vssym32.h>
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -184,14 +187,14 @@ struct TextScene {
                     for (int dj = -1; dj <= 0; ++dj)
                         for (int di = -1; di <= 1; ++di)
                             if ((dj < 0 || di < 0) && i + di >= 0 && i + di < W && j + dj >= 0)
-                                d(i, j) = std::min(d(i, j), d(i + di, j + dj) + 1);
+                                d(i, j) = (std::min)(d(i, j), d(i + di, j + dj) + 1);
                 }
             for (int j = H - 1; j >= 0; --j)
                 for (int i = W - 1; i >= 0; --i)
                     for (int dj = 0; dj <= 1; ++dj)
                         for (int di = -1; di <= 1; ++di)
                             if ((dj > 0 || di > 0) && i + di >= 0 && i + di < W && j + dj < H)
-                                d(i, j) = std::min(d(i, j), d(i + di, j + dj) + 1);
+                                d(i, j) = (std::min)(d(i, j), d(i + di, j + dj) + 1);
         }
         int value = m_distance[size_t(y) * size_t(W) + size_t(x)];
         return value > limit ? limit + 1 : value;
