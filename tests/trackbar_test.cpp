@@ -102,7 +102,9 @@ std::vector<int> Range(int from, int to, std::set<int> skip = {})
     return values;
 }
 
-// A theme part drawn alone into a transparent surface of the thumb's size.
+// A theme part drawn alone into a transparent surface of the thumb's size,
+// as it must show on glass: a part whose picture has no alpha at all (some
+// of Wine's theme) with its drawn pixels opaque.
 glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb)
 {
     glasstest::Pixels pixels;
@@ -131,6 +133,10 @@ glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb
     pixels.height = h;
     const UINT32 *p = static_cast<const UINT32 *>(bits);
     pixels.data.assign(p, p + size_t(w) * size_t(h));
+    if (std::none_of(pixels.data.begin(), pixels.data.end(), [](UINT32 v) { return (v >> 24) != 0; })) {
+        for (UINT32 &v : pixels.data)
+            v = v ? (v | 0xFF000000) : 0;
+    }
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -388,6 +394,23 @@ TEST_F(TrackbarTest, MainVerticalIsTransposed)
     EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kBefore));
     EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kAfter));
     EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBVERT, TKP_THUMBLEFT));
+}
+
+// The channel and the both-sides thumb, which Wine's theme draws without
+// alpha, stand opaque on the glass.
+TEST_F(TrackbarTest, ChannelAndThumbOpaque)
+{
+    MakeGlassTrackbar(Horizontal(kMainHorizontal), 10, 15);
+    glasstest::Pixels pixels = Capture();
+    RECT channel = {}, thumb = ThumbRect(m_track);
+    SendMessageW(m_track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    ASSERT_FALSE(IsRectEmpty(&thumb));
+    for (const RECT &rect : {channel, thumb}) {
+        for (int y = rect.top; y < rect.bottom; y++) {
+            for (int x = rect.left; x < rect.right; x++)
+                ASSERT_EQ(0xFF, pixels.Alpha(x, y)) << x << "," << y;
+        }
+    }
 }
 
 // Untouched pixels stay clear glass; the drawn elements are opaque.
