@@ -26,26 +26,11 @@ void FillItems(HWND list)
     SendMessageW(list, LB_SETHORIZONTALEXTENT, 600, 0);
 }
 
-// Paints the client area with a colour that no control draws and alpha 0,
-// straight onto the window, so that what is left of it afterwards shows
-// which part was not repainted.
 void Smear(HWND control)
 {
     RECT client;
     GetClientRect(control, &client);
-    HDC dc = GetDC(control);
-    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    ReleaseDC(control, dc);
-}
-
-int SmearLeft(const glasstest::Pixels &pixels)
-{
-    int left = 0;
-    for (UINT32 pixel : pixels.data)
-        left += (pixel & 0x00FFFFFF) == 0x00FF00FF;
-    return left;
+    rendered::PaintMarker(control, &client);
 }
 
 class ListBoxTest : public rendered::RenderedControlTest {
@@ -133,7 +118,7 @@ TEST_F(ListBoxTest, VerticalScrollAndFramePaintRepaintEverything)
         SendMessageW(m_list, sent.message, sent.wParam, sent.lParam);
         EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
         glasstest::Pixels client = glasstest::CaptureClient(m_list);
-        EXPECT_EQ(0, SmearLeft(client));
+        EXPECT_EQ(0, rendered::MarkerPixels(client));
         EXPECT_TRUE(rendered::AllOpaque(client));
     }
 }
@@ -164,7 +149,7 @@ TEST_F(ListBoxTest, SelectionChangeIsRepaintedByTheDialogAtOnce)
     ASSERT_EQ(1, SendMessageW(m_list, LB_GETCURSEL, 0, 0));
     EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
     glasstest::Pixels client = glasstest::CaptureClient(m_list);
-    EXPECT_EQ(0, SmearLeft(client));
+    EXPECT_EQ(0, rendered::MarkerPixels(client));
     EXPECT_TRUE(rendered::AllOpaque(client));
 }
 

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
@@ -13,23 +12,10 @@
 
 #include "aerosubc.h"
 #include "glasstest.h"
+// GDI+ for the process, started for the library's primitives.
+#include "renderer_fixture.h"
 
 namespace rendered {
-
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-
-inline ::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
 // One message sent to a control, for tables of cases.
 struct SentMessage {
@@ -269,20 +255,36 @@ inline int RingSize(const glasstest::Pixels &pixels)
     return 2 * pixels.width + 2 * (pixels.height - 2);
 }
 
-// Covers a control's window rectangle in its parent with a colour nothing
-// draws, then repaints its frame and client area and reads it back: what
-// still has that colour was not painted.
+// A colour that nothing draws, painted straight onto a window: what still
+// has it afterwards was not repainted.
+const UINT32 kMarkerRgb = 0x00FF00FF;
+
+inline void PaintMarker(HWND window, const RECT *rect)
+{
+    HDC dc = GetDC(window);
+    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+inline int MarkerPixels(const glasstest::Pixels &pixels)
+{
+    int left = 0;
+    for (UINT32 pixel : pixels.data)
+        left += (pixel & 0x00FFFFFF) == kMarkerRgb;
+    return left;
+}
+
+// Covers a control's window rectangle in its parent with the marker, then
+// repaints its frame and client area and reads it back.
 inline glasstest::Pixels SmearedAndRepainted(HWND control)
 {
     RECT rect;
     GetWindowRect(control, &rect);
     HWND parent = GetParent(control);
     ScreenRectToClient(parent, &rect);
-    HDC dc = GetDC(parent);
-    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-    ReleaseDC(parent, dc);
+    PaintMarker(parent, &rect);
     RedrawWindow(control, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     glasstest::PumpUntilIdle();
     return glasstest::CaptureControl(control);

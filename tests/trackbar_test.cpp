@@ -251,41 +251,61 @@ TEST_F(TrackbarTest, CompositionOffLooksAsWithoutTheLibrary)
     EXPECT_EQ(plain.data, glass.data);
 }
 
-// The main dialog's horizontal trackbar: both selection ends are interior
-// ticks, so the fill and the markers line up with the ticks for 12 and 14.
-TEST_F(TrackbarTest, MainHorizontalSelectionLinesUpWithItsTicks)
+// The main dialog's trackbars: both selection ends are interior ticks, so
+// the fill and the markers line up with the ticks for them (12 and 14 on the
+// horizontal one, 5 and 7 on the vertical one, whose drawing is the
+// horizontal one's transposed).
+TEST_F(TrackbarTest, MainDialogSelectionsLineUpWithTheirTicks)
 {
-    MakeGlassTrackbar(Horizontal(kMainHorizontal), 10, 15, 12, 14);
-    glasstest::Pixels pixels = Capture();
-    RECT thumb = ThumbRect(m_track);
-    UINT32 tick = TickArgb(m_track);
+    struct Case {
+        const char *name;
+        glasstest::ControlSpec spec;
+        int mn, mx, selStart, selEnd;
+        int thumbPart, otherThumbPart;
+    } cases[] = {
+        {"horizontal", Horizontal(kMainHorizontal), 10, 15, 12, 14, TKP_THUMB, TKP_THUMBTOP},
+        {"vertical", Vertical(kMainVertical), 0, 8, 5, 7, TKP_THUMBVERT, TKP_THUMBLEFT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool vertical = (c.spec.style & TBS_VERT) != 0;
+        MakeGlassTrackbar(c.spec, c.mn, c.mx, c.selStart, c.selEnd);
+        glasstest::Pixels pixels = Capture();
+        RECT thumb = ThumbRect(m_track);
+        UINT32 tick = TickArgb(m_track);
 
-    // Ticks on both sides at every value; at the selection's ends the
-    // markers take their place.
-    std::set<int> ticks = TickColumns(m_track, Range(10, 15, {12, 14}));
-    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, false, tick, kBefore));
-    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, false, tick, kAfter));
+        // Ticks on both sides at every value; at the selection's ends the
+        // markers take their place.
+        std::set<int> ticks = TickColumns(m_track, Range(c.mn, c.mx, {c.selStart, c.selEnd}));
+        EXPECT_EQ(ticks, PositionsOf(pixels, thumb, vertical, tick, kBefore));
+        EXPECT_EQ(ticks, PositionsOf(pixels, thumb, vertical, tick, kAfter));
 
-    int at12 = CentreAt(m_track, 12), at14 = CentreAt(m_track, 14);
-    std::set<int> blue = PositionsOf(pixels, thumb, false, kBlue, kAnywhere);
-    ASSERT_FALSE(blue.empty());
-    EXPECT_EQ(at12 + 1, *blue.begin());
-    EXPECT_EQ(at14 - 1, *blue.rbegin());
-    // Blue only within the channel's rows.
-    RECT channel = {};
-    SendMessageW(m_track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-    for (int y = 0; y < pixels.height; y++) {
-        for (int x = 0; x < pixels.width; x++) {
-            if (pixels.At(x, y) == kBlue) {
-                ASSERT_TRUE(y >= channel.top && y < channel.bottom) << x << "," << y;
+        int start = CentreAt(m_track, c.selStart), end = CentreAt(m_track, c.selEnd);
+        std::set<int> blue = PositionsOf(pixels, thumb, vertical, kBlue, kAnywhere);
+        ASSERT_FALSE(blue.empty());
+        EXPECT_EQ(start + 1, *blue.begin());
+        EXPECT_EQ(end - 1, *blue.rbegin());
+        // Blue only within the channel, across the track.
+        RECT channel = {};
+        SendMessageW(m_track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+        for (int y = 0; y < pixels.height; y++) {
+            for (int x = 0; x < pixels.width; x++) {
+                if (pixels.At(x, y) != kBlue)
+                    continue;
+                int across = vertical ? x : y;
+                int low = vertical ? channel.left : channel.top;
+                int high = vertical ? channel.right : channel.bottom;
+                ASSERT_TRUE(across >= low && across < high) << x << "," << y;
             }
         }
-    }
 
-    // The markers: a small triangle just outside each end, on both sides.
-    std::set<int> markers = {at12 - 2, at12 - 1, at12, at14, at14 + 1, at14 + 2};
-    EXPECT_EQ(markers, PositionsOf(pixels, thumb, false, kBlack, kBefore));
-    EXPECT_EQ(markers, PositionsOf(pixels, thumb, false, kBlack, kAfter));
+        // The markers: a small triangle just outside each end, on both sides.
+        std::set<int> markers = {start - 2, start - 1, start, end, end + 1, end + 2};
+        EXPECT_EQ(markers, PositionsOf(pixels, thumb, vertical, kBlack, kBefore));
+        EXPECT_EQ(markers, PositionsOf(pixels, thumb, vertical, kBlack, kAfter));
+        EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, c.thumbPart, c.otherThumbPart));
+        Close(m_dialog);
+    }
 }
 
 // Off the interior ticks (or without TBS_AUTOTICKS) a selection is placed in
@@ -372,28 +392,6 @@ TEST_F(TrackbarTest, WithoutAutoTicksOnlyTheEndTicks)
     EXPECT_EQ(TickColumns(m_track, {0, 10}), PositionsOf(pixels, thumb, false, tick, kAfter));
     EXPECT_TRUE(PositionsOf(pixels, thumb, false, tick, kBefore).empty());
     EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBBOTTOM, TKP_THUMBTOP));
-}
-
-// The main dialog's vertical trackbar: the same rules along y.
-TEST_F(TrackbarTest, MainVerticalIsTransposed)
-{
-    MakeGlassTrackbar(Vertical(kMainVertical), 0, 8, 5, 7);
-    glasstest::Pixels pixels = Capture();
-    RECT thumb = ThumbRect(m_track);
-    UINT32 tick = TickArgb(m_track);
-    std::set<int> ticks = TickColumns(m_track, Range(0, 8, {5, 7}));
-    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, true, tick, kBefore));
-    EXPECT_EQ(ticks, PositionsOf(pixels, thumb, true, tick, kAfter));
-
-    int at5 = CentreAt(m_track, 5), at7 = CentreAt(m_track, 7);
-    std::set<int> blue = PositionsOf(pixels, thumb, true, kBlue, kAnywhere);
-    ASSERT_FALSE(blue.empty());
-    EXPECT_EQ(at5 + 1, *blue.begin());
-    EXPECT_EQ(at7 - 1, *blue.rbegin());
-    std::set<int> markers = {at5 - 2, at5 - 1, at5, at7, at7 + 1, at7 + 2};
-    EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kBefore));
-    EXPECT_EQ(markers, PositionsOf(pixels, thumb, true, kBlack, kAfter));
-    EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMBVERT, TKP_THUMBLEFT));
 }
 
 // The channel and the both-sides thumb, which Wine's theme draws without
