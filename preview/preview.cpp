@@ -1,0 +1,226 @@
+// vitrelle-preview: shows any dialog of any module on glass.
+//
+//   vitrelle-preview MODULE DIALOG-ID
+//
+// MODULE (an .exe or .dll) is mapped as a data and image-resource file only;
+// none of its code runs. DIALOG-ID is a number (decimal, 0x hex or #n) or a
+// resource name. The dialog runs with a plain dialog procedure that turns it
+// into glass through SubclassDialogForGlass with every class, and closes on
+// OK and Cancel.
+#include <windows.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <stdarg.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "dlgtmpl.h"
+#include "glass.h"
+#include "previewcodes.h"
+
+namespace {
+
+// Errors go to the standard error stream when there is one (a console or a
+// pipe), into a message box otherwise.
+void Report(const wchar_t *format, ...)
+{
+    wchar_t text[2048];
+    va_list args;
+    va_start(args, format);
+    vswprintf(text, sizeof(text) / sizeof(text[0]), format, args);
+    va_end(args);
+    std::wstring line = std::wstring(L"vitrelle-preview: ") + text + L"\n";
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err == NULL || err == INVALID_HANDLE_VALUE) {
+        MessageBoxW(NULL, text, L"vitrelle-preview", MB_OK | MB_ICONERROR);
+        return;
+    }
+    DWORD mode, written;
+    if (GetConsoleMode(err, &mode)) {
+        WriteConsoleW(err, line.c_str(), static_cast<DWORD>(line.size()), &written, NULL);
+        return;
+    }
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), NULL, 0, NULL, NULL);
+    if (bytes <= 0)
+        return;
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &utf8[0], bytes, NULL, NULL);
+    WriteFile(err, utf8.data(), static_cast<DWORD>(bytes), &written, NULL);
+}
+
+std::wstring SystemMessage(DWORD error)
+{
+    wchar_t *buffer = NULL;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  NULL, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, NULL);
+    std::wstring text = L"error " + std::to_wstring(error);
+    if (length && buffer) {
+        std::wstring message(buffer, length);
+        while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+            message.pop_back();
+        text += L": " + message;
+    }
+    if (buffer)
+        LocalFree(buffer);
+    return text;
+}
+
+// "102", "0x66" and "#102" name resource 102; anything else is a name.
+// FALSE for an empty name or a number outside 1..65535.
+BOOL ParseDialogId(const wchar_t *text, WORD *number, std::wstring *name)
+{
+    *number = 0;
+    name->clear();
+    if (!text || !*text)
+        return FALSE;
+    const wchar_t *digits = text[0] == L'#' ? text + 1 : text;
+    int base = 10;
+    if (digits[0] == L'0' && (digits[1] == L'x' || digits[1] == L'X')) {
+        digits += 2;
+        base = 16;
+    }
+    bool numeric = *digits != 0;
+    for (const wchar_t *p = digits; *p && numeric; ++p)
+        numeric = base == 16 ? iswxdigit(*p) != 0 : (*p >= L'0' && *p <= L'9');
+    if (numeric) {
+        unsigned long value = wcstoul(digits, NULL, base);
+        if (wcslen(digits) > 8 || value == 0 || value > 0xFFFF)
+            return FALSE;
+        *number = static_cast<WORD>(value);
+        return TRUE;
+    }
+    if (text[0] == L'#')
+        return FALSE;
+    *name = text;
+    return TRUE;
+}
+
+// The classes foreign templates may use: every common control, and the
+// rich edit controls of each version, from the system directory only.
+void RegisterControlClasses()
+{
+    INITCOMMONCONTROLSEX icc = { sizeof(icc),
+                                 ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES |
+                                     ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_NATIVEFNTCTL_CLASS |
+                                     ICC_STANDARD_CLASSES | ICC_LINK_CLASS };
+    InitCommonControlsEx(&icc);
+    static const wchar_t *const richEdits[] = { L"riched32.dll", L"riched20.dll", L"msftedit.dll" };
+    for (const wchar_t *dll : richEdits)
+        LoadLibraryExW(dll, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+struct PreviewState {
+    const wchar_t *title;
+    BOOL glass;
+    DWORD glassError;
+};
+
+INT_PTR CALLBACK PreviewDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        PreviewState *state = reinterpret_cast<PreviewState *>(lParam);
+        state->glass = SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0);
+        state->glassError = state->glass ? 0 : GetLastError();
+        if (GetWindowTextLengthW(dialog) == 0)
+            SetWindowTextW(dialog, state->title);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId)
+{
+    WORD number;
+    std::wstring name;
+    if (!ParseDialogId(dialogId, &number, &name)) {
+        Report(L"\"%ls\" is not a dialog id (a number from 1 to 65535, or a resource name)", dialogId);
+        return PREVIEW_EXIT_USAGE;
+    }
+    const wchar_t *resource = number ? MAKEINTRESOURCEW(number) : name.c_str();
+
+    HMODULE module = LoadLibraryExW(modulePath, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) {
+        DWORD error = GetLastError();
+        Report(L"cannot load the module %ls (%ls)", modulePath, SystemMessage(error).c_str());
+        return PREVIEW_EXIT_NO_MODULE;
+    }
+    int status = PREVIEW_EXIT_OK;
+    HRSRC found = FindResourceW(module, resource, MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+    HGLOBAL loaded = found ? LoadResource(module, found) : NULL;
+    const BYTE *data = loaded ? static_cast<const BYTE *>(LockResource(loaded)) : NULL;
+    DWORD size = found ? SizeofResource(module, found) : 0;
+    DIALOGTEMPLATEINFO info;
+    std::vector<std::wstring> missing;
+    if (!data || !size) {
+        Report(L"the module %ls has no dialog %ls", modulePath, dialogId);
+        status = PREVIEW_EXIT_NO_DIALOG;
+    } else if (!ReadDialogTemplate(data, size, &info)) {
+        Report(L"dialog %ls of %ls cannot be created: its template is damaged", dialogId, modulePath);
+        status = PREVIEW_EXIT_CANNOT_CREATE;
+    } else if (!(missing = FindMissingClasses(info)).empty()) {
+        std::wstring list;
+        for (const std::wstring &m : missing)
+            list += (list.empty() ? L"\"" : L", \"") + m + L"\"";
+        Report(L"dialog %ls of %ls cannot be created: no such window class here: %ls", dialogId, modulePath,
+               list.c_str());
+        status = PREVIEW_EXIT_UNKNOWN_CLASS;
+    } else {
+        std::vector<BYTE> shown = MakeTopLevelTemplate(data, size, info);
+        std::wstring title = L"Preview of dialog " + std::wstring(dialogId);
+        PreviewState state = { title.c_str(), FALSE, 0 };
+        SetLastError(0);
+        INT_PTR result = DialogBoxIndirectParamW(module, reinterpret_cast<const DLGTEMPLATE *>(shown.data()), NULL,
+                                                 PreviewDialogProc, reinterpret_cast<LPARAM>(&state));
+        if (result == -1 || result == 0) {
+            DWORD error = GetLastError();
+            Report(L"dialog %ls of %ls cannot be created (%ls)", dialogId, modulePath, SystemMessage(error).c_str());
+            status = PREVIEW_EXIT_CANNOT_CREATE;
+        } else if (!state.glass) {
+            Report(L"dialog %ls was shown without glass: SubclassDialogForGlass failed (%ls)", dialogId,
+                   SystemMessage(state.glassError).c_str());
+        }
+    }
+    FreeLibrary(module);
+    return status;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+{
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 3) {
+        Report(L"usage: vitrelle-preview MODULE DIALOG-ID\n"
+               L"  MODULE     an .exe or .dll whose dialog resource is shown (its code never runs)\n"
+               L"  DIALOG-ID  the dialog's resource id: a number (102, 0x66, #102) or a name");
+        if (argv)
+            LocalFree(argv);
+        return PREVIEW_EXIT_USAGE;
+    }
+    RegisterControlClasses();
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::Status gdiplus = Gdiplus::GdiplusStartup(&gdiplusToken, &input, NULL);
+    int status = RunPreview(argv[1], argv[2]);
+    if (gdiplus == Gdiplus::Ok)
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+    LocalFree(argv);
+    return status;
+}
