@@ -1,0 +1,435 @@
+// vitrelle-gallery: pictures of glass dialogs, taken by the testbed's
+// composition stand-in inside the program that shows them.
+//
+//   vitrelle-gallery --demo VITRELLE.EXE --out DIR
+//       The demo's four dialogs, each with composition on and off:
+//       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png and DIR\index.html.
+//   vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR -- MODULE DIALOG-ID
+//       One dialog of any module through the preview:
+//       DIR\preview-<id>.png (glass) and DIR\preview-<id>-plain.png.
+//
+// Options: --settle MS (time given to a dialog to paint, default 1500),
+// --timeout MS (for each window to appear, default 20000).
+// Prints the path of each file written.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "testbed.h"
+
+namespace {
+
+struct Options {
+    std::wstring demo;
+    std::wstring preview;
+    std::wstring out;
+    std::vector<std::wstring> previewArguments;
+    DWORD settle = 1500;
+    DWORD timeout = 20000;
+};
+
+void Usage()
+{
+    fwprintf(stderr, L"usage: vitrelle-gallery --demo VITRELLE.EXE --out DIR [--settle MS] [--timeout MS]\n"
+                     L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR [--settle MS]\n"
+                     L"                        [--timeout MS] -- MODULE DIALOG-ID\n");
+}
+
+bool ParseOptions(int argc, wchar_t **argv, Options *options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const wchar_t *a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (wcscmp(a, L"--") == 0) {
+            for (++i; i < argc; ++i)
+                options->previewArguments.push_back(argv[i]);
+        } else if (hasValue && wcscmp(a, L"--demo") == 0) {
+            options->demo = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--preview") == 0) {
+            options->preview = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--out") == 0) {
+            options->out = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--settle") == 0) {
+            options->settle = wcstoul(argv[++i], NULL, 10);
+        } else if (hasValue && wcscmp(a, L"--timeout") == 0) {
+            options->timeout = wcstoul(argv[++i], NULL, 10);
+        } else {
+            return false;
+        }
+    }
+    if (options->out.empty() || options->demo.empty() == options->preview.empty())
+        return false;
+    return options->preview.empty() ? options->previewArguments.empty() : options->previewArguments.size() == 2;
+}
+
+void AppendArgument(std::wstring &command, const std::wstring &argument)
+{
+    if (!command.empty())
+        command += L' ';
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+        command += argument;
+        return;
+    }
+    command += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+        } else {
+            if (c == L'"')
+                command.append(backslashes + 1, L'\\');
+            backslashes = 0;
+        }
+        command += c;
+    }
+    command.append(backslashes, L'\\');
+    command += L'"';
+}
+
+// ---- The program under test -------------------------------------------------
+class Program {
+public:
+    Program() : m_process(NULL), m_pid(0) {}
+    ~Program()
+    {
+        if (m_process)
+            CloseHandle(m_process);
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    bool Start(const std::wstring &exe, const std::vector<std::wstring> &arguments)
+    {
+        std::wstring command;
+        AppendArgument(command, exe);
+        for (const std::wstring &a : arguments)
+            AppendArgument(command, a);
+        SetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", L"1");
+        SetEnvironmentVariableW(L"VITRELLE_TESTBED_COMPOSITION", NULL);
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(NULL, &command[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi)) {
+            fwprintf(stderr, L"vitrelle-gallery: cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
+            return false;
+        }
+        CloseHandle(pi.hThread);
+        m_process = pi.hProcess;
+        m_pid = pi.dwProcessId;
+        return true;
+    }
+
+    bool Exited(DWORD waitMs = 0) const { return WaitForSingleObject(m_process, waitMs) == WAIT_OBJECT_0; }
+    DWORD ExitCode() const
+    {
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(m_process, &code);
+        return code;
+    }
+    DWORD Pid() const { return m_pid; }
+
+    HWND Server() const
+    {
+        WCHAR title[32];
+        swprintf(title, 32, L"%lu", static_cast<unsigned long>(m_pid));
+        return FindWindowExW(HWND_MESSAGE, NULL, TESTBED_SERVER_CLASS, title);
+    }
+
+    // The program's visible, enabled top-level windows.
+    std::vector<HWND> Windows() const
+    {
+        Search search = { m_pid, {} };
+        EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
+        return search.windows;
+    }
+
+    // Waits for a visible, enabled top-level window other than except, and
+    // for the testbed's server; NULL on time-out or when the program ends.
+    HWND WaitForWindow(HWND except, DWORD timeout) const
+    {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < timeout) {
+            for (HWND window : Windows())
+                if (window != except && Server())
+                    return window;
+            if (Exited(50))
+                return NULL;
+        }
+        return NULL;
+    }
+
+    bool WaitForClose(HWND window, DWORD timeout) const
+    {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < timeout) {
+            if (!IsWindow(window) || !IsWindowVisible(window))
+                return true;
+            if (Exited(50))
+                return true;
+        }
+        return false;
+    }
+
+    void Stop(HWND mainWindow)
+    {
+        if (!m_process || Exited())
+            return;
+        if (mainWindow && IsWindow(mainWindow))
+            PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (!Exited(5000)) {
+            fwprintf(stderr, L"vitrelle-gallery: the program did not end; terminating it\n");
+            TerminateProcess(m_process, 1);
+            WaitForSingleObject(m_process, 5000);
+        }
+    }
+
+private:
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> windows;
+    };
+    static BOOL CALLBACK Collect(HWND window, LPARAM param)
+    {
+        Search *search = reinterpret_cast<Search *>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == search->pid && IsWindowVisible(window) && IsWindowEnabled(window))
+            search->windows.push_back(window);
+        return TRUE;
+    }
+
+    HANDLE m_process;
+    DWORD m_pid;
+};
+
+// Lets the window's thread finish what it is doing and paint: its sent
+// messages are answered, then posted ones (deferred redraws) get time.
+void Settle(HWND window, DWORD ms)
+{
+    DWORD_PTR result;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+    Sleep(ms);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+bool Request(HWND server, ULONG_PTR kind, TestbedRequest *request)
+{
+    COPYDATASTRUCT data = { kind, sizeof(*request), request };
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                               &result) &&
+           result;
+}
+
+bool SetComposition(const Program &program, HWND window, bool enabled, DWORD settle)
+{
+    TestbedRequest request = {};
+    request.value = enabled ? 1 : 0;
+    if (!Request(program.Server(), TESTBED_COPYDATA_COMPOSITION, &request)) {
+        fwprintf(stderr, L"vitrelle-gallery: the composition switch failed\n");
+        return false;
+    }
+    Settle(window, settle);
+    return true;
+}
+
+bool Capture(const Program &program, HWND window, const std::wstring &path)
+{
+    TestbedRequest request = {};
+    request.window = static_cast<ULONGLONG>(reinterpret_cast<ULONG_PTR>(window));
+    if (path.size() >= MAX_PATH) {
+        fwprintf(stderr, L"vitrelle-gallery: path too long: %ls\n", path.c_str());
+        return false;
+    }
+    wcscpy(request.pngPath, path.c_str());
+    if (!Request(program.Server(), TESTBED_COPYDATA_CAPTURE, &request)) {
+        fwprintf(stderr, L"vitrelle-gallery: the capture of %ls failed\n", path.c_str());
+        return false;
+    }
+    wprintf(L"%ls\n", path.c_str());
+    return true;
+}
+
+// The window with composition on, then off; composition is on again after.
+bool CapturePair(const Program &program, HWND window, const std::wstring &glassPath, const std::wstring &plainPath,
+                 DWORD settle)
+{
+    bool ok = Capture(program, window, glassPath);
+    ok = SetComposition(program, window, false, settle) && ok;
+    ok = Capture(program, window, plainPath) && ok;
+    ok = SetComposition(program, window, true, settle) && ok;
+    return ok;
+}
+
+std::wstring FullPath(const std::wstring &path)
+{
+    WCHAR full[MAX_PATH];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, NULL);
+    return length > 0 && length < MAX_PATH ? std::wstring(full, length) : path;
+}
+
+std::wstring Join(const std::wstring &folder, const std::wstring &name)
+{
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
+        return folder + L"\\" + name;
+    return folder + name;
+}
+
+// ---- The demo's gallery -------------------------------------------------------
+struct GalleryDialog {
+    const wchar_t *file;    // file name stem
+    const wchar_t *name;    // shown on the page
+    WORD button;            // the main dialog's button that opens it; 0: the main dialog
+};
+
+const GalleryDialog GALLERY[] = {
+    { L"main", L"Main dialog", 0 },
+    { L"monthcal", L"Month calendar", 1006 },
+    { L"richedit", L"Rich edit", 1036 },
+    { L"mixed", L"Mixed controls", 1026 },
+};
+
+bool WriteIndex(const std::wstring &path)
+{
+    FILE *file = _wfopen(path.c_str(), L"wb");
+    if (!file) {
+        fwprintf(stderr, L"vitrelle-gallery: cannot write %ls\n", path.c_str());
+        return false;
+    }
+    fputs("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+          "<title>Vitrelle glass gallery</title>\n<style>\n"
+          "body { font-family: sans-serif; background: #f4f4f4; color: #222; margin: 2em; }\n"
+          "table { border-collapse: collapse; }\n"
+          "th, td { padding: 0.6em 1em; text-align: left; vertical-align: top; }\n"
+          "td img { display: block; border: 1px solid #bbb; }\n"
+          "</style>\n</head>\n<body>\n<h1>Vitrelle glass gallery</h1>\n"
+          "<p>Each demo dialog as the desktop composes it, with desktop composition on and off.</p>\n"
+          "<table>\n<tr><th>Dialog</th><th>Composition on</th><th>Composition off</th></tr>\n",
+          file);
+    for (const GalleryDialog &d : GALLERY) {
+        char stem[64];
+        WideCharToMultiByte(CP_UTF8, 0, d.file, -1, stem, sizeof(stem), NULL, NULL);
+        char name[128];
+        WideCharToMultiByte(CP_UTF8, 0, d.name, -1, name, sizeof(name), NULL, NULL);
+        fprintf(file,
+                "<tr><th>%s</th><td><img src=\"%s-glass.png\" alt=\"%s, composition on\"></td>"
+                "<td><img src=\"%s-plain.png\" alt=\"%s, composition off\"></td></tr>\n",
+                name, stem, name, stem, name);
+    }
+    fputs("</table>\n</body>\n</html>\n", file);
+    bool ok = fclose(file) == 0;
+    if (ok)
+        wprintf(L"%ls\n", path.c_str());
+    return ok;
+}
+
+int RunGallery(const Options &options)
+{
+    std::wstring out = FullPath(options.out);
+    CreateDirectoryW(out.c_str(), NULL);
+    Program program;
+    if (!program.Start(options.demo, {}))
+        return 1;
+    HWND main = program.WaitForWindow(NULL, options.timeout);
+    if (!main) {
+        fwprintf(stderr, L"vitrelle-gallery: %ls\n",
+                 program.Exited() ? L"the demo ended before its dialog appeared"
+                                  : L"no dialog with a testbed server appeared (is the testbed's dwmapi.dll "
+                                    L"installed?)");
+        program.Stop(NULL);
+        return 1;
+    }
+    Settle(main, options.settle);
+    bool ok = SetComposition(program, main, true, 0);
+    for (const GalleryDialog &d : GALLERY) {
+        std::wstring glass = Join(out, std::wstring(d.file) + L"-glass.png");
+        std::wstring plain = Join(out, std::wstring(d.file) + L"-plain.png");
+        if (!d.button) {
+            ok = CapturePair(program, main, glass, plain, options.settle / 2) && ok;
+            continue;
+        }
+        HWND button = GetDlgItem(main, d.button);
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(d.button, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        HWND dialog = program.WaitForWindow(main, options.timeout);
+        if (!dialog) {
+            fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not appear\n", d.name);
+            ok = false;
+            break;
+        }
+        Settle(dialog, options.settle);
+        ok = CapturePair(program, dialog, glass, plain, options.settle / 2) && ok;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (!program.WaitForClose(dialog, options.timeout)) {
+            fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not close\n", d.name);
+            ok = false;
+            break;
+        }
+        Settle(main, 200);
+    }
+    ok = WriteIndex(Join(out, L"index.html")) && ok;
+    program.Stop(main);
+    return ok ? 0 : 1;
+}
+
+// ---- One dialog through the preview -----------------------------------------
+std::wstring FileSafe(const std::wstring &text)
+{
+    std::wstring safe;
+    for (wchar_t c : text)
+        safe += (iswalnum(c) || c == L'-' || c == L'_') ? c : L'_';
+    return safe;
+}
+
+int RunPreview(const Options &options)
+{
+    std::wstring out = FullPath(options.out);
+    CreateDirectoryW(out.c_str(), NULL);
+    Program program;
+    if (!program.Start(options.preview, options.previewArguments))
+        return 1;
+    HWND dialog = program.WaitForWindow(NULL, options.timeout);
+    if (!dialog) {
+        if (program.Exited(1000)) {
+            fwprintf(stderr, L"vitrelle-gallery: the preview ended with exit code %lu and showed no dialog\n",
+                     program.ExitCode());
+            DWORD code = program.ExitCode();
+            return code ? static_cast<int>(code) : 1;
+        }
+        fwprintf(stderr, L"vitrelle-gallery: the preview showed no dialog with a testbed server\n");
+        program.Stop(NULL);
+        return 1;
+    }
+    Settle(dialog, options.settle);
+    std::wstring stem = L"preview-" + FileSafe(options.previewArguments[1]);
+    bool ok = SetComposition(program, dialog, true, 0);
+    ok = CapturePair(program, dialog, Join(out, stem + L".png"), Join(out, stem + L"-plain.png"), options.settle / 2) &&
+         ok;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!program.Exited(options.timeout)) {
+        fwprintf(stderr, L"vitrelle-gallery: the preview did not close on Cancel\n");
+        program.Stop(NULL);
+        return 1;
+    }
+    if (program.ExitCode() != 0) {
+        fwprintf(stderr, L"vitrelle-gallery: the preview ended with exit code %lu\n", program.ExitCode());
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        Usage();
+        return 2;
+    }
+    return options.demo.empty() ? RunPreview(options) : RunGallery(options);
+}
