@@ -1,27 +1,85 @@
 #!/usr/bin/env bash
-# Builds the demo and runs it under Wine: on the user's display when there is
-# one; otherwise under Xvfb, saving a screenshot whose path it prints.
+# The main job.
+#   scripts/run.sh                     on the user's display: the demo, to click
+#                                      through; without one: the glass gallery
+#                                      (the four demo dialogs with composition
+#                                      on and off, and index.html), paths printed
+#   scripts/run.sh MODULE DIALOG-ID    that dialog of any .exe or .dll on glass:
+#                                      shown on the display, or without one its
+#                                      snapshot saved and its path printed
+# MODULE is a path on this machine or a Windows path (C:\windows\system32\...).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 [ -f "$VITRELLE_ROOT/scripts/standins.sh" ] && . "$VITRELLE_ROOT/scripts/standins.sh"
+
+usage() {
+  log "usage: scripts/run.sh [MODULE DIALOG-ID]"
+  exit 2
+}
+[ $# -eq 0 ] || [ $# -eq 2 ] || usage
+
+GALLERY_DIR=${VITRELLE_GALLERY_DIR:-$BUILD_DIR/gallery}
+
+# A module argument as Wine sees it: Windows paths and bare names (found on
+# Wine's search path) as they are, files of this machine through winepath.
+module_for_wine() {
+  local m="$1"
+  case "$m" in
+    [A-Za-z]:\\* | [A-Za-z]:/* | \\\\*) echo "$m"; return 0 ;;
+  esac
+  if [ -e "$m" ]; then
+    winepath -w "$(realpath "$m")" 2>/dev/null || die "cannot hand $m to Wine"
+    return 0
+  fi
+  case "$m" in
+    */*) die "module not found: $m" ;;
+  esac
+  echo "$m"
+}
+
+# The tools print Windows paths; these are the same files here.
+print_unix_paths() {
+  local line
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    [ -n "$line" ] || continue
+    winepath -u "$line" 2>/dev/null || echo "$line"
+  done
+}
 
 ensure_packages
 mkdir -p "$BUILD_DIR"
 build_project
 setup_wine_env
 trap cleanup_started EXIT
+
+preview="$BUILD_DIR/preview/vitrelle-preview.exe"
+gallery="$BUILD_DIR/testtools/gallery/vitrelle-gallery.exe"
+
 if [ -n "${DISPLAY:-}" ]; then
   ensure_display user
   start_wine
-  wine "$BUILD_DIR/demo/vitrelle.exe"
+  if [ $# -eq 2 ]; then
+    module=$(module_for_wine "$1")
+    wine "$preview" "$module" "$2"
+  else
+    wine "$BUILD_DIR/demo/vitrelle.exe"
+  fi
   exit 0
 fi
+
 ensure_display xvfb
 start_wine
-out="$BUILD_DIR/screenshots"
-mkdir -p "$out"
-if declare -F take_screenshots >/dev/null; then
-  take_screenshots "$out"
-else
-  die "no screenshot tool built"
+[ -f "$gallery" ] || die "gallery tool not built: $gallery"
+mkdir -p "$GALLERY_DIR"
+out=$(winepath -w "$GALLERY_DIR" 2>/dev/null) || die "cannot hand $GALLERY_DIR to Wine"
+if [ $# -eq 2 ]; then
+  module=$(module_for_wine "$1")
+  wine "$gallery" --preview "$(winepath -w "$preview")" --out "$out" -- "$module" "$2" | print_unix_paths \
+    || die "the preview of dialog $2 of $1 failed"
+  exit 0
 fi
+rm -f "$GALLERY_DIR"/*-glass.png "$GALLERY_DIR"/*-plain.png "$GALLERY_DIR"/index.html
+wine "$gallery" --demo "$(winepath -w "$BUILD_DIR/demo/vitrelle.exe")" --out "$out" | print_unix_paths \
+  || die "the gallery failed"
+log "gallery: open $GALLERY_DIR/index.html"
