@@ -444,10 +444,11 @@ TEST_F(TrackbarTest, ThumbStateNeverPressed)
     // and cursor stayed as arranged.
     auto expectState = [&](const char *what, int state, bool focused, bool onThumb) {
         SCOPED_TRACE(what);
-        for (int attempt = 0; attempt < 5; attempt++) {
+        for (int attempt = 0; attempt < 40; attempt++) {
             SetForegroundWindow(m_dialog);
             if (GetCapture() != m_track)
                 SetFocus(focused ? m_track : GetDlgItem(m_dialog, IDOK));
+            glasstest::PumpUntilIdle();
             if (onThumb) {
                 POINT p = thumbCentre();
                 ClientToScreen(m_track, &p);
@@ -455,10 +456,16 @@ TEST_F(TrackbarTest, ThumbStateNeverPressed)
             } else {
                 ParkCursor();
             }
-            glasstest::PumpUntilIdle();
-            glasstest::Pixels pixels = Capture();
-            if ((GetFocus() == m_track) != focused || cursorOnThumb() != onThumb)
+            // The paint decides the look from the cursor at once; judge it
+            // only if nothing moved meanwhile.
+            InvalidateRect(m_track, NULL, TRUE);
+            UpdateWindow(m_track);
+            bool held = (GetFocus() == m_track) == focused && cursorOnThumb() == onThumb;
+            glasstest::Pixels pixels = glasstest::CaptureClient(m_track);
+            if (!held) {
+                Sleep(attempt);
                 continue;
+            }
             EXPECT_EQ(state, ThumbStateDrawn(m_track, pixels, TKP_THUMBTOP));
             return;
         }
