@@ -31,9 +31,9 @@ struct TrackbarLayout {
     int rangeMax;
     const DWORD *tics;  // values of the interior ticks, or NULL
     int ticCount;       // TBM_GETNUMTICS: interior ticks and the two ends
-    int trackStart;     // the channel along the track, and the thumb's
-    int trackLength;    // length along it
-    int thumbLength;
+    int trackStart;     // where the channel starts along the track
+    int trackLength;    // the channel's length along the track
+    int thumbLength;    // the thumb's length along the track
     RECT selection;
     BOOL hasSelection;  // the selection lies within the range
     int selStart;       // selection ends along the track
