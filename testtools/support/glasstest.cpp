@@ -154,6 +154,27 @@ void PumpFor(DWORD ms)
 }
 
 // ---------------------------------------------------------------------------
+// The shared desktop
+
+DesktopLock::DesktopLock(DWORD timeoutMs)
+    : m_mutex(CreateMutexW(NULL, FALSE, L"VitrelleTestbedDesktop")), m_held(false)
+{
+    if (m_mutex) {
+        DWORD wait = WaitForSingleObject(m_mutex, timeoutMs);
+        // An abandoned lock (its holder crashed) is ours now.
+        m_held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+}
+
+DesktopLock::~DesktopLock()
+{
+    if (m_held)
+        ReleaseMutex(m_mutex);
+    if (m_mutex)
+        CloseHandle(m_mutex);
+}
+
+// ---------------------------------------------------------------------------
 // Pixels
 
 Pixels CaptureClient(HWND window, const RECT *rect)

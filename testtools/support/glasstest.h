@@ -43,6 +43,27 @@ BOOL PumpUntilIdle(DWORD maxMs = 2000);
 // Pumps for the given time at least.
 void PumpFor(DWORD ms);
 
+// ---- The shared desktop ----------------------------------------------------
+// The cursor, the foreground window and the focus are shared by every test
+// program running on the display at the same time. A test that sets them
+// and depends on them holds a DesktopLock for as long as it does: the lock
+// (a named mutex of the Wine session) lets one such test run at a time
+// across all test processes. Tests that do not hold it must not depend on
+// the cursor or on which window is in the foreground.
+class DesktopLock {
+public:
+    explicit DesktopLock(DWORD timeoutMs = 60000);
+    ~DesktopLock();
+    DesktopLock(const DesktopLock &) = delete;
+    DesktopLock &operator=(const DesktopLock &) = delete;
+    // FALSE when the time-out passed first.
+    bool Held() const { return m_held; }
+
+private:
+    HANDLE m_mutex;
+    bool m_held;
+};
+
 // ---- Pixels ---------------------------------------------------------------
 // 32-bit BGRA pixels, top-down, alpha included (0xAARRGGBB as UINT32).
 struct Pixels {
