@@ -14,6 +14,7 @@
 
 #include <stdarg.h>
 #include <wchar.h>
+#include <wctype.h>
 
 #include <string>
 #include <vector>
