@@ -61,8 +61,14 @@ inline HWND CreateDialogWith(const glasstest::ControlSpec &spec)
 
 class GlassControlTest : public ::testing::Test {
 protected:
+    // The controls' look depends on the shared cursor and foreground: the
+    // whole test, clean-up included, holds the desktop. Other test programs
+    // queue for it, hence the long wait.
+    glasstest::DesktopLock m_desktop{240000};
+
     void SetUp() override
     {
+        ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
         INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_INTERNET_CLASSES};
         InitCommonControlsEx(&init);
         glasstest::ResetTestbed();

@@ -27,8 +27,14 @@ struct SentMessage {
 
 class RenderedControlTest : public ::testing::Test {
 protected:
+    // The controls' look depends on the shared cursor and foreground: the
+    // whole test, clean-up included, holds the desktop. Other test programs
+    // queue for it, hence the long wait.
+    glasstest::DesktopLock m_desktop{240000};
+
     void SetUp() override
     {
+        ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
         INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&init);
         glasstest::ResetTestbed();

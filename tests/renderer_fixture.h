@@ -79,8 +79,14 @@ private:
 
 class RendererTest : public ::testing::Test {
 protected:
+    // The controls' look depends on the shared cursor and foreground: the
+    // whole test, clean-up included, holds the desktop. Other test programs
+    // queue for it, hence the long wait.
+    glasstest::DesktopLock m_desktop{240000};
+
     void SetUp() override
     {
+        ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
         glasstest::ResetTestbed();
         // Away from every dialog, so that no control paints hot.
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
