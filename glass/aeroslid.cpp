@@ -192,57 +192,6 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
     }
 }
 
-// Draws a theme part onto the transparent buffer. A part drawn from a picture
-// without alpha (Wine's built-in theme draws the channel and the both-sides
-// thumbs so) would leave alpha 0, clear glass, under its pixels: such a part
-// is drawn into a surface of its own first and its pixels made opaque. A part
-// with alpha is blended as the theme would blend it.
-static void DrawPartOnGlass(const ThemeBinding *binding, HTHEME theme, HDC dc, int part, int state,
-                            const RECT *rect)
-{
-    int w = rect->right - rect->left;
-    int h = rect->bottom - rect->top;
-    if (w <= 0 || h <= 0)
-        return;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = NULL;
-    HDC surface = CreateCompatibleDC(dc);
-    HBITMAP bitmap = surface ? CreateDIBSection(surface, &info, DIB_RGB_COLORS, &bits, NULL, 0) : NULL;
-    if (!bitmap) {
-        if (surface)
-            DeleteDC(surface);
-        binding->DrawThemeBackground(theme, dc, part, state, rect, NULL);
-        return;
-    }
-    HGDIOBJ previous = SelectObject(surface, bitmap);
-    RECT local = {0, 0, w, h};
-    binding->DrawThemeBackground(theme, surface, part, state, &local, NULL);
-    GdiFlush();
-
-    UINT32 *pixels = static_cast<UINT32 *>(bits);
-    size_t count = size_t(w) * size_t(h);
-    BOOL hasAlpha = FALSE;
-    for (size_t i = 0; i < count && !hasAlpha; i++)
-        hasAlpha = (pixels[i] >> 24) != 0;
-    if (!hasAlpha) {
-        for (size_t i = 0; i < count; i++) {
-            if (pixels[i])
-                pixels[i] |= 0xFF000000;
-        }
-    }
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, rect->left, rect->top, w, h, surface, 0, 0, w, h, blend);
-    SelectObject(surface, previous);
-    DeleteObject(bitmap);
-    DeleteDC(surface);
-}
-
 static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding *binding,
                          LONG_PTR style, const RECT *client)
 {
@@ -288,8 +237,8 @@ static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding 
         TransposeRect(&layout.selection);
     }
 
-    DrawPartOnGlass(binding, theme, dc, layout.vertical ? TKP_TRACKVERT : TKP_TRACK, TRS_NORMAL,
-                    &layout.channel);
+    binding->DrawThemeBackground(theme, dc, layout.vertical ? TKP_TRACKVERT : TKP_TRACK, TRS_NORMAL,
+                                 &layout.channel, NULL);
     if ((style & TBS_ENABLESELRANGE) && layout.hasSelection)
         FillRectSolid(&layout.selection, dc, SELECTION_FILL_ARGB);
 
@@ -321,8 +270,8 @@ static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding 
         stateIndex = 2;
     if (disabled)
         stateIndex = 3;
-    DrawPartOnGlass(binding, theme, dc, g_thumbParts[layout.vertical ? 1 : 0][shape],
-                    g_thumbStates[stateIndex], &thumb);
+    binding->DrawThemeBackground(theme, dc, g_thumbParts[layout.vertical ? 1 : 0][shape],
+                                 g_thumbStates[stateIndex], &thumb, NULL);
 }
 
 static void PaintTrackbar(HWND control, const SubclassRecord *record)

@@ -511,11 +511,82 @@ TEST_F(TestbedTheme, GlassTextClassDrawsCompositedTextInItsColour)
     UX(CloseThemeData)(theme);
 }
 
+// ---- Theme parts keep their alpha on 32-bit surfaces ---------------------
+
+// The check box glyph drawn into a cleared 32-bit surface: where it shows,
+// its pixels carry alpha (premultiplied colour); everywhere else the surface
+// stays clear, whatever the viewport, clip rectangle or clipping region.
+TEST_F(TestbedTheme, CheckBoxGlyphKeepsItsAlphaOnA32BitSurface)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    SIZE size = {};
+    ASSERT_EQ(S_OK, UX(GetThemePartSize)(theme, NULL, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, NULL, TS_TRUE, &size));
+    ASSERT_GT(size.cx, 4);
+    ASSERT_GT(size.cy, 4);
+    const RECT glyph = { 10, 12, 10 + size.cx, 12 + size.cy };  // in the surface's pixels
+    const RECT upperLeft = { 0, 0, 10 + size.cx / 2, 12 + size.cy / 2 };
+    struct Case {
+        const char *name;
+        POINT origin;     // viewport origin
+        bool clipRect;    // upperLeft as the clip rectangle
+        bool clipRegion;  // upperLeft as the clipping region
+    };
+    const Case cases[] = {
+        { "plain", { 0, 0 }, false, false },
+        { "viewport origin", { 7, -5 }, false, false },
+        { "clip rectangle", { 3, 4 }, true, false },
+        { "clipping region", { 0, 0 }, false, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface surface(48, 40, 0);
+        SetViewportOrgEx(surface.dc(), c.origin.x, c.origin.y, NULL);
+        RECT rect = glyph, clip = upperLeft;
+        OffsetRect(&rect, -c.origin.x, -c.origin.y);
+        OffsetRect(&clip, -c.origin.x, -c.origin.y);
+        if (c.clipRegion) {
+            HRGN region = CreateRectRgnIndirect(&upperLeft);  // device coordinates
+            SelectClipRgn(surface.dc(), region);
+            DeleteObject(region);
+        }
+        ASSERT_EQ(S_OK, UX(DrawThemeBackground)(theme, surface.dc(), BP_CHECKBOX, CBS_UNCHECKEDNORMAL, &rect,
+                                                 c.clipRect ? &clip : NULL));
+        RECT shown = glyph;
+        if (c.clipRect || c.clipRegion)
+            IntersectRect(&shown, &glyph, &upperLeft);
+        int outside = 0, translucentOrOpaque = 0, notPremultiplied = 0;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x) {
+                UINT32 p = surface.At(x, y);
+                POINT at = { x, y };
+                if (!PtInRect(&shown, at)) {
+                    outside += p != 0;
+                    continue;
+                }
+                BYTE a = BYTE(p >> 24);
+                translucentOrOpaque += a > 0;
+                for (int shift = 0; shift <= 16; shift += 8)
+                    notPremultiplied += BYTE(p >> shift) > a;
+            }
+        EXPECT_EQ(0, outside) << "pixels outside the glyph's shown part";
+        EXPECT_EQ(0, notPremultiplied);
+        int area = (shown.right - shown.left) * (shown.bottom - shown.top);
+        EXPECT_GT(translucentOrOpaque, area * 3 / 4);
+        // The border, on the left and the top edge (a third along, inside
+        // every case's shown part).
+        EXPECT_GT(surface.Alpha(glyph.left, glyph.top + size.cy / 3), 0);
+        EXPECT_GT(surface.Alpha(glyph.left + size.cx / 3, glyph.top), 0);
+    }
+    UX(CloseThemeData)(theme);
+}
+
 // ---- Wine's controls keep their look ------------------------------------
 
 const wchar_t BUTTON_PIXELS_VARIABLE[] = L"VITRELLE_TESTBED_PIXELS";
 
-// A push button and a check box printed by their own procedures. The edit
+// A push button and a check box printed by their own procedures, their
+// colours (into a 32-bit surface the completion adds the parts' alpha). The edit
 // takes the focus, so that neither button's look depends on which window of
 // the parallel tests is active or where the cursor is.
 glasstest::Pixels PushButtonPixels()
@@ -534,7 +605,7 @@ glasstest::Pixels PushButtonPixels()
         SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()), PRF_CLIENT | PRF_ERASEBKGND);
         for (int y = 0; y < client.bottom; ++y)
             for (int x = 0; x < client.right; ++x)
-                all.data.push_back(surface.At(x, y));
+                all.data.push_back(surface.At(x, y) & 0x00FFFFFF);
         all.width += client.right;
     }
     all.height = 1;

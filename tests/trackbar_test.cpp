@@ -102,9 +102,7 @@ std::vector<int> Range(int from, int to, std::set<int> skip = {})
     return values;
 }
 
-// A theme part drawn alone into a transparent surface of the thumb's size,
-// as it must show on glass: a part whose picture has no alpha at all (some
-// of Wine's theme) with its drawn pixels opaque.
+// A theme part drawn alone into a transparent surface of the thumb's size.
 glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb)
 {
     glasstest::Pixels pixels;
@@ -133,10 +131,6 @@ glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb
     pixels.height = h;
     const UINT32 *p = static_cast<const UINT32 *>(bits);
     pixels.data.assign(p, p + size_t(w) * size_t(h));
-    if (std::none_of(pixels.data.begin(), pixels.data.end(), [](UINT32 v) { return (v >> 24) != 0; })) {
-        for (UINT32 &v : pixels.data)
-            v = v ? (v | 0xFF000000) : 0;
-    }
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -1,7 +1,7 @@
 // Theme completion for the testbed: forwards every export to the platform's
 // own theme module (installed as uxtheme_wine.dll, see uxtheme.def) and
-// supplies what it lacks: buffered-paint alpha, theme bitmaps, composited
-// text with glow and the two theme classes of text on glass.
+// supplies what it lacks: buffered-paint alpha, theme parts and bitmaps with
+// alpha, composited text with glow and the two theme classes of text on glass.
 #include <windows.h>
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -389,24 +389,27 @@ HRESULT DrawCompositedText(HTHEME theme, HDC dc, int partId, int stateId, LPCWST
 }
 
 // ---------------------------------------------------------------------------
-// Theme bitmaps: the part drawn at its true size into a 32-bit DIB with
-// premultiplied alpha. The platform draws some parts without alpha, so the
-// part is drawn over black and over white: where the two differ the part is
+// Parts with alpha. The platform draws some parts without alpha, so a part
+// is drawn over black and over white: where the two differ the part is
 // translucent, where they agree it is opaque.
 
-bool DrawPartOver(HTHEME theme, HDC reference, int partId, int stateId, SIZE size, UINT32 background,
-                  std::vector<UINT32> &pixels)
+// Runs draw on a 32-bit surface the size of area, whose logical coordinates
+// are those of area, filled with background first.
+template <typename Draw>
+bool DrawOver(HDC reference, const RECT &area, UINT32 background, Draw draw, std::vector<UINT32> &pixels)
 {
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
     UINT32 *bits = NULL;
-    HBITMAP bitmap = CreateTopDownDib(reference, size.cx, size.cy, &bits);
+    HBITMAP bitmap = CreateTopDownDib(reference, width, height, &bits);
     HDC dc = CreateCompatibleDC(reference);
     bool ok = false;
     if (bitmap && dc) {
-        size_t count = size_t(size.cx) * size_t(size.cy);
+        size_t count = size_t(width) * size_t(height);
         std::fill(bits, bits + count, background);
         HGDIOBJ old = SelectObject(dc, bitmap);
-        RECT rect = { 0, 0, size.cx, size.cy };
-        ok = SUCCEEDED(PLATFORM(DrawThemeBackground)(theme, dc, partId, stateId, &rect, NULL));
+        SetViewportOrgEx(dc, -area.left, -area.top, NULL);
+        ok = draw(dc);
         GdiFlush();
         pixels.assign(bits, bits + count);
         SelectObject(dc, old);
@@ -418,21 +421,10 @@ bool DrawPartOver(HTHEME theme, HDC reference, int partId, int stateId, SIZE siz
     return ok;
 }
 
-HBITMAP RenderPartBitmap(HTHEME theme, int partId, int stateId)
+// Premultiplied pixels from the two passes: alpha from how much of the
+// background shows through, colour from the pass over black.
+void RecoverAlpha(const std::vector<UINT32> &overBlack, const std::vector<UINT32> &overWhite, UINT32 *out)
 {
-    SIZE size = {};
-    if (FAILED(PLATFORM(GetThemePartSize)(theme, NULL, partId, stateId, NULL, TS_TRUE, &size)) || size.cx <= 0 ||
-        size.cy <= 0)
-        return NULL;
-    HDC screen = GetDC(NULL);
-    std::vector<UINT32> overBlack, overWhite;
-    bool drawn = DrawPartOver(theme, screen, partId, stateId, size, 0x00000000, overBlack) &&
-                 DrawPartOver(theme, screen, partId, stateId, size, 0x00FFFFFF, overWhite);
-    UINT32 *bits = NULL;
-    HBITMAP bitmap = drawn ? CreateTopDownDib(screen, size.cx, size.cy, &bits) : NULL;
-    ReleaseDC(NULL, screen);
-    if (!bitmap)
-        return NULL;
     for (size_t i = 0; i < overBlack.size(); ++i) {
         UINT32 b = overBlack[i], w = overWhite[i];
         int spread = 0;
@@ -440,11 +432,99 @@ HBITMAP RenderPartBitmap(HTHEME theme, int partId, int stateId)
             spread += int((w >> shift) & 0xFF) - int((b >> shift) & 0xFF);
         int alpha = 255 - (spread + 1) / 3;
         alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-        UINT32 color = b & 0x00FFFFFF;
-        bits[i] = alpha == 0 ? 0 : (UINT32(alpha) << 24 | color);
+        UINT32 pixel = 0;
+        if (alpha != 0) {
+            pixel = UINT32(alpha) << 24;
+            for (int shift = 0; shift <= 16; shift += 8)
+                pixel |= UINT32(std::min(int((b >> shift) & 0xFF), alpha)) << shift;
+        }
+        out[i] = pixel;
     }
+}
+
+// Theme bitmaps: the part at its true size in a 32-bit DIB with
+// premultiplied alpha.
+HBITMAP RenderPartBitmap(HTHEME theme, int partId, int stateId)
+{
+    SIZE size = {};
+    if (FAILED(PLATFORM(GetThemePartSize)(theme, NULL, partId, stateId, NULL, TS_TRUE, &size)) || size.cx <= 0 ||
+        size.cy <= 0)
+        return NULL;
+    RECT rect = { 0, 0, size.cx, size.cy };
+    auto draw = [&](HDC dc) {
+        return SUCCEEDED(PLATFORM(DrawThemeBackground)(theme, dc, partId, stateId, &rect, NULL));
+    };
+    HDC screen = GetDC(NULL);
+    std::vector<UINT32> overBlack, overWhite;
+    bool drawn = DrawOver(screen, rect, 0x00000000, draw, overBlack) &&
+                 DrawOver(screen, rect, 0x00FFFFFF, draw, overWhite);
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = drawn ? CreateTopDownDib(screen, size.cx, size.cy, &bits) : NULL;
+    ReleaseDC(NULL, screen);
+    if (!bitmap)
+        return NULL;
+    RecoverAlpha(overBlack, overWhite, bits);
     GdiFlush();
     return bitmap;
+}
+
+// A DC that draws into a 32-bit DIB section in plain pixel coordinates, as
+// a buffered paint's: alpha there is the picture's.
+bool DrawsWithAlpha(HDC dc)
+{
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    DIBSECTION section = {};
+    if (!bitmap || GetObjectW(bitmap, sizeof(section), &section) != int(sizeof(section)) ||
+        section.dsBm.bmBitsPixel != 32)
+        return false;
+    XFORM transform = {};
+    bool identity = GetGraphicsMode(dc) != GM_ADVANCED ||
+                    (GetWorldTransform(dc, &transform) && transform.eM11 == 1.0f && transform.eM12 == 0.0f &&
+                     transform.eM21 == 0.0f && transform.eM22 == 1.0f && transform.eDx == 0.0f &&
+                     transform.eDy == 0.0f);
+    return identity && GetMapMode(dc) == MM_TEXT;
+}
+
+// Draws a part onto a DC that keeps alpha: the part with the alpha recovered
+// is blended over what the DC holds, inside rect, the clip rectangle and the
+// DC's clipping. forward(dc) draws the part on a DC; it alone is used where
+// alpha does not matter or nothing would show.
+template <typename Draw>
+HRESULT DrawPartKeepingAlpha(HDC dc, const RECT *rect, const RECT *clip, Draw forward)
+{
+    RECT area = {}, box = {};
+    if (!dc || !rect || !DrawsWithAlpha(dc) || !IntersectRect(&area, rect, rect) ||
+        (clip && !IntersectRect(&area, &area, clip)) || GetClipBox(dc, &box) == NULLREGION ||
+        !IntersectRect(&area, &area, &box))
+        return forward(dc);
+    HRESULT result = E_FAIL;
+    auto draw = [&](HDC surface) {
+        result = forward(surface);
+        return SUCCEEDED(result);
+    };
+    std::vector<UINT32> overBlack, overWhite;
+    if (!DrawOver(dc, area, 0x00000000, draw, overBlack))
+        return result;
+    if (!DrawOver(dc, area, 0x00FFFFFF, draw, overWhite))
+        return forward(dc);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = CreateTopDownDib(dc, width, height, &bits);
+    HDC source = bitmap ? CreateCompatibleDC(dc) : NULL;
+    if (!source) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        return forward(dc);
+    }
+    RecoverAlpha(overBlack, overWhite, bits);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    GdiAlphaBlend(dc, area.left, area.top, width, height, source, 0, 0, width, height, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(bitmap);
+    return result;
 }
 
 }  // namespace
@@ -567,6 +647,32 @@ extern "C" HRESULT WINAPI StandinDrawThemeText(HTHEME theme, HDC dc, int partId,
     }
     auto platform = PLATFORM(DrawThemeText);
     return platform ? platform(theme, dc, partId, stateId, text, length, flags, flags2, rect) : E_NOTIMPL;
+}
+
+extern "C" HRESULT WINAPI StandinDrawThemeBackground(HTHEME theme, HDC dc, int partId, int stateId, LPCRECT rect,
+                                                    LPCRECT clip)
+{
+    auto platform = PLATFORM(DrawThemeBackground);
+    if (!platform)
+        return E_NOTIMPL;
+    return DrawPartKeepingAlpha(dc, theme ? rect : NULL, clip, [&](HDC target) {
+        return platform(theme, target, partId, stateId, rect, clip);
+    });
+}
+
+extern "C" HRESULT WINAPI StandinDrawThemeBackgroundEx(HTHEME theme, HDC dc, int partId, int stateId, LPCRECT rect,
+                                                      const DTBGOPTS *options)
+{
+    auto platform = PLATFORM(DrawThemeBackgroundEx);
+    if (!platform)
+        return E_NOTIMPL;
+    // Only plain drawing, with or without a clip rectangle, goes by way of
+    // the alpha surfaces.
+    bool plain = !options || (options->dwSize == sizeof(DTBGOPTS) && (options->dwFlags & ~DTBG_CLIPRECT) == 0);
+    const RECT *clip = options && (options->dwFlags & DTBG_CLIPRECT) ? &options->rcClip : NULL;
+    return DrawPartKeepingAlpha(dc, theme && plain ? rect : NULL, clip, [&](HDC target) {
+        return platform(theme, target, partId, stateId, rect, options);
+    });
 }
 
 extern "C" HRESULT WINAPI StandinGetThemeBitmap(HTHEME theme, int partId, int stateId, int propId, ULONG flags,
