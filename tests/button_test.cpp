@@ -560,12 +560,8 @@ TEST_F(ButtonTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         { L"Button", L"Group", BS_GROUPBOX, 0, 10, 10, 80, 40, ID_FIRST },
         { L"Button", L"Owner", BS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST },
     };
-    for (const ControlSpec &c : cases) {
-        Pixels plain, glass;
-        CaptureWithAndWithoutLibrary(c, &plain, &glass);
-        ASSERT_FALSE(plain.Empty());
-        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for style 0x" << std::hex << c.style;
-    }
+    for (const ControlSpec &c : cases)
+        ExpectLooksAsWithoutLibrary(c);
 
     HWND dialog = Dialog({ cases[2] });
     HWND button = GetDlgItem(dialog, ID_FIRST);

@@ -264,13 +264,8 @@ TEST_F(ComboTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         { L"ComboBox", L"", CBS_DROPDOWNLIST, 0, 10, 10, 80, 60, ID_COMBO },
         { L"ComboBoxEx32", L"", CBS_DROPDOWN, 0, 10, 10, 80, 60, ID_COMBO },
     };
-    for (const ControlSpec &c : cases) {
-        Pixels plain, glass;
-        CaptureWithAndWithoutLibrary(c, &plain, &glass);
-        ASSERT_FALSE(plain.Empty());
-        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for " << (c.className[8] ? "extended " : "")
-                                              << "style 0x" << std::hex << c.style;
-    }
+    for (const ControlSpec &c : cases)
+        ExpectLooksAsWithoutLibrary(c);
 
     HWND dialog = Dialog({ cases[0] });
     HWND combo = GetDlgItem(dialog, ID_COMBO);

@@ -29,17 +29,7 @@ class DateTimeTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassPicker(DWORD style, glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog(PickerSpec(style));
-        if (!dialog)
-            return NULL;
-        HWND control = GetDlgItem(dialog, kPickerId);
-        SetPickerContent(control);
-        if (recorder)
-            recorder->Attach(control);
-        if (!SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
-            return NULL;
-        printed::Repaint(dialog);
-        return control;
+        return MakeGlassControl(PickerSpec(style), SetPickerContent, recorder);
     }
 };
 

@@ -309,12 +309,8 @@ TEST_F(EditTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         { L"Edit", L"read-only", ES_READONLY, WS_EX_CLIENTEDGE, 10, 10, 80, 14, ID_EDIT },
         { L"Edit", L"multi\r\nline", ES_MULTILINE | WS_VSCROLL, WS_EX_CLIENTEDGE, 10, 10, 80, 30, ID_EDIT },
     };
-    for (const ControlSpec &c : cases) {
-        Pixels plain, glass;
-        CaptureWithAndWithoutLibrary(c, &plain, &glass);
-        ASSERT_FALSE(plain.Empty());
-        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for style 0x" << std::hex << c.style;
-    }
+    for (const ControlSpec &c : cases)
+        ExpectLooksAsWithoutLibrary(c);
 
     HWND dialog = Dialog({ cases[2] });
     HWND edit = GetDlgItem(dialog, ID_EDIT);

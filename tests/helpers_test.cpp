@@ -4,41 +4,18 @@
 #include <vector>
 
 #include "aerosubc.h"
-
-#include <objidl.h>
-#include <gdiplus.h>
+#include "readback.h"
+#include "rendertest.h"
 
 namespace {
-
-// GDI+ must run before the GDI+ helpers, as the application starts it.
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
 // A memory DC on a top-down 32-bit DIB section, every pixel preset.
 class Surface {
 public:
     Surface(int width, int height, UINT32 fill) : m_width(width), m_height(height)
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         m_dc = CreateCompatibleDC(NULL);
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void **>(&m_bits), NULL, 0);
+        m_bitmap = CreateTopDownDib(m_dc, width, height, &m_bits);
         m_old = SelectObject(m_dc, m_bitmap);
         for (int i = 0; i < width * height; i++)
             m_bits[i] = fill;

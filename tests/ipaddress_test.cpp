@@ -76,17 +76,7 @@ class IPAddressTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassAddress(glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog(AddressSpec(WS_EX_CLIENTEDGE));
-        if (!dialog)
-            return NULL;
-        HWND control = GetDlgItem(dialog, kAddressId);
-        SetAddressContent(control);
-        if (recorder)
-            recorder->Attach(control);
-        if (!SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
-            return NULL;
-        printed::Repaint(dialog);
-        return control;
+        return MakeGlassControl(AddressSpec(WS_EX_CLIENTEDGE), SetAddressContent, recorder);
     }
 
     // Checks the picture of the control's client area: opaque everywhere,

@@ -1,12 +1,11 @@
 // Shared by the tests of the renderers that let their control print itself
-// (up-down, progress bar, date-time picker, IP address): GDI+ for the
-// library's primitives, a fixture, reference prints and the composition-off
+// (up-down, progress bar, date-time picker, IP address): the glass-dialog
+// fixture with a focus holder, reference prints and the composition-off
 // pass-through check.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
-#include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
@@ -14,25 +13,9 @@
 
 #include "glass.h"
 #include "glasstest.h"
+#include "rendertest.h"
 
 namespace printed {
-
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-
-// Registered once per test program.
-inline ::testing::Environment *const g_gdiplusEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
 // A push button that takes the keyboard focus, so that activating a test
 // dialog never hands it to the control under test (its pictures would then
@@ -49,103 +32,38 @@ inline HWND CreateDialogWith(const glasstest::ControlSpec &spec)
     HWND dialog = glasstest::CreateTestDialog({FocusHolderSpec(), spec});
     if (!dialog)
         return NULL;
-    // Test programs run side by side on one display: each program's dialogs
-    // stand in a place of their own.
-    DWORD slot = GetCurrentProcessId() / 4;
-    SetWindowPos(dialog, NULL, 20 + int(slot % 3) * 400, 20 + int(slot / 3 % 3) * 320, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rendertest::PlaceInOwnSlot(dialog, SWP_NOACTIVATE);
     SetFocus(GetDlgItem(dialog, kFocusHolderId));
     glasstest::PumpUntilIdle();
     return dialog;
 }
 
-class GlassControlTest : public ::testing::Test {
+class GlassControlTest : public rendertest::GlassDialogTest {
 protected:
-    // The controls' look depends on the shared cursor and foreground: the
-    // whole test, clean-up included, holds the desktop. Other test programs
-    // queue for it, hence the long wait.
-    glasstest::DesktopLock m_desktop{240000};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
-        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_INTERNET_CLASSES};
-        InitCommonControlsEx(&init);
-        glasstest::ResetTestbed();
-    }
-    void TearDown() override
-    {
-        for (HWND dialog : m_dialogs) {
-            if (IsWindow(dialog))
-                DestroyWindow(dialog);
-        }
-        glasstest::PumpUntilIdle();
-    }
-
     // A dialog holding the focus holder and the control; destroyed in TearDown.
-    HWND MakeDialog(const glasstest::ControlSpec &spec)
-    {
-        HWND dialog = CreateDialogWith(spec);
-        if (dialog)
-            m_dialogs.push_back(dialog);
-        return dialog;
-    }
+    HWND MakeDialog(const glasstest::ControlSpec &spec) { return Own(CreateDialogWith(spec)); }
 
-    std::vector<HWND> m_dialogs;
+    // The control of a new glass dialog, filled by prepare and, with a
+    // recorder, recorded from before the library came; NULL on failure.
+    HWND MakeGlassControl(const glasstest::ControlSpec &spec, void (*prepare)(HWND control),
+                          glasstest::MessageRecorder *recorder)
+    {
+        HWND dialog = MakeDialog(spec);
+        if (!dialog)
+            return NULL;
+        HWND control = GetDlgItem(dialog, spec.id);
+        prepare(control);
+        if (recorder)
+            recorder->Attach(control);
+        if (!SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
+            return NULL;
+        rendertest::Repaint(dialog);
+        return control;
+    }
 };
 
-// What the control prints of itself (WM_PRINTCLIENT with printFlags) into a
-// 32-bit top-down surface of its client size filled with fill (0xAARRGGBB).
-// With makeOpaque every alpha is then set to 255; with eraseFirst the
-// control gets WM_ERASEBKGND on the surface before the print.
-inline glasstest::Pixels PrintClient(HWND control, UINT32 fill, LPARAM printFlags, bool makeOpaque,
-                                     bool eraseFirst = false)
-{
-    glasstest::Pixels pixels;
-    RECT client;
-    GetClientRect(control, &client);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = NULL;
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (!bitmap) {
-        DeleteDC(dc);
-        return pixels;
-    }
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    UINT32 *data = static_cast<UINT32 *>(bits);
-    size_t count = size_t(client.right) * size_t(client.bottom);
-    for (size_t i = 0; i < count; ++i)
-        data[i] = fill;
-    if (eraseFirst)
-        SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), printFlags);
-    GdiFlush();
-    pixels.width = client.right;
-    pixels.height = client.bottom;
-    pixels.data.assign(data, data + count);
-    if (makeOpaque) {
-        for (UINT32 &pixel : pixels.data)
-            pixel |= 0xFF000000u;
-    }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-}
-
-// Repaints the window and its frame at once and lets posted work finish.
-inline void Repaint(HWND window)
-{
-    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    glasstest::PumpUntilIdle();
-}
+using rendertest::PrintClient;
+using rendertest::Repaint;
 
 struct SentMessage {
     UINT message;

@@ -24,17 +24,7 @@ class ProgressTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassProgress(DWORD style, glasstest::MessageRecorder *recorder, DWORD exStyle = 0)
     {
-        HWND dialog = MakeDialog(ProgressSpec(style, exStyle));
-        if (!dialog)
-            return NULL;
-        HWND control = GetDlgItem(dialog, kProgressId);
-        SetProgressContent(control);
-        if (recorder)
-            recorder->Attach(control);
-        if (!SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
-            return NULL;
-        printed::Repaint(dialog);
-        return control;
+        return MakeGlassControl(ProgressSpec(style, exStyle), SetProgressContent, recorder);
     }
 };
 

@@ -1,6 +1,6 @@
 // Shared by the tests of the list box, list view and header, tree view and
-// trackbar renderers: GDI+ for the library's primitives, a fixture that owns
-// its dialogs, the composition-off pass-through check and pixel helpers.
+// trackbar renderers: the glass-dialog fixture with their dialogs, the
+// composition-off pass-through check and pixel helpers.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,7 @@
 
 #include "aerosubc.h"
 #include "glasstest.h"
-// GDI+ for the process, started for the library's primitives.
-#include "renderer_fixture.h"
+#include "rendertest.h"
 
 namespace rendered {
 
@@ -25,54 +24,20 @@ struct SentMessage {
     LPARAM lParam;
 };
 
-class RenderedControlTest : public ::testing::Test {
+class RenderedControlTest : public rendertest::GlassDialogTest {
 protected:
-    // The controls' look depends on the shared cursor and foreground: the
-    // whole test, clean-up included, holds the desktop. Other test programs
-    // queue for it, hence the long wait.
-    glasstest::DesktopLock m_desktop{240000};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
-        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&init);
-        glasstest::ResetTestbed();
-        ParkCursor();
-    }
-
-    void TearDown() override
-    {
-        for (HWND dialog : m_dialogs) {
-            if (IsWindow(dialog))
-                DestroyWindow(dialog);
-        }
-        glasstest::PumpUntilIdle();
-        glasstest::ResetTestbed();
-    }
-
-    // Away from every dialog, so that nothing paints hot.
-    static void ParkCursor()
-    {
-        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-
     HWND Dialog(const std::vector<glasstest::ControlSpec> &controls)
     {
         glasstest::DialogSpec spec;
         spec.cx = 240;
         spec.cy = 160;
-        HWND dialog = glasstest::CreateTestDialog(controls, spec);
+        HWND dialog = Own(glasstest::CreateTestDialog(controls, spec));
         if (!dialog) {
             ADD_FAILURE() << "CreateTestDialog failed, error " << GetLastError();
             return NULL;
         }
-        m_dialogs.push_back(dialog);
-        // Test programs run side by side on one display, and some move the
-        // shared cursor: each program's dialogs stand in a place of their own.
-        DWORD slot = GetCurrentProcessId() / 4;
-        SetWindowPos(dialog, NULL, 20 + int(slot % 3) * 400, 20 + int(slot / 3 % 3) * 320, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
+        // Some tests move the shared cursor onto their controls.
+        rendertest::PlaceInOwnSlot(dialog);
         glasstest::PumpUntilIdle();
         return dialog;
     }
@@ -90,21 +55,6 @@ protected:
         glasstest::PumpUntilIdle();
     }
 
-    static void Close(HWND dialog)
-    {
-        DestroyWindow(dialog);
-        glasstest::PumpUntilIdle();
-    }
-
-    // Repaints the dialog with all its children and reads the control back.
-    static glasstest::Pixels Painted(HWND control)
-    {
-        HWND dialog = GetAncestor(control, GA_ROOT);
-        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        glasstest::PumpUntilIdle();
-        return glasstest::CaptureControl(control);
-    }
-
     // A button that takes the focus whenever its dialog is activated, so that
     // the control under test is drawn without it.
     static glasstest::ControlSpec FocusButton()
@@ -120,21 +70,20 @@ protected:
     {
         std::vector<glasstest::ControlSpec> withButton = {FocusButton()};
         withButton.insert(withButton.end(), controls.begin(), controls.end());
-        for (int pass = 0; pass < 2; pass++) {
-            if (pass == 1) {
-                ASSERT_TRUE(glasstest::SetComposition(FALSE));
-            }
-            HWND dialog = Dialog(withButton);
-            if (prepare)
-                prepare(GetDlgItem(dialog, id));
-            if (pass == 1)
-                MakeGlass(dialog);
-            // Neither capture has the focus, nor the cursor over it.
-            SetFocus(GetDlgItem(dialog, IDOK));
-            ParkCursor();
-            *(pass ? glass : plain) = Painted(GetDlgItem(dialog, id));
-            Close(dialog);
-        }
+        GlassDialogTest::CaptureWithAndWithoutLibrary(
+            id,
+            [&](bool onGlass) {
+                HWND dialog = Dialog(withButton);
+                if (dialog && prepare)
+                    prepare(GetDlgItem(dialog, id));
+                if (dialog && onGlass)
+                    MakeGlass(dialog);
+                // Neither capture has the focus, nor the cursor over it.
+                SetFocus(GetDlgItem(dialog, IDOK));
+                ParkCursor();
+                return dialog;
+            },
+            plain, glass);
     }
 
     // With composition off each message reaches the control's own procedure
@@ -158,45 +107,14 @@ protected:
             EXPECT_EQ(0u, recorder.Count(WM_PRINTCLIENT));
         }
     }
-
-private:
-    std::vector<HWND> m_dialogs;
 };
 
 // What the control prints of itself (WM_PRINTCLIENT, as the opaque
 // repaint asks for it) over white, made opaque: how it must look on glass.
 inline glasstest::Pixels PrintedOverWhite(HWND control)
 {
-    glasstest::Pixels pixels;
-    RECT client;
-    GetClientRect(control, &client);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = NULL;
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (!bitmap) {
-        DeleteDC(dc);
-        return pixels;
-    }
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, client.right, client.bottom, WHITENESS);
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
-                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    pixels.width = client.right;
-    pixels.height = client.bottom;
-    const UINT32 *p = static_cast<const UINT32 *>(bits);
-    for (size_t i = 0; i < size_t(client.right) * size_t(client.bottom); i++)
-        pixels.data.push_back(p[i] | 0xFF000000);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
+    return rendertest::PrintClient(control, 0x00FFFFFF,
+                                   PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND, true);
 }
 
 // Pixels of a that differ from b in the rows from..to (exclusive).
@@ -210,16 +128,7 @@ inline int RowsDiffer(const glasstest::Pixels &a, const glasstest::Pixels &b, in
     return differ;
 }
 
-inline bool AllOpaque(const glasstest::Pixels &pixels)
-{
-    if (pixels.Empty())
-        return false;
-    for (UINT32 pixel : pixels.data) {
-        if ((pixel >> 24) != 0xFF)
-            return false;
-    }
-    return true;
-}
+using rendertest::AllOpaque;
 
 // The pixels of a control's client area within a capture of its window
 // rectangle.

@@ -1,10 +1,8 @@
 // Shared by the renderer tests of statics, buttons, edits and combo boxes:
-// GDI+ for the process, a fixture that owns its dialogs, and pixel checks.
+// the glass-dialog fixture with their dialogs, recorders and pixel checks.
 #pragma once
 
 #include <windows.h>
-#include <gdiplus.h>
-
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -13,24 +11,9 @@
 
 #include "aerosubc.h"
 #include "glasstest.h"
+#include "rendertest.h"
 
 namespace rendertest {
-
-// The library's GDI+ helpers need GDI+ started by the program.
-class GdiplusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&m_token, &input, NULL));
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-
-inline ::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
 // Records what enters a window's current procedure chain. Installed over the
 // library (through comctl32's subclass chain), it sees every message that
@@ -77,38 +60,12 @@ private:
     std::vector<glasstest::RecordedMessage> m_messages;
 };
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public GlassDialogTest {
 protected:
-    // The controls' look depends on the shared cursor and foreground: the
-    // whole test, clean-up included, holds the desktop. Other test programs
-    // queue for it, hence the long wait.
-    glasstest::DesktopLock m_desktop{240000};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
-        glasstest::ResetTestbed();
-        // Away from every dialog, so that no control paints hot.
-        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-
-    void TearDown() override
-    {
-        for (HWND dialog : m_dialogs) {
-            if (IsWindow(dialog))
-                DestroyWindow(dialog);
-        }
-        glasstest::PumpUntilIdle();
-        glasstest::ResetTestbed();
-    }
-
     HWND Dialog(const std::vector<glasstest::ControlSpec> &controls,
                 const glasstest::DialogSpec &spec = glasstest::DialogSpec())
     {
-        HWND dialog = glasstest::CreateTestDialog(controls, spec);
-        if (dialog)
-            m_dialogs.push_back(dialog);
-        return dialog;
+        return Own(glasstest::CreateTestDialog(controls, spec));
     }
 
     // A dialog handed to the library with every class flag.
@@ -119,21 +76,6 @@ protected:
         if (dialog && !SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
             ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
         return dialog;
-    }
-
-    void Close(HWND dialog)
-    {
-        DestroyWindow(dialog);
-        glasstest::PumpUntilIdle();
-    }
-
-    // Repaints the dialog with all its children and reads the control back.
-    static glasstest::Pixels Painted(HWND control)
-    {
-        HWND dialog = GetAncestor(control, GA_ROOT);
-        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        glasstest::PumpUntilIdle();
-        return glasstest::CaptureControl(control);
     }
 
     // Painted while control holds the focus. Test programs run side by side,
@@ -161,27 +103,29 @@ protected:
 
     // The control's pixels, painted on a dialog without the library, and
     // painted on a glass dialog with composition off. Nothing has the focus,
-    // so that no caret or selection shows in one of them; when a window of
-    // another test program took the activation meanwhile, both are taken
-    // again (a difference of the library's making stays in every attempt).
+    // so that no caret or selection shows in one of them.
     void CaptureWithAndWithoutLibrary(const glasstest::ControlSpec &control, glasstest::Pixels *plain,
                                       glasstest::Pixels *glass)
     {
-        for (int attempt = 0; attempt < 3; attempt++) {
-            ASSERT_TRUE(glasstest::SetComposition(TRUE));
-            HWND dialog = Dialog({ control });
-            SetFocus(NULL);
-            *plain = Painted(GetDlgItem(dialog, control.id));
-            Close(dialog);
+        GlassDialogTest::CaptureWithAndWithoutLibrary(
+            control.id,
+            [&](bool onGlass) {
+                HWND dialog = onGlass ? GlassDialog({ control }) : Dialog({ control });
+                SetFocus(NULL);
+                return dialog;
+            },
+            plain, glass);
+    }
 
-            ASSERT_TRUE(glasstest::SetComposition(FALSE));
-            dialog = GlassDialog({ control });
-            SetFocus(NULL);
-            *glass = Painted(GetDlgItem(dialog, control.id));
-            Close(dialog);
-            if (plain->data == glass->data)
-                break;
-        }
+    // The control looks the same on a plain dialog and on a glass dialog
+    // with composition off.
+    void ExpectLooksAsWithoutLibrary(const glasstest::ControlSpec &control)
+    {
+        glasstest::Pixels plain, glass;
+        CaptureWithAndWithoutLibrary(control, &plain, &glass);
+        ASSERT_FALSE(plain.Empty());
+        EXPECT_TRUE(plain.data == glass.data)
+            << "pixels differ for " << control.className << " style 0x" << std::hex << control.style;
     }
 
     // Hands the dialog to the library between two recorders on control:
@@ -209,9 +153,6 @@ protected:
             EXPECT_EQ(in[i].lParam, out[i].lParam) << "message " << i;
         }
     }
-
-private:
-    std::vector<HWND> m_dialogs;
 };
 
 // The glow size a theme text call is expected to carry: 12 unless the theme
@@ -235,24 +176,6 @@ inline const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::The
             found = &call;
     }
     return found;
-}
-
-inline size_t CountAlphaAbove(const glasstest::Pixels &pixels, BYTE alpha)
-{
-    size_t count = 0;
-    for (UINT32 pixel : pixels.data)
-        count += (pixel >> 24) > alpha;
-    return count;
-}
-
-inline bool AllOpaque(const glasstest::Pixels &pixels)
-{
-    return !pixels.Empty() && CountAlphaAbove(pixels, 254) == pixels.data.size();
-}
-
-inline bool AllClear(const glasstest::Pixels &pixels)
-{
-    return !pixels.Empty() && CountAlphaAbove(pixels, 0) == 0;
 }
 
 // A system colour as it reads back: opaque 0xFFRRGGBB.

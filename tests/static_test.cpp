@@ -339,12 +339,8 @@ TEST_F(StaticTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         { L"Static", NULL, SS_BLACKRECT, 0, 10, 10, 40, 20, ID_FIRST },
         { L"Static", NULL, SS_ETCHEDHORZ, 0, 10, 10, 40, 20, ID_FIRST },
     };
-    for (const ControlSpec &c : cases) {
-        Pixels plain, glass;
-        CaptureWithAndWithoutLibrary(c, &plain, &glass);
-        ASSERT_FALSE(plain.Empty());
-        EXPECT_TRUE(plain.data == glass.data) << "pixels differ for style 0x" << std::hex << c.style;
-    }
+    for (const ControlSpec &c : cases)
+        ExpectLooksAsWithoutLibrary(c);
 
     // Switched off while the dialog runs: the next paint is the control's own.
     Pixels plain, glass;

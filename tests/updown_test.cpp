@@ -24,17 +24,7 @@ class UpDownTest : public printed::GlassControlTest {
 protected:
     HWND MakeGlassUpDown(DWORD style, glasstest::MessageRecorder *recorder)
     {
-        HWND dialog = MakeDialog(UpDownSpec(style));
-        if (!dialog)
-            return NULL;
-        HWND control = GetDlgItem(dialog, kUpDownId);
-        SetUpDownContent(control);
-        if (recorder)
-            recorder->Attach(control);
-        if (!SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
-            return NULL;
-        printed::Repaint(dialog);
-        return control;
+        return MakeGlassControl(UpDownSpec(style), SetUpDownContent, recorder);
     }
 };
 

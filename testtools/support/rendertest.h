@@ -1,0 +1,73 @@
+// Shared by the renderer tests: GDI+ started for the test program, a fixture
+// that owns glass test dialogs on the shared desktop, reference prints and
+// alpha checks.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "glasstest.h"
+
+namespace rendertest {
+
+// The library's GDI+ helpers need GDI+ started by the program, as the
+// application does: every test program that includes this header starts it.
+::testing::Environment *NewGdiplusEnvironment();
+inline ::testing::Environment *const g_gdiplus = ::testing::AddGlobalTestEnvironment(NewGdiplusEnvironment());
+
+// Test programs run side by side on one display: each program's dialogs
+// stand in a place of their own. flags are added to SetWindowPos's.
+void PlaceInOwnSlot(HWND dialog, UINT flags = 0);
+
+// Repaints the window with its frame and children and lets posted work finish.
+void Repaint(HWND window);
+
+// What the control prints of itself (WM_PRINTCLIENT with printFlags) into a
+// 32-bit top-down surface of its client size filled with fill (0xAARRGGBB).
+// With makeOpaque every alpha is then set to 255; with eraseFirst the
+// control gets WM_ERASEBKGND on the surface before the print.
+glasstest::Pixels PrintClient(HWND control, UINT32 fill, LPARAM printFlags, bool makeOpaque,
+                              bool eraseFirst = false);
+
+size_t CountAlphaAbove(const glasstest::Pixels &pixels, BYTE alpha);
+bool AllOpaque(const glasstest::Pixels &pixels);
+bool AllClear(const glasstest::Pixels &pixels);
+
+// A fixture for controls on glass dialogs. Their look depends on the shared
+// cursor and foreground, so the whole test, clean-up included, holds the
+// desktop; other test programs queue for it, hence the long wait. Each test
+// starts and ends with the testbed reset and the cursor parked.
+class GlassDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The dialog is destroyed in TearDown, if still there.
+    HWND Own(HWND dialog);
+    static void Close(HWND dialog);
+
+    // Moves the cursor away from every dialog, so that nothing paints hot.
+    static void ParkCursor();
+
+    // Repaints the control's dialog and reads the control back.
+    static glasstest::Pixels Painted(HWND control);
+
+    // The pixels of control id painted on a dialog the library never saw
+    // (composition on) and on a glass dialog with composition off.
+    // make(glass) builds either dialog with everything in place; both are
+    // closed after. When a window of another test program took the
+    // activation meanwhile, both are taken again (a difference of the
+    // library's making stays in every attempt).
+    void CaptureWithAndWithoutLibrary(int id, const std::function<HWND(bool glass)> &make,
+                                      glasstest::Pixels *plain, glasstest::Pixels *glass);
+
+private:
+    glasstest::DesktopLock m_desktop{240000};
+    std::vector<HWND> m_dialogs;
+};
+
+}  // namespace rendertest
