@@ -1,0 +1,630 @@
+// Fault matrix: every platform call that may fail is made to fail, and the
+// program keeps running with the look described for that failure, nothing
+// leaked (GDI objects, kernel handles, heap, temporary files) and nothing
+// crashed.
+//
+// The library is linked into this program, so its platform calls go through
+// this program's import tables: a fault replaces one entry for the length of
+// a test (GetProcAddress for the run-time bound dwmapi and uxtheme functions,
+// BeginPaint and GetDC for the paint device contexts, CreateEventW, and the
+// delay-loaded DrawDibOpen). Missing modules and a GDI+ that was never
+// started are tried in child processes.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include "aeroanim.h"
+#include "aerosubc.h"
+#include "demo_support.h"
+#include "demodlg.h"
+#include "every_class.h"
+#include "glass_environment.h"
+#include "glass.h"
+#include "glasstest.h"
+#include "leakcount.h"
+
+// The import slot of the delay-loaded DrawDibOpen.
+extern "C" void *__imp_DrawDibOpen;
+
+namespace {
+
+using everyclass::kFirstId;
+
+using everyclass::kDemoClip;
+const WORD kAnimateId = WORD(kFirstId + everyclass::kAnimateRow);
+const wchar_t kPlainChildVariable[] = L"VITRELLE_FAULTS_NO_GDIPLUS";
+// Children run from a copy elsewhere; the parent names the demo program.
+const wchar_t kDemoPathVariable[] = L"VITRELLE_FAULTS_DEMO";
+
+HMODULE DemoModule()
+{
+    static HMODULE module;
+    if (!module) {
+        wchar_t path[MAX_PATH];
+        if (GetEnvironmentVariableW(kDemoPathVariable, path, MAX_PATH))
+            module = LoadLibraryExW(path, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        else
+            module = everyclass::DemoModule();
+    }
+    return module;
+}
+
+DWORD RunInChild(const wchar_t *filter, const wchar_t *dll, const wchar_t *loadOrder, const wchar_t *name,
+                 const wchar_t *value)
+{
+    wchar_t path[MAX_PATH];
+    GetFullPathNameW(demotest::DemoProgramPath().c_str(), MAX_PATH, path, NULL);
+    SetEnvironmentVariableW(kDemoPathVariable, path);
+    DWORD code = glasstest::RunTestInChild(filter, dll, loadOrder, name, value);
+    SetEnvironmentVariableW(kDemoPathVariable, NULL);
+    return code;
+}
+
+// ---- Import-table faults ---------------------------------------------------------
+
+// Replaces what this program's import table (or delayed-import table) holds
+// for dll!name, restoring it when destroyed.
+class ImportPatch {
+public:
+    ImportPatch(const char *dll, const char *name, const void *replacement)
+    {
+        Install(FindSlot(dll, name), replacement);
+    }
+    // A slot named by the linker's import symbol (delay-loaded functions:
+    // MinGW's delay-load libraries register no delayed-import directory).
+    ImportPatch(void *slot, const void *replacement) { Install(static_cast<ULONG_PTR *>(slot), replacement); }
+    ~ImportPatch()
+    {
+        if (m_slot)
+            Write(m_original);
+    }
+    ImportPatch(const ImportPatch &) = delete;
+    ImportPatch &operator=(const ImportPatch &) = delete;
+
+    bool Active() const { return m_slot != NULL; }
+    ULONG_PTR Original() const { return m_original; }
+
+private:
+    static BYTE *Base() { return reinterpret_cast<BYTE *>(GetModuleHandleW(NULL)); }
+    static const IMAGE_DATA_DIRECTORY &Directory(int index)
+    {
+        const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(Base());
+        const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(Base() + dos->e_lfanew);
+        return nt->OptionalHeader.DataDirectory[index];
+    }
+    static ULONG_PTR *SlotIn(ULONG_PTR nameTable, ULONG_PTR addressTable, const char *name)
+    {
+        const ULONG_PTR *names = reinterpret_cast<const ULONG_PTR *>(nameTable);
+        ULONG_PTR *addresses = reinterpret_cast<ULONG_PTR *>(addressTable);
+        for (size_t i = 0; names[i]; i++) {
+            if (IMAGE_SNAP_BY_ORDINAL(names[i]))
+                continue;
+            const IMAGE_IMPORT_BY_NAME *byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(Base() + names[i]);
+            if (strcmp(reinterpret_cast<const char *>(byName->Name), name) == 0)
+                return &addresses[i];
+        }
+        return NULL;
+    }
+    static ULONG_PTR *FindSlot(const char *dll, const char *name)
+    {
+        const IMAGE_DATA_DIRECTORY &imports = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+        if (imports.VirtualAddress) {
+            for (const IMAGE_IMPORT_DESCRIPTOR *d =
+                     reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(Base() + imports.VirtualAddress);
+                 d->Name; d++) {
+                if (_stricmp(reinterpret_cast<const char *>(Base() + d->Name), dll) != 0)
+                    continue;
+                ULONG_PTR table = d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk;
+                if (ULONG_PTR *slot = SlotIn(ULONG_PTR(Base() + table), ULONG_PTR(Base() + d->FirstThunk), name))
+                    return slot;
+            }
+        }
+        const IMAGE_DATA_DIRECTORY &delayed = Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT);
+        if (delayed.VirtualAddress) {
+            for (const IMAGE_DELAYLOAD_DESCRIPTOR *d =
+                     reinterpret_cast<const IMAGE_DELAYLOAD_DESCRIPTOR *>(Base() + delayed.VirtualAddress);
+                 d->DllNameRVA; d++) {
+                // Relative addresses, or (older linkers) absolute ones.
+                ULONG_PTR offset = d->Attributes.RvaBased ? ULONG_PTR(Base()) : 0;
+                if (_stricmp(reinterpret_cast<const char *>(offset + d->DllNameRVA), dll) != 0)
+                    continue;
+                if (ULONG_PTR *slot = SlotIn(offset + d->ImportNameTableRVA, offset + d->ImportAddressTableRVA, name))
+                    return slot;
+            }
+        }
+        return NULL;
+    }
+    void Install(ULONG_PTR *slot, const void *replacement)
+    {
+        m_slot = slot;
+        if (m_slot) {
+            m_original = *m_slot;
+            Write(reinterpret_cast<ULONG_PTR>(replacement));
+        }
+    }
+    void Write(ULONG_PTR value)
+    {
+        DWORD protection;
+        if (VirtualProtect(m_slot, sizeof(*m_slot), PAGE_READWRITE, &protection)) {
+            *m_slot = value;
+            VirtualProtect(m_slot, sizeof(*m_slot), protection, &protection);
+        }
+    }
+
+    ULONG_PTR *m_slot = NULL;
+    ULONG_PTR m_original = 0;
+};
+
+// GetProcAddress as the library sees it while a fault is set: one name is
+// missing, or BeginBufferedPaint is a function that never gives a buffer.
+const char *g_missingEntry;
+bool g_noBuffer;
+typedef FARPROC(WINAPI *GetProcAddressFn)(HMODULE, LPCSTR);
+GetProcAddressFn g_realGetProcAddress;
+
+HPAINTBUFFER WINAPI NoBufferBeginBufferedPaint(HDC, const RECT *, BP_BUFFERFORMAT, BP_PAINTPARAMS *, HDC *)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
+}
+
+FARPROC WINAPI FaultyGetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name)) {
+        if (g_missingEntry && strcmp(name, g_missingEntry) == 0) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return NULL;
+        }
+        if (g_noBuffer && strcmp(name, "BeginBufferedPaint") == 0)
+            return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(NoBufferBeginBufferedPaint));
+    }
+    return g_realGetProcAddress(module, name);
+}
+
+HDC WINAPI NoBeginPaint(HWND, PAINTSTRUCT *paint)
+{
+    ZeroMemory(paint, sizeof(*paint));
+    return NULL;
+}
+HDC WINAPI NoDc(HWND) { return NULL; }
+HDC WINAPI NoDcEx(HWND, HRGN, DWORD) { return NULL; }
+HANDLE WINAPI NoEvent(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCWSTR)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
+}
+HDRAWDIB VFWAPI NoDrawDib() { return NULL; }
+
+// ---- Looks -------------------------------------------------------------------------
+
+// A spot of the dialog's client area that no control covers.
+const POINT kFreeSpot = {6, 270};
+
+UINT32 FreeSpotPixel(HWND dialog)
+{
+    RECT spot = {kFreeSpot.x, kFreeSpot.y, kFreeSpot.x + 1, kFreeSpot.y + 1};
+    glasstest::Pixels pixels = glasstest::CaptureClient(dialog, &spot);
+    return pixels.Empty() ? 0xDEADBEEF : pixels.At(0, 0);
+}
+
+// Share of pixels in which two dialogs' client areas differ.
+double DifferingShare(HWND a, HWND b)
+{
+    glasstest::Pixels pa = glasstest::CaptureClient(a), pb = glasstest::CaptureClient(b);
+    if (pa.Empty() || pa.width != pb.width || pa.height != pb.height)
+        return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < pa.data.size(); i++)
+        differing += (pa.data[i] & 0xFFFFFF) != (pb.data[i] & 0xFFFFFF);
+    return double(differing) / double(pa.data.size());
+}
+
+// The dialog of every class, glass entry tried, the clip opened and
+// playing, everything painted. Returns the entry's result.
+BOOL BuildGlassDialog(HWND *dialog, DWORD *entryError)
+{
+    *dialog = everyclass::CreateDialogWithEveryClass();
+    SetLastError(0);
+    BOOL entered = SubclassDialogForGlass(*dialog, GLASS_ALL_CONTROLS, 0);
+    if (entryError)
+        *entryError = GetLastError();
+    HWND animate = GetDlgItem(*dialog, kAnimateId);
+    HMODULE demo = DemoModule();
+    SendMessageW(animate, ACM_OPENW, reinterpret_cast<WPARAM>(demo), kDemoClip);
+    SendMessageW(animate, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+    everyclass::Repaint(*dialog);
+    return entered;
+}
+
+// A twin without the library, placed beside it, for the ordinary look.
+HWND BuildPlainTwin(HWND glass)
+{
+    HWND plain = everyclass::CreateDialogWithEveryClass();
+    RECT bounds;
+    GetWindowRect(glass, &bounds);
+    SetWindowPos(plain, NULL, bounds.right + 8, bounds.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    everyclass::Repaint(plain);
+    return plain;
+}
+
+// A GDI+ that was never started is tried in a child without it.
+bool StartsGdiplus()
+{
+    wchar_t value[8];
+    return GetEnvironmentVariableW(kPlainChildVariable, value, 8) == 0;
+}
+
+::testing::Environment *const g_environment =
+    ::testing::AddGlobalTestEnvironment(new everyclass::GlassEnvironment(L"faults", StartsGdiplus));
+
+class FaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        glasstest::ResetTestbed();
+        ASSERT_NE(nullptr, DemoModule()) << "vitrelle.exe not built";
+    }
+    void TearDown() override
+    {
+        g_missingEntry = NULL;
+        g_noBuffer = false;
+        everyclass::DrainMessages();
+        glasstest::ResetTestbed();
+    }
+};
+
+// Builds, checks (first cycle only) and destroys the dialog of every class
+// a few times; nothing may grow, no "aer" file may stay.
+void ExpectCleanCycles(const std::function<void(HWND dialog, BOOL entered, DWORD error)> &check)
+{
+    bool checked = false;
+    // The same dialog without the library: Wine's own controls keep a few
+    // objects, which are not the library's.
+    auto plainCycle = [](int) {
+        HWND dialog = everyclass::CreateDialogWithEveryClass();
+        HWND animate = GetDlgItem(dialog, kAnimateId);
+        SendMessageW(animate, ACM_OPENW, reinterpret_cast<WPARAM>(DemoModule()), kDemoClip);
+        SendMessageW(animate, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        everyclass::Repaint(dialog);
+        DestroyWindow(dialog);
+        everyclass::DrainMessages();
+    };
+    std::string growth = glasstest::GrowthOverCycles(2, 4, [&](int) {
+        HWND dialog;
+        DWORD error;
+        BOOL entered = BuildGlassDialog(&dialog, &error);
+        if (!checked) {
+            check(dialog, entered, error);
+            checked = true;
+        }
+        EXPECT_TRUE(IsWindow(dialog));
+        DestroyWindow(dialog);
+        everyclass::DrainMessages();
+    }, plainCycle);
+    EXPECT_EQ("", growth);
+    EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+}
+
+// ---- The matrix ----------------------------------------------------------------
+
+TEST_F(FaultsTest, WithoutFaultsTheDialogIsClearGlass)
+{
+    ASSERT_TRUE(glasstest::TestbedPresent());
+    ExpectCleanCycles([](HWND dialog, BOOL entered, DWORD) {
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(0x00000000u, FreeSpotPixel(dialog));
+        HWND plain = BuildPlainTwin(dialog);
+        EXPECT_GT(DifferingShare(dialog, plain), 0.5);
+        DestroyWindow(plain);
+    });
+}
+
+TEST_F(FaultsTest, WithoutDwmapiTheDialogLooksOrdinary)
+{
+    if (!glasstest::IsTestChild(L"FaultsTest.WithoutDwmapiTheDialogLooksOrdinary")) {
+        EXPECT_EQ(0u, RunInChild(L"FaultsTest.WithoutDwmapiTheDialogLooksOrdinary", L"dwmapi", L"", NULL, NULL));
+        return;
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"dwmapi.dll"));
+    ExpectCleanCycles([](HWND dialog, BOOL entered, DWORD error) {
+        EXPECT_FALSE(entered);
+        EXPECT_EQ(DWORD(ERROR_MOD_NOT_FOUND), error);
+        EXPECT_EQ(nullptr, GetPropW(dialog, GLASS_RECORD_PROPERTY));
+        HWND plain = BuildPlainTwin(dialog);
+        EXPECT_LT(DifferingShare(dialog, plain), 0.02);
+        DestroyWindow(plain);
+    });
+}
+
+struct MissingEntryRow {
+    const char *entry;
+    BOOL entered;       // what the entry returns
+    enum Look { Ordinary, NoGlass, Glass } look;
+};
+
+class MissingEntryTest : public FaultsTest, public ::testing::WithParamInterface<MissingEntryRow> {};
+
+TEST_P(MissingEntryTest, LeavesTheLookItsFailureGives)
+{
+    const MissingEntryRow &row = GetParam();
+    g_realGetProcAddress = reinterpret_cast<GetProcAddressFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
+    ImportPatch patch("kernel32.dll", "GetProcAddress", reinterpret_cast<const void *>(FaultyGetProcAddress));
+    ASSERT_TRUE(patch.Active());
+    g_missingEntry = row.entry;
+    ExpectCleanCycles([&row](HWND dialog, BOOL entered, DWORD) {
+        EXPECT_EQ(row.entered, entered);
+        UINT32 spot = FreeSpotPixel(dialog);
+        if (row.look == MissingEntryRow::Ordinary) {
+            HWND plain = BuildPlainTwin(dialog);
+            EXPECT_LT(DifferingShare(dialog, plain), 0.02);
+            DestroyWindow(plain);
+        } else if (row.look == MissingEntryRow::NoGlass) {
+            MARGINS margins;
+            EXPECT_FALSE(glasstest::GetFrameMargins(dialog, &margins)) << "no glass may show";
+        } else {
+            EXPECT_EQ(0x00000000u, spot);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, MissingEntryTest,
+    ::testing::Values(MissingEntryRow{"DwmIsCompositionEnabled", TRUE, MissingEntryRow::Ordinary},
+                      MissingEntryRow{"DwmExtendFrameIntoClientArea", TRUE, MissingEntryRow::NoGlass},
+                      MissingEntryRow{"BufferedPaintInit", FALSE, MissingEntryRow::Ordinary},
+                      MissingEntryRow{"BeginBufferedPaint", TRUE, MissingEntryRow::Glass},
+                      MissingEntryRow{"OpenThemeData", TRUE, MissingEntryRow::Glass},
+                      MissingEntryRow{"DrawThemeTextEx", TRUE, MissingEntryRow::Glass}),
+    [](const ::testing::TestParamInfo<MissingEntryRow> &info) { return std::string(info.param.entry); });
+
+TEST_F(FaultsTest, FrameExtensionFailingLeavesTheClientUnpainted)
+{
+    ASSERT_TRUE(glasstest::InjectDwmFault("DwmExtendFrameIntoClientArea", E_FAIL));
+    ExpectCleanCycles([](HWND dialog, BOOL entered, DWORD) {
+        EXPECT_TRUE(entered);
+        MARGINS margins;
+        EXPECT_FALSE(glasstest::GetFrameMargins(dialog, &margins)) << "no glass may show";
+    });
+}
+
+TEST_F(FaultsTest, BufferedPaintGivingNoBufferDrawsNothingMore)
+{
+    g_realGetProcAddress = reinterpret_cast<GetProcAddressFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
+    ImportPatch patch("kernel32.dll", "GetProcAddress", reinterpret_cast<const void *>(FaultyGetProcAddress));
+    ASSERT_TRUE(patch.Active());
+    g_noBuffer = true;
+    ExpectCleanCycles([](HWND dialog, BOOL entered, DWORD) {
+        EXPECT_TRUE(entered);
+        // The dialog's own glass needs no buffer.
+        EXPECT_EQ(0x00000000u, FreeSpotPixel(dialog));
+    });
+}
+
+// Zero-sized controls: BeginBufferedPaint itself refuses an empty rectangle.
+TEST_F(FaultsTest, ZeroSizedControlsOfEveryClassPaintWithoutHarm)
+{
+    std::vector<glasstest::ControlSpec> specs = everyclass::Specs(false);
+    for (glasstest::ControlSpec &spec : specs)
+        spec.cx = spec.cy = 0;
+    auto cycle = [&specs](bool glass) {
+        return [&specs, glass](int) {
+            HWND dialog = glasstest::CreateTestDialog(specs, everyclass::DialogSize());
+            if (glass) {
+                EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+            }
+            for (const glasstest::ControlSpec &spec : specs) {
+                HWND control = GetDlgItem(dialog, spec.id);
+                SetWindowPos(control, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SendMessageW(control, WM_PAINT, 0, 0);
+                SendMessageW(control, WM_PRINTCLIENT, 0, PRF_CLIENT);
+            }
+            everyclass::Repaint(dialog);
+            if (glass) {
+                EXPECT_EQ(0x00000000u, FreeSpotPixel(dialog));
+            }
+            DestroyWindow(dialog);
+        };
+    };
+    EXPECT_EQ("", glasstest::GrowthOverCycles(2, 4, cycle(true), cycle(false)));
+}
+
+TEST_F(FaultsTest, NoPaintDeviceContextDrawsNothingAndRecovers)
+{
+    HWND dialog;
+    ASSERT_TRUE(BuildGlassDialog(&dialog, NULL));
+    std::string growth = glasstest::GrowthOverCycles(1, 3, [dialog](int) {
+        ImportPatch paint("user32.dll", "BeginPaint", reinterpret_cast<const void *>(NoBeginPaint));
+        ImportPatch dc("user32.dll", "GetDC", reinterpret_cast<const void *>(NoDc));
+        ImportPatch windowDc("user32.dll", "GetWindowDC", reinterpret_cast<const void *>(NoDc));
+        ImportPatch dcEx("user32.dll", "GetDCEx", reinterpret_cast<const void *>(NoDcEx));
+        EXPECT_TRUE(paint.Active());
+        EXPECT_TRUE(dc.Active());
+        // Nothing validates the windows now, so they are asked to paint
+        // again and again for a while.
+        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 200) {
+            if (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+        }
+        EXPECT_TRUE(IsWindow(dialog));
+    });
+    EXPECT_EQ("", growth);
+    // With device contexts back, the next paint is glass again.
+    everyclass::Repaint(dialog);
+    glasstest::PumpUntilIdle();
+    EXPECT_EQ(0x00000000u, FreeSpotPixel(dialog));
+    DestroyWindow(dialog);
+}
+
+TEST_F(FaultsTest, GdiplusNeverStartedStillPaintsEveryClass)
+{
+    const wchar_t *filter = L"FaultsTest.GdiplusNeverStartedStillPaintsEveryClass";
+    if (!glasstest::IsTestChild(filter)) {
+        EXPECT_EQ(0u, RunInChild(filter, NULL, NULL, kPlainChildVariable, L"1"));
+        return;
+    }
+    ExpectCleanCycles([](HWND dialog, BOOL entered, DWORD) {
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(0x00000000u, FreeSpotPixel(dialog));
+        for (int i = 0; i < 20; i++)
+            everyclass::Repaint(dialog);
+    });
+}
+
+// The animation's own failures: the clip goes to the stock control alone,
+// or plays without a worker.
+struct ClipFault {
+    const char *name;
+    std::function<void()> arm;     // before ACM_OPENW/ACM_PLAY
+    std::function<void()> disarm;
+};
+
+class ClipFaultTest : public FaultsTest {
+protected:
+    HWND MakeAnimation()
+    {
+        const everyclass::ClassControl &row = everyclass::kControls[everyclass::kAnimateRow];
+        std::vector<glasstest::ControlSpec> specs = {{row.className, NULL, row.style, 0, 4, 4, 60, 40, row.id}};
+        m_dialog = glasstest::CreateTestDialog(specs);
+        m_plain = glasstest::CreateTestDialog(specs);
+        m_stock = GetDlgItem(m_plain, row.id);
+        EXPECT_TRUE(SubclassDialogForGlass(m_dialog, GLASS_ALL_CONTROLS, 0));
+        return GetDlgItem(m_dialog, row.id);
+    }
+    // The stock control opening, showing and closing the clip: Wine's keeps
+    // a little memory at each open, which is not the library's.
+    std::function<void(int)> StockCycle()
+    {
+        HWND stock = m_stock;
+        return [stock](int) {
+            SendMessageW(stock, ACM_OPENW, reinterpret_cast<WPARAM>(DemoModule()), kDemoClip);
+            everyclass::Repaint(stock);
+            SendMessageW(stock, ACM_OPENW, 0, 0);
+        };
+    }
+    void TearDown() override
+    {
+        if (m_dialog)
+            DestroyWindow(m_dialog);
+        if (m_plain)
+            DestroyWindow(m_plain);
+        FaultsTest::TearDown();
+    }
+    HWND m_dialog = NULL;
+    HWND m_plain = NULL;
+    HWND m_stock = NULL;
+};
+
+TEST_F(ClipFaultTest, DrawDibOpenFailingHandsTheClipToTheStockControl)
+{
+    HWND animate = MakeAnimation();
+    std::string growth = glasstest::GrowthOverCycles(2, 20, [animate](int) {
+        ImportPatch patch(&__imp_DrawDibOpen, reinterpret_cast<const void *>(NoDrawDib));
+        ASSERT_TRUE(patch.Active());
+        // The stock control opens the clip itself.
+        EXPECT_TRUE(SendMessageW(animate, ACM_OPENW, reinterpret_cast<WPARAM>(DemoModule()), kDemoClip));
+        const AnimationState *state = GetAnimationState(animate);
+        ASSERT_NE(nullptr, state);
+        EXPECT_EQ(nullptr, state->drawDib);
+        EXPECT_EQ(nullptr, state->stream);
+        EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+        everyclass::Repaint(animate);
+        SendMessageW(animate, ACM_OPENW, 0, 0);
+    }, StockCycle());
+    EXPECT_EQ("", growth);
+}
+
+TEST_F(ClipFaultTest, CreateEventFailingPlaysWithoutAWorker)
+{
+    HWND animate = MakeAnimation();
+    std::string growth = glasstest::GrowthOverCycles(2, 20, [animate](int) {
+        ASSERT_TRUE(SendMessageW(animate, ACM_OPENW, reinterpret_cast<WPARAM>(DemoModule()), kDemoClip));
+        glasstest::PumpFor(50);
+        {
+            ImportPatch patch("kernel32.dll", "CreateEventW", reinterpret_cast<const void *>(NoEvent));
+            ASSERT_TRUE(patch.Active());
+            SendMessageW(animate, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        }
+        const AnimationState *state = GetAnimationState(animate);
+        ASSERT_NE(nullptr, state);
+        EXPECT_EQ(nullptr, state->workerThread);
+        EXPECT_TRUE(GetSubclassRecord(animate)->flags & SR_PLAYING);
+        UINT32 frame = state->currentFrame;
+        glasstest::PumpFor(400);  // two frame periods: no tick may come
+        EXPECT_EQ(frame, state->currentFrame);
+        SendMessageW(animate, ACM_STOP, 0, 0);
+        SendMessageW(animate, ACM_OPENW, 0, 0);
+    }, StockCycle());
+    EXPECT_EQ("", growth);
+    EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+}
+
+TEST_F(ClipFaultTest, MissingTemporaryDirectoryLeavesTheClipToTheStockControl)
+{
+    HWND animate = MakeAnimation();
+    wchar_t saved[MAX_PATH];
+    GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    std::wstring gone = std::wstring(saved) + L"no such folder\\";
+    SetEnvironmentVariableW(L"TMP", gone.c_str());
+    SetEnvironmentVariableW(L"TEMP", gone.c_str());
+    std::string growth = glasstest::GrowthOverCycles(2, 20, [animate](int) {
+        SendMessageW(animate, ACM_OPENW, reinterpret_cast<WPARAM>(DemoModule()), kDemoClip);
+        const AnimationState *state = GetAnimationState(animate);
+        ASSERT_NE(nullptr, state);
+        EXPECT_EQ(L'\0', state->tempFilePath[0]);
+        EXPECT_EQ(nullptr, state->stream);
+        everyclass::Repaint(animate);
+        SendMessageW(animate, ACM_OPENW, 0, 0);
+    }, StockCycle());
+    SetEnvironmentVariableW(L"TMP", saved);
+    SetEnvironmentVariableW(L"TEMP", saved);
+    EXPECT_EQ("", growth);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(gone.c_str()));
+    EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+}
+
+// The demo's toggle with DwmEnableComposition failing: its message box, and
+// the dialog runs on.
+TEST_F(FaultsTest, CompositionSwitchFailingShowsTheToggleBox)
+{
+    ASSERT_TRUE(glasstest::InjectDwmFault("DwmEnableComposition", E_FAIL));
+    AfxSetResourceHandle(DemoModule());
+    CDemoDlg dialog;
+    std::wstring boxText;
+    HWND main = NULL;
+    demotest::ModalWatcher watcher;
+    watcher.When([&dialog](HWND window) { return window == dialog.m_hWnd; },
+                 [&main](HWND window) {
+                     main = window;
+                     PostMessageW(window, WM_COMMAND, MAKEWPARAM(1018, BN_CLICKED),
+                                  reinterpret_cast<LPARAM>(GetDlgItem(window, 1018)));
+                 });
+    watcher.When(
+        [&main](HWND window) { return main && window != main && demotest::ClassOf(window) == L"#32770"; },
+        [&boxText, &main](HWND box) {
+            for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (demotest::ClassOf(c) == L"Static" && !demotest::WindowText(c).empty())
+                    boxText = demotest::WindowText(c);
+            EXPECT_TRUE(IsWindow(main));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            PostMessageW(main, WM_COMMAND, IDCANCEL, 0);
+        });
+    dialog.DoModal();
+    AfxSetResourceHandle(NULL);
+    EXPECT_TRUE(watcher.AllDone());
+    EXPECT_EQ(L"Failed to change Desktop Domposition", boxText);
+    EXPECT_TRUE(glasstest::CompositionEnabled());
+}
+
+}  // namespace

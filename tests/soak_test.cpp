@@ -1,0 +1,252 @@
+// Soak tests: many paints of every renderer, many open and close cycles of
+// the clip, many composition switches while it plays, many glass dialogs
+// created and destroyed. None may leave a GDI object, kernel handle, heap
+// block or temporary file behind. The counts work under Wine too, and a
+// one-object leak is shown to fail the same check.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "every_class.h"
+#include "glass_environment.h"
+#include "glass.h"
+#include "glasstest.h"
+#include "leakcount.h"
+
+namespace {
+
+using everyclass::kControls;
+using everyclass::kFirstId;
+
+using everyclass::DemoModule;
+using everyclass::kDemoClip;
+
+BOOL OpenDemoClip(HWND animate)
+{
+    return BOOL(SendMessageW(animate, ACM_OPENW, reinterpret_cast<WPARAM>(DemoModule()), kDemoClip));
+}
+
+void CloseClip(HWND animate)
+{
+    SendMessageW(animate, ACM_OPENW, 0, 0);
+}
+
+::testing::Environment *const g_environment =
+    ::testing::AddGlobalTestEnvironment(new everyclass::GlassEnvironment(L"soak", NULL));
+
+class SoakTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        glasstest::ResetTestbed();
+        ASSERT_TRUE(glasstest::CompositionEnabled());
+        ASSERT_NE(nullptr, DemoModule());
+    }
+    void TearDown() override
+    {
+        if (m_dialog)
+            DestroyWindow(m_dialog);
+        everyclass::DrainMessages();
+        glasstest::ResetTestbed();
+    }
+    HWND GlassDialog()
+    {
+        m_dialog = everyclass::CreateDialogWithEveryClass();
+        EXPECT_NE(nullptr, m_dialog);
+        EXPECT_TRUE(SubclassDialogForGlass(m_dialog, GLASS_ALL_CONTROLS, 0));
+        glasstest::PumpUntilIdle();
+        return m_dialog;
+    }
+    HWND m_dialog = NULL;
+};
+
+// ---- The counts themselves ---------------------------------------------------
+
+struct LeakCase {
+    const char *name;
+    std::function<void *()> leak;      // makes one object
+    std::function<void(void *)> free;  // and releases it again
+};
+
+class LeakCountTest : public ::testing::TestWithParam<int> {};
+
+const LeakCase &LeakCaseAt(int i)
+{
+    static const LeakCase cases[] = {
+        {"GDI object",
+         [] { return static_cast<void *>(CreateSolidBrush(RGB(1, 2, 3))); },
+         [](void *o) { DeleteObject(static_cast<HGDIOBJ>(o)); }},
+        {"kernel handle",
+         [] { return static_cast<void *>(CreateEventW(NULL, TRUE, FALSE, NULL)); },
+         [](void *o) { CloseHandle(static_cast<HANDLE>(o)); }},
+        {"record-sized heap block",
+         [] { return static_cast<void *>(LocalAlloc(LMEM_ZEROINIT, 56)); },
+         [](void *o) { LocalFree(static_cast<HLOCAL>(o)); }},
+        {"temporary file",
+         [] {
+             static wchar_t path[MAX_PATH];
+             wchar_t directory[MAX_PATH];
+             GetTempPathW(MAX_PATH, directory);
+             GetTempFileNameW(directory, L"aer", 0, path);
+             return static_cast<void *>(path);
+         },
+         [](void *o) { DeleteFileW(static_cast<wchar_t *>(o)); }},
+    };
+    return cases[i];
+}
+
+// A single object made in one cycle of a thousand fails the soak check,
+// and the same loop without it passes.
+TEST_P(LeakCountTest, OneLeakedObjectFailsTheSoakCheck)
+{
+    const LeakCase &c = LeakCaseAt(GetParam());
+    SCOPED_TRACE(c.name);
+    void *leaked = NULL;
+    HWND scratch = CreateWindowExW(0, L"Static", L"x", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    auto cycle = [&](int i, bool leak) {
+        // Some honest work that must not count: a DC, a brush, a block.
+        HDC dc = GetDC(scratch);
+        HBRUSH brush = CreateSolidBrush(RGB(i & 0xFF, 0, 0));
+        RECT r = {0, 0, 5, 5};
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(scratch, dc);
+        LocalFree(LocalAlloc(LMEM_ZEROINIT, 64));
+        if (leak && i == 600)
+            leaked = c.leak();
+    };
+    EXPECT_EQ("", glasstest::GrowthOverCycles(50, 1000, [&](int i) { cycle(i, false); }));
+    std::string growth = glasstest::GrowthOverCycles(50, 1000, [&](int i) { cycle(i, true); });
+    ASSERT_NE(nullptr, leaked);
+    EXPECT_NE("", growth) << "a leaked " << c.name << " went unnoticed";
+    c.free(leaked);
+    DestroyWindow(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaks, LeakCountTest, ::testing::Range(0, 4));
+
+TEST(LeakCount, CountsFollowCreationAndRelease)
+{
+    glasstest::ResourceCounts base = glasstest::CountResources();
+    HGDIOBJ brushes[3] = {CreateSolidBrush(0), CreatePen(PS_SOLID, 1, 0), CreateRectRgn(0, 0, 1, 1)};
+    HANDLE events[2] = {CreateEventW(NULL, FALSE, FALSE, NULL), CreateMutexW(NULL, FALSE, NULL)};
+    glasstest::ResourceCounts more = glasstest::CountResources();
+    EXPECT_EQ(base.gdiObjects + 3, more.gdiObjects);
+    EXPECT_EQ(base.kernelHandles + 2, more.kernelHandles);
+    for (HGDIOBJ o : brushes)
+        DeleteObject(o);
+    for (HANDLE h : events)
+        CloseHandle(h);
+    glasstest::ResourceCounts after = glasstest::CountResources();
+    EXPECT_EQ(base.gdiObjects, after.gdiObjects);
+    EXPECT_EQ(base.kernelHandles, after.kernelHandles);
+    void *block = HeapAlloc(GetProcessHeap(), 0, 1000);
+    EXPECT_GE(glasstest::CountHeapBytes(), after.heapBytes + 1000);
+    HeapFree(GetProcessHeap(), 0, block);
+}
+
+// ---- Soaks ---------------------------------------------------------------------
+
+// 10,000 paints of every renderer, each with what it posts to itself.
+class RendererSoakTest : public SoakTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RendererSoakTest, TenThousandPaintsLeaveNothingBehind)
+{
+    const everyclass::ClassControl &row = kControls[GetParam()];
+    SCOPED_TRACE(testing::Message() << "class " << std::string(row.className, row.className + wcslen(row.className)));
+    HWND dialog = GlassDialog();
+    HWND control = GetDlgItem(dialog, row.id);
+    ASSERT_NE(nullptr, control);
+    ASSERT_NE(nullptr, GetPropW(control, L"VitrelleSubclass"));
+    if (GetParam() == everyclass::kAnimateRow) {
+        // A clip on show, stopped at its first frame, so that each paint
+        // decodes and draws a frame.
+        ASSERT_TRUE(OpenDemoClip(control));
+        SendMessageW(control, ACM_STOP, 0, 0);
+        glasstest::PumpUntilIdle();
+    }
+    EXPECT_EQ("", glasstest::GrowthOverCycles(100, 10000, [control](int) { everyclass::Repaint(control); }));
+    EXPECT_TRUE(IsWindow(control));
+    if (GetParam() == everyclass::kAnimateRow)
+        CloseClip(control);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRenderer, RendererSoakTest, ::testing::Range(size_t(0), everyclass::kControlCount));
+
+// What the stock control alone does with the same clip is the baseline:
+// Wine's keeps a little memory at each open.
+TEST_F(SoakTest, ThousandClipOpenCloseCyclesLeaveNoFileOrObject)
+{
+    HWND animate = GetDlgItem(GlassDialog(), kFirstId + everyclass::kAnimateRow);
+    HWND plain = everyclass::CreateDialogWithEveryClass();
+    HWND stock = GetDlgItem(plain, kFirstId + everyclass::kAnimateRow);
+    auto openClose = [](HWND control) {
+        return [control](int) {
+            OpenDemoClip(control);
+            everyclass::DrainMessages();
+            CloseClip(control);
+        };
+    };
+    EXPECT_EQ("", glasstest::GrowthOverCycles(20, 1000, openClose(animate), openClose(stock)));
+    EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+    DestroyWindow(plain);
+}
+
+// The stand-in's switch, which redraws this process's windows before it
+// returns; only what that posts is left to dispatch.
+void SwitchComposition(BOOL enabled)
+{
+    typedef HRESULT(WINAPI * EnableFn)(UINT);
+    static EnableFn enable = reinterpret_cast<EnableFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"dwmapi.dll"), "DwmEnableComposition")));
+    ASSERT_NE(nullptr, enable);
+    ASSERT_EQ(S_OK, enable(enabled ? 1u : 0u));
+    everyclass::DrainMessages();
+}
+
+TEST_F(SoakTest, ThousandCompositionSwitchesWhileTheClipPlays)
+{
+    // The clip alone on a glass dialog: every switch redraws the dialog.
+    const everyclass::ClassControl &row = kControls[everyclass::kAnimateRow];
+    m_dialog = glasstest::CreateTestDialog({{row.className, NULL, row.style, 0, 4, 4, row.cx, row.cy, row.id}});
+    ASSERT_TRUE(SubclassDialogForGlass(m_dialog, GLASS_ALL_CONTROLS, 0));
+    HWND animate = GetDlgItem(m_dialog, row.id);
+    ASSERT_TRUE(OpenDemoClip(animate));
+    ASSERT_TRUE(SendMessageW(animate, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF)));
+    // An even count of switches per cycle keeps composition on at each count.
+    EXPECT_EQ("", glasstest::GrowthOverCycles(10, 500, [](int) {
+                  SwitchComposition(FALSE);
+                  SwitchComposition(TRUE);
+              }));
+    EXPECT_TRUE(glasstest::CompositionEnabled());
+    EXPECT_EQ(1, glasstest::CountTempFiles(L"aer*"));
+    SendMessageW(animate, ACM_STOP, 0, 0);
+    CloseClip(animate);
+    EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+}
+
+// The same dialog without the library is the baseline: Wine's IP address
+// control keeps a font and its static control a little memory.
+TEST_F(SoakTest, FiveHundredGlassDialogsWithEveryClass)
+{
+    auto cycle = [](bool glass) {
+        return [glass](int) {
+            HWND dialog = everyclass::CreateDialogWithEveryClass();
+            if (glass) {
+                EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+            }
+            OpenDemoClip(GetDlgItem(dialog, kFirstId + everyclass::kAnimateRow));
+            everyclass::Repaint(dialog);
+            DestroyWindow(dialog);
+            everyclass::DrainMessages();
+        };
+    };
+    EXPECT_EQ("", glasstest::GrowthOverCycles(10, 500, cycle(true), cycle(false)));
+    EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+}
+
+}  // namespace
