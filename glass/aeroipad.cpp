@@ -105,7 +105,25 @@ static LRESULT IPADDRESS_Message(const GlassMessageContext *ctx, UINT message, W
     }
 }
 
-static const GlassRendererClass g_ipAddressClass = {GlassIPAddressWndProc, NULL, 0, IPADDRESS_Message, NULL};
+// The stock control puts its fields' own procedures back when it is
+// destroyed, before the fields are; a field's record would then never be
+// freed. The fields are detached first, while the edit renderer is still
+// their current procedure.
+static BOOL CALLBACK IPADDRESS_DetachField(HWND field, LPARAM)
+{
+    SubclassRecord *record = GetSubclassRecord(field);
+    if (record)
+        DetachSubclassRecord(field, GlassEditWndProc, record);
+    return TRUE;
+}
+
+static void IPADDRESS_Teardown(const GlassMessageContext *ctx)
+{
+    EnumChildWindows(ctx->window, IPADDRESS_DetachField, 0);
+}
+
+static const GlassRendererClass g_ipAddressClass = {GlassIPAddressWndProc, NULL, 0, IPADDRESS_Message,
+                                                    IPADDRESS_Teardown};
 
 BOOL AttachIPAddressSubclass(HWND control)
 {
