@@ -229,8 +229,11 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
         return PassToPrevious(&ctx, message, wParam, lParam);
 
     BOOL destroying = message == WM_DESTROY || message == WM_NCDESTROY;
-    BOOL take = destroying || IsAlwaysTaken(cls, message) ||
-                !GetSubclassRecord(GetParent(window)) || IsRecordCompositionEnabled(ctx.record);
+    // Composition is asked before the parent's record is looked up: the
+    // decision is the same either way, and a property lookup can cost far
+    // more (a round trip to the window server under Wine) than the query.
+    BOOL take = destroying || IsAlwaysTaken(cls, message) || IsRecordCompositionEnabled(ctx.record) ||
+                !GetSubclassRecord(GetParent(window));
     if (!take)
         return PassToPrevious(&ctx, message, wParam, lParam);
 

@@ -229,6 +229,7 @@ TEST_F(SoakTest, ThousandCompositionSwitchesWhileTheClipPlays)
     EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
 }
 
+// Creation, take-over, the clip and destruction; painting is soaked above.
 // The same dialog without the library is the baseline: Wine's IP address
 // control keeps a font and its static control a little memory.
 TEST_F(SoakTest, FiveHundredGlassDialogsWithEveryClass)
@@ -240,7 +241,7 @@ TEST_F(SoakTest, FiveHundredGlassDialogsWithEveryClass)
                 EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
             }
             OpenDemoClip(GetDlgItem(dialog, kFirstId + everyclass::kAnimateRow));
-            everyclass::Repaint(dialog);
+            everyclass::DrainMessages();
             DestroyWindow(dialog);
             everyclass::DrainMessages();
         };
