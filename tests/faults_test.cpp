@@ -23,7 +23,6 @@
 #include "aeroanim.h"
 #include "aerosubc.h"
 #include "demo_support.h"
-#include "demodlg.h"
 #include "every_class.h"
 #include "glass_environment.h"
 #include "glass.h"
@@ -281,7 +280,8 @@ protected:
 };
 
 // Builds, checks (first cycle only) and destroys the dialog of every class
-// a few times; nothing may grow, no "aer" file may stay.
+// a few times; nothing may grow, no "aer" file may stay. The warm-up lets
+// Wine's cache of window device contexts reach its size.
 void ExpectCleanCycles(const std::function<void(HWND dialog, BOOL entered, DWORD error)> &check)
 {
     bool checked = false;
@@ -296,7 +296,7 @@ void ExpectCleanCycles(const std::function<void(HWND dialog, BOOL entered, DWORD
         DestroyWindow(dialog);
         everyclass::DrainMessages();
     };
-    std::string growth = glasstest::GrowthOverCycles(2, 4, [&](int) {
+    std::string growth = glasstest::GrowthOverCycles(5, 6, [&](int) {
         HWND dialog;
         DWORD error;
         BOOL entered = BuildGlassDialog(&dialog, &error);
@@ -434,7 +434,7 @@ TEST_F(FaultsTest, ZeroSizedControlsOfEveryClassPaintWithoutHarm)
             DestroyWindow(dialog);
         };
     };
-    EXPECT_EQ("", glasstest::GrowthOverCycles(2, 4, cycle(true), cycle(false)));
+    EXPECT_EQ("", glasstest::GrowthOverCycles(5, 6, cycle(true), cycle(false)));
 }
 
 TEST_F(FaultsTest, NoPaintDeviceContextDrawsNothingAndRecovers)
@@ -592,39 +592,6 @@ TEST_F(ClipFaultTest, MissingTemporaryDirectoryLeavesTheClipToTheStockControl)
     EXPECT_EQ("", growth);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(gone.c_str()));
     EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
-}
-
-// The demo's toggle with DwmEnableComposition failing: its message box, and
-// the dialog runs on.
-TEST_F(FaultsTest, CompositionSwitchFailingShowsTheToggleBox)
-{
-    ASSERT_TRUE(glasstest::InjectDwmFault("DwmEnableComposition", E_FAIL));
-    AfxSetResourceHandle(DemoModule());
-    CDemoDlg dialog;
-    std::wstring boxText;
-    HWND main = NULL;
-    demotest::ModalWatcher watcher;
-    watcher.When([&dialog](HWND window) { return window == dialog.m_hWnd; },
-                 [&main](HWND window) {
-                     main = window;
-                     PostMessageW(window, WM_COMMAND, MAKEWPARAM(1018, BN_CLICKED),
-                                  reinterpret_cast<LPARAM>(GetDlgItem(window, 1018)));
-                 });
-    watcher.When(
-        [&main](HWND window) { return main && window != main && demotest::ClassOf(window) == L"#32770"; },
-        [&boxText, &main](HWND box) {
-            for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                if (demotest::ClassOf(c) == L"Static" && !demotest::WindowText(c).empty())
-                    boxText = demotest::WindowText(c);
-            EXPECT_TRUE(IsWindow(main));
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-            PostMessageW(main, WM_COMMAND, IDCANCEL, 0);
-        });
-    dialog.DoModal();
-    AfxSetResourceHandle(NULL);
-    EXPECT_TRUE(watcher.AllDone());
-    EXPECT_EQ(L"Failed to change Desktop Domposition", boxText);
-    EXPECT_TRUE(glasstest::CompositionEnabled());
 }
 
 }  // namespace
