@@ -31,13 +31,17 @@ protected:
         glasstest::DialogSpec spec;
         spec.cx = 240;
         spec.cy = 160;
+        // Shown without the activation, so that no control holds the focus
+        // unless a test gives it: a focused control repaints itself directly
+        // when a window of another test program takes the activation.
+        spec.style &= ~WS_VISIBLE;
         HWND dialog = Own(glasstest::CreateTestDialog(controls, spec));
         if (!dialog) {
             ADD_FAILURE() << "CreateTestDialog failed, error " << GetLastError();
             return NULL;
         }
         // Some tests move the shared cursor onto their controls.
-        rendertest::PlaceInOwnSlot(dialog);
+        rendertest::PlaceInOwnSlot(dialog, SWP_NOACTIVATE | SWP_SHOWWINDOW);
         glasstest::PumpUntilIdle();
         return dialog;
     }
