@@ -147,6 +147,25 @@ static void FillTestbedCallLog()
     filled = true;
 }
 
+// Wine keeps every window device context it has handed out in a cache
+// that grows (a DC and its region) whenever more are in use at once than
+// ever before, and never shrinks; it is grown once beyond what a paint
+// holds at a time, so that a count sees no growth of it.
+static void FillDeviceContextCache()
+{
+    static bool filled;
+    if (filled)
+        return;
+    HWND window = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 8, 8, NULL, NULL, NULL, NULL);
+    HDC dcs[24];
+    for (HDC &dc : dcs)
+        dc = GetDC(window);
+    for (HDC dc : dcs)
+        ReleaseDC(window, dc);
+    DestroyWindow(window);
+    filled = true;
+}
+
 static ResourceCounts CountAfterCycles(int first, int cycles, const std::function<void(int)> &cycle)
 {
     for (int i = 0; i < cycles; i++)
@@ -160,6 +179,7 @@ std::string GrowthOverCycles(int warmUp, int cycles, const std::function<void(in
                              const std::function<void(int)> &platformBaseline)
 {
     FillTestbedCallLog();
+    FillDeviceContextCache();
     ResourceCounts allowance;  // zero, or what the baseline grew
     if (platformBaseline) {
         ResourceCounts start = CountAfterCycles(0, warmUp, platformBaseline);
