@@ -261,11 +261,16 @@ TEST_F(TestbedSnapshot, AnotherProcessAsksTheProgramForItsSnapshot)
     swprintf(command, sizeof(command) / sizeof(command[0]),
              L"\"%ls\" --raw \"%ls\" --wait 300 -- \"%ls\" --gtest_filter=%ls", tool, raw, self, CHILD_FILTER);
     SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", CHILD_FILTER);
+    // The child's dialog stands where ours does, over the same backdrop.
+    WCHAR slot[16];
+    swprintf(slot, 16, L"%d", glasstest::ReservedScreenSlotIndex());
+    SetEnvironmentVariableW(L"VITRELLE_TEST_SCREEN_SLOT", slot);
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     BOOL started = CreateProcessW(tool, command, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
     SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", NULL);
+    SetEnvironmentVariableW(L"VITRELLE_TEST_SCREEN_SLOT", NULL);
     ASSERT_TRUE(started) << GetLastError();
     WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 1;

@@ -106,8 +106,92 @@ HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec
         t.String(c.text);
         t.Word(0);  // no creation data
     }
-    return CreateDialogIndirectParamW(GetModuleHandleW(NULL), t.Template(), NULL,
-                                      dialogProc ? dialogProc : PlainDialogProc, initParam);
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(NULL), t.Template(), NULL,
+                                             dialogProc ? dialogProc : PlainDialogProc, initParam);
+    if (dialog)
+        PlaceInReservedSlot(dialog);
+    return dialog;
+}
+
+// Slots of the test screen (the scripts start Xvfb at 4300 x 4300): a grid of
+// kSlotSize squares; the first kFreeCorner x kFreeCorner of them stay free.
+static const int kSlotSize = 700;
+static const int kSlotGrid = 6;
+static const int kFreeCorner = 2;
+
+struct SlotTable {
+    DWORD owner[kSlotGrid * kSlotGrid];  // process id, 0 when free
+};
+
+static BOOL IsProcessRunning(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return FALSE;
+    DWORD code = 0;
+    BOOL running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+static int ClaimSlot()
+{
+    // A child started to stand in the same place as its parent shares its slot.
+    WCHAR inherited[16];
+    DWORD length = GetEnvironmentVariableW(L"VITRELLE_TEST_SCREEN_SLOT", inherited, 16);
+    if (length > 0 && length < 16) {
+        int slot = _wtoi(inherited);
+        if (slot >= 0 && slot < kSlotGrid * kSlotGrid)
+            return slot;
+    }
+    // The mapping stays open for the process's life, so the table outlives
+    // every single test program while any of them runs.
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(SlotTable),
+                                        L"Local\\VitrelleTestScreenSlots");
+    HANDLE lock = CreateMutexW(NULL, FALSE, L"Local\\VitrelleTestScreenSlotsLock");
+    SlotTable *table = mapping ? static_cast<SlotTable *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : NULL;
+    int claimed = -1;
+    if (table && lock && WaitForSingleObject(lock, 10000) != WAIT_TIMEOUT) {
+        DWORD self = GetCurrentProcessId();
+        for (int i = 0; i < kSlotGrid * kSlotGrid && claimed < 0; i++) {
+            if (i % kSlotGrid < kFreeCorner && i / kSlotGrid < kFreeCorner)
+                continue;
+            DWORD owner = table->owner[i];
+            if (owner == 0 || owner == self || !IsProcessRunning(owner)) {
+                table->owner[i] = self;
+                claimed = i;
+            }
+        }
+        ReleaseMutex(lock);
+    }
+    if (lock)
+        CloseHandle(lock);
+    if (claimed < 0) {
+        // No table or every slot taken: a slot by process id, as before.
+        claimed = kFreeCorner * kSlotGrid + int(GetCurrentProcessId() / 4 % DWORD(kSlotGrid * (kSlotGrid - kFreeCorner)));
+    }
+    return claimed;
+}
+
+int ReservedScreenSlotIndex()
+{
+    static int slot = -1;
+    if (slot < 0)
+        slot = ClaimSlot();
+    return slot;
+}
+
+POINT ReservedScreenSlot()
+{
+    int slot = ReservedScreenSlotIndex();
+    POINT origin = { (slot % kSlotGrid) * kSlotSize + 10, (slot / kSlotGrid) * kSlotSize + 10 };
+    return origin;
+}
+
+void PlaceInReservedSlot(HWND window, int dx, int dy, UINT extraFlags)
+{
+    POINT origin = ReservedScreenSlot();
+    SetWindowPos(window, NULL, origin.x + dx, origin.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | extraFlags);
 }
 
 BOOL PumpUntilIdle(DWORD maxMs)

@@ -37,6 +37,18 @@ struct DialogSpec {
 HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec &spec = DialogSpec(),
                       DLGPROC dialogProc = NULL, LPARAM initParam = 0);
 
+// A region of the test screen that no other running test process uses.
+// Wine clips a window's painting wherever another process's window covers
+// it, so test programs running side by side keep their windows apart: each
+// process reserves one slot (kept until it exits) and its test windows are
+// moved there. The top-left corner stays free for windows placed by default.
+POINT ReservedScreenSlot();
+// The slot's number; a child process started with VITRELLE_TEST_SCREEN_SLOT
+// set to it uses the same slot.
+int ReservedScreenSlotIndex();
+// Moves a top-level window to this process's slot (offset by dx, dy).
+void PlaceInReservedSlot(HWND window, int dx = 0, int dy = 0, UINT extraFlags = SWP_NOACTIVATE);
+
 // Dispatches every queued message, posted ones included, until the queue
 // stays empty (or maxMs passes). Returns FALSE on time-out.
 BOOL PumpUntilIdle(DWORD maxMs = 2000);

@@ -38,9 +38,7 @@ void GlassDialogTest::ParkCursor()
 
 void PlaceInOwnSlot(HWND dialog, UINT flags)
 {
-    DWORD slot = GetCurrentProcessId() / 4;
-    SetWindowPos(dialog, NULL, 20 + int(slot % 3) * 400, 20 + int(slot / 3 % 3) * 320, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | flags);
+    glasstest::PlaceInReservedSlot(dialog, 0, 0, flags);
 }
 
 void Repaint(HWND window)
