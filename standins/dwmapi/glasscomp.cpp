@@ -46,11 +46,11 @@ Rgb DesktopPixel(int x, int y)
         { 230, 140, 40 }, { 80, 190, 70 }, { 200, 60, 120 },
         { 240, 210, 60 }, { 60, 120, 220 }, { 235, 235, 235 },
     };
-    int u = x + y;
-    if (u < 0)
-        u = 0;
+    // The gradient runs up and back down every 4600 pixels, so that no part
+    // of a large screen is flat.
+    int u = ((x + y) % 4600 + 4600) % 4600;
     if (u > 2300)
-        u = 2300;
+        u = 4600 - u;
     Rgb c = { 18 + (12 * u) / 2300, 52 + (78 * u) / 2300, 110 + (60 * u) / 2300 };
     int streak = ((x - y) % 400 + 400) % 400;
     if (streak < 50) {
