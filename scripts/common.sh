@@ -75,7 +75,7 @@ start_xvfb() {
   local n
   for n in $(seq 91 199); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 4300x4300x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 5600x5040x24 -nolisten tcp >/dev/null 2>&1 &
     STARTED_XVFB_PID=$!
     local i
     for i in $(seq 1 50); do

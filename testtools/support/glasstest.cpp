@@ -113,14 +113,18 @@ HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec
     return dialog;
 }
 
-// Slots of the test screen (the scripts start Xvfb at 4300 x 4300): a grid of
-// kSlotSize squares; the first kFreeCorner x kFreeCorner of them stay free.
-static const int kSlotSize = 700;
-static const int kSlotGrid = 6;
-static const int kFreeCorner = 2;
+// Slots of the test screen (the scripts start Xvfb at 5600 x 5040): a grid
+// of kSlotWidth x kSlotHeight rectangles, wide enough for a dialog and its
+// plain twin side by side; the top-left ones stay free for windows placed by
+// default.
+static const int kSlotWidth = 1400;
+static const int kSlotHeight = 840;
+static const int kSlotColumns = 4;
+static const int kSlotRows = 6;
+static const int kFreeRows = 2;  // of the first column
 
 struct SlotTable {
-    DWORD owner[kSlotGrid * kSlotGrid];  // process id, 0 when free
+    DWORD owner[kSlotColumns * kSlotRows];  // process id, 0 when free
 };
 
 static BOOL IsProcessRunning(DWORD pid)
@@ -141,7 +145,7 @@ static int ClaimSlot()
     DWORD length = GetEnvironmentVariableW(L"VITRELLE_TEST_SCREEN_SLOT", inherited, 16);
     if (length > 0 && length < 16) {
         int slot = _wtoi(inherited);
-        if (slot >= 0 && slot < kSlotGrid * kSlotGrid)
+        if (slot >= 0 && slot < kSlotColumns * kSlotRows)
             return slot;
     }
     // The mapping stays open for the process's life, so the table outlives
@@ -153,8 +157,8 @@ static int ClaimSlot()
     int claimed = -1;
     if (table && lock && WaitForSingleObject(lock, 10000) != WAIT_TIMEOUT) {
         DWORD self = GetCurrentProcessId();
-        for (int i = 0; i < kSlotGrid * kSlotGrid && claimed < 0; i++) {
-            if (i % kSlotGrid < kFreeCorner && i / kSlotGrid < kFreeCorner)
+        for (int i = 0; i < kSlotColumns * kSlotRows && claimed < 0; i++) {
+            if (i % kSlotColumns == 0 && i / kSlotColumns < kFreeRows)
                 continue;
             DWORD owner = table->owner[i];
             if (owner == 0 || owner == self || !IsProcessRunning(owner)) {
@@ -168,7 +172,7 @@ static int ClaimSlot()
         CloseHandle(lock);
     if (claimed < 0) {
         // No table or every slot taken: a slot by process id, as before.
-        claimed = kFreeCorner * kSlotGrid + int(GetCurrentProcessId() / 4 % DWORD(kSlotGrid * (kSlotGrid - kFreeCorner)));
+        claimed = kFreeRows * kSlotColumns + int(GetCurrentProcessId() / 4 % DWORD(kSlotColumns * (kSlotRows - kFreeRows)));
     }
     return claimed;
 }
@@ -184,7 +188,7 @@ int ReservedScreenSlotIndex()
 POINT ReservedScreenSlot()
 {
     int slot = ReservedScreenSlotIndex();
-    POINT origin = { (slot % kSlotGrid) * kSlotSize + 10, (slot / kSlotGrid) * kSlotSize + 10 };
+    POINT origin = { (slot % kSlotColumns) * kSlotWidth + 10, (slot / kSlotColumns) * kSlotHeight + 10 };
     return origin;
 }
 
