@@ -111,3 +111,19 @@ start_wine() {
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
   if declare -F install_standins >/dev/null; then install_standins; fi
 }
+
+# What every headless command needs before it runs a program: packages, the
+# build, the Wine environment, Xvfb and the wineserver (stopped on exit).
+prepare_headless() {
+  ensure_packages
+  mkdir -p "$BUILD_DIR"
+  build_project
+  setup_wine_env
+  trap cleanup_started EXIT
+  ensure_display xvfb
+  start_wine
+}
+
+# The testbed's installation into the prefix (install_standins, used by
+# start_wine) and its screenshot helpers.
+if [ -f "$VITRELLE_ROOT/scripts/standins.sh" ]; then . "$VITRELLE_ROOT/scripts/standins.sh"; fi

@@ -10,7 +10,6 @@
 # MODULE is a path on this machine or a Windows path (C:\windows\system32\...).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-[ -f "$VITRELLE_ROOT/scripts/standins.sh" ] && . "$VITRELLE_ROOT/scripts/standins.sh"
 
 usage() {
   log "usage: scripts/run.sh [MODULE DIALOG-ID]"
