@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "testbed.h"
+#include "testbedclient.h"
 
 namespace {
 
@@ -68,30 +69,6 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
     return options->preview.empty() ? options->previewArguments.empty() : options->previewArguments.size() == 2;
 }
 
-void AppendArgument(std::wstring &command, const std::wstring &argument)
-{
-    if (!command.empty())
-        command += L' ';
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
-        command += argument;
-        return;
-    }
-    command += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-        } else {
-            if (c == L'"')
-                command.append(backslashes + 1, L'\\');
-            backslashes = 0;
-        }
-        command += c;
-    }
-    command.append(backslashes, L'\\');
-    command += L'"';
-}
-
 // ---- The program under test -------------------------------------------------
 class Program {
 public:
@@ -134,12 +111,7 @@ public:
     }
     DWORD Pid() const { return m_pid; }
 
-    HWND Server() const
-    {
-        WCHAR title[32];
-        swprintf(title, 32, L"%lu", static_cast<unsigned long>(m_pid));
-        return FindWindowExW(HWND_MESSAGE, NULL, TESTBED_SERVER_CLASS, title);
-    }
+    HWND Server() const { return FindTestbedServer(m_pid); }
 
     // The program's visible, enabled top-level windows.
     std::vector<HWND> Windows() const

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "testbed.h"
+#include "testbedclient.h"
 
 namespace {
 
@@ -48,24 +49,6 @@ void Usage()
     fwprintf(stderr, L"usage: vitrelle-snapshot [--out FILE.png] [--raw FILE] [--title TEXT] [--press TEXT] [--wait MS]\n"
                      L"                         [--timeout MS] [--composition on|off] [--keep]\n"
                      L"                         (-- PROGRAM [ARGUMENTS...] | --pid ID)\n");
-}
-
-void AppendArgument(std::wstring &command, const wchar_t *argument)
-{
-    if (!command.empty())
-        command += L' ';
-    bool quote = !*argument || wcspbrk(argument, L" \t\"") != NULL;
-    if (!quote) {
-        command += argument;
-        return;
-    }
-    command += L'"';
-    for (const wchar_t *p = argument; *p; ++p) {
-        if (*p == L'"')
-            command += L'\\';
-        command += *p;
-    }
-    command += L'"';
 }
 
 bool ParseOptions(int argc, wchar_t **argv, Options *options)
@@ -128,7 +111,6 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM param)
     return FALSE;
 }
 
-HWND FindServer(DWORD pid);
 
 struct ButtonSearch {
     const wchar_t *caption;
@@ -156,7 +138,7 @@ HWND WaitForWindow(HANDLE process, DWORD pid, const wchar_t *title, HWND except,
     while (GetTickCount() - start < timeout) {
         search.found = NULL;
         EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-        *server = FindServer(pid);
+        *server = FindTestbedServer(pid);
         if (search.found && *server)
             break;
         if (process && WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
@@ -167,12 +149,6 @@ HWND WaitForWindow(HANDLE process, DWORD pid, const wchar_t *title, HWND except,
     return *server ? search.found : NULL;
 }
 
-HWND FindServer(DWORD pid)
-{
-    WCHAR title[32];
-    swprintf(title, 32, L"%lu", static_cast<unsigned long>(pid));
-    return FindWindowExW(HWND_MESSAGE, NULL, TESTBED_SERVER_CLASS, title);
-}
 
 // Absolute paths: the program may run in another directory.
 bool FullPath(const wchar_t *path, WCHAR *out)
