@@ -10,11 +10,7 @@ static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPA
 {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(ctx->window, &ps);
-        if (dc)
-            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
-        EndPaint(ctx->window, &ps);
+        PaintWindowWithAlpha(ctx->window, ctx->record);
         return 1;
     }
     case WM_CTLCOLOREDIT:

@@ -8,11 +8,7 @@ static LRESULT HeaderMessage(const GlassMessageContext *ctx, UINT message, WPARA
     if (message != WM_PAINT)
         return PassToPrevious(ctx, message, wParam, lParam);
 
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(ctx->window, &ps);
-    if (dc)
-        PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
-    EndPaint(ctx->window, &ps);
+    PaintWindowWithAlpha(ctx->window, ctx->record);
     return 1;
 }
 

@@ -21,11 +21,7 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
 {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(ctx->window, &ps);
-        if (dc)
-            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
-        EndPaint(ctx->window, &ps);
+        PaintWindowWithAlpha(ctx->window, ctx->record);
         DrawClientEdgeBorder(ctx->window, ctx->record);
         // The list view's erase and print cover its header's area too (the
         // header is its child, and nothing clips it out): the header is

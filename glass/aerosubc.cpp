@@ -654,6 +654,16 @@ void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed)
     record->theme->EndBufferedPaint(buffer, TRUE);
 }
 
+BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(control, &ps);
+    if (dc)
+        PaintControlWithAlpha(control, dc, &ps.rcPaint, (record->flags & SR_FRAMED) != 0);
+    EndPaint(control, &ps);
+    return dc != NULL;
+}
+
 void ScreenRectToClient(HWND window, RECT *rect)
 {
     POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};

@@ -120,6 +120,9 @@ void RequestControlRedraw(const SubclassRecord *record, HWND control);
 // ---------------------------------------------------------------------------
 // Shared painting helpers.
 void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
+// A WM_PAINT answered with PaintControlWithAlpha over the paint rectangle
+// (framed from the record's SR_FRAMED). Returns whether BeginPaint gave a DC.
+BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
 void ScreenRectToClient(HWND window, RECT *rect);
 void ClientRectToScreen(HWND window, RECT *rect);
 BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color);
