@@ -55,6 +55,7 @@ setup_wine_env() {
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d${VITRELLE_DLLOVERRIDES:+;$VITRELLE_DLLOVERRIDES}"
   export WINE=wine
+  export XENVIRONMENT="$VITRELLE_ROOT/scripts/testbed.Xresources"
 }
 
 STARTED_XVFB_PID=""

@@ -114,10 +114,45 @@ HRESULT ExtraInt(ExtraClass kind, int propId, int *value)
     return THEME_NOT_FOUND;
 }
 
+// A part drawn with its alpha recovered depends only on the theme class,
+// the part, the state, the options and the geometry relative to the area
+// drawn, so it is drawn once and kept while the handle is open (the
+// platform draws parts far more slowly than Windows blits them).
+struct PartKey {
+    int call;           // 0 DrawThemeBackground, 1 DrawThemeBackgroundEx
+    int partId;
+    int stateId;
+    DWORD optionFlags;
+    RECT rect;          // relative to the area's top left corner
+    RECT clip;          // the same; all zero without a clip rectangle
+    bool hasClip;
+    int width;          // the area
+    int height;
+
+    bool operator<(const PartKey &o) const
+    {
+        const int a[] = { call, partId, stateId, int(optionFlags), int(rect.left), int(rect.top), int(rect.right),
+                          int(rect.bottom), int(clip.left), int(clip.top), int(clip.right), int(clip.bottom),
+                          int(hasClip), width, height };
+        const int b[] = { o.call, o.partId, o.stateId, int(o.optionFlags), int(o.rect.left), int(o.rect.top),
+                          int(o.rect.right), int(o.rect.bottom), int(o.clip.left), int(o.clip.top),
+                          int(o.clip.right), int(o.clip.bottom), int(o.hasClip), o.width, o.height };
+        return std::lexicographical_compare(a, a + 15, b, b + 15);
+    }
+};
+
+struct CachedPart {
+    HBITMAP bitmap;     // premultiplied, the area's size
+    HRESULT result;
+};
+
+const size_t MAX_CACHED_PARTS = 64;  // per handle
+
 struct OpenHandle {
     LONG opens = 0;
     LONG extraOpens[3] = { 0, 0, 0 };
     std::map<long long, HBITMAP> bitmaps;  // GBF_DIRECT bitmaps by part and state
+    std::map<PartKey, CachedPart> parts;   // parts drawn with alpha, see DrawPartKeepingAlpha
 };
 
 std::map<HTHEME, OpenHandle> *g_handles;
@@ -485,18 +520,76 @@ bool DrawsWithAlpha(HDC dc)
     return identity && GetMapMode(dc) == MM_TEXT;
 }
 
+void BlendPart(HDC dc, const RECT &area, HBITMAP bitmap)
+{
+    HDC source = CreateCompatibleDC(dc);
+    if (!source)
+        return;
+    HGDIOBJ old = SelectObject(source, bitmap);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    GdiAlphaBlend(dc, area.left, area.top, width, height, source, 0, 0, width, height, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+// The cached drawing for key, or NULL; the bitmap stays the cache's.
+const CachedPart *FindCachedPart(HTHEME theme, const PartKey &key)
+{
+    Lock lock;
+    if (!g_handles)
+        return NULL;
+    auto h = g_handles->find(theme);
+    if (h == g_handles->end())
+        return NULL;
+    auto part = h->second.parts.find(key);
+    return part == h->second.parts.end() ? NULL : &part->second;
+}
+
+// Keeps bitmap for key while theme is open; FALSE when the caller keeps it.
+bool CachePart(HTHEME theme, const PartKey &key, HBITMAP bitmap, HRESULT result)
+{
+    Lock lock;
+    if (!g_handles)
+        return false;
+    auto h = g_handles->find(theme);
+    if (h == g_handles->end() || h->second.parts.size() >= MAX_CACHED_PARTS)
+        return false;
+    return h->second.parts.insert({ key, CachedPart{ bitmap, result } }).second;
+}
+
 // Draws a part onto a DC that keeps alpha: the part with the alpha recovered
 // is blended over what the DC holds, inside rect, the clip rectangle and the
 // DC's clipping. forward(dc) draws the part on a DC; it alone is used where
-// alpha does not matter or nothing would show.
+// alpha does not matter or nothing would show. call, partId, stateId and
+// optionFlags of key name the drawing; the geometry is filled in here.
 template <typename Draw>
-HRESULT DrawPartKeepingAlpha(HDC dc, const RECT *rect, const RECT *clip, Draw forward)
+HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect, const RECT *clip, Draw forward)
 {
     RECT area = {}, box = {};
     if (!dc || !rect || !DrawsWithAlpha(dc) || !IntersectRect(&area, rect, rect) ||
         (clip && !IntersectRect(&area, &area, clip)) || GetClipBox(dc, &box) == NULLREGION ||
         !IntersectRect(&area, &area, &box))
         return forward(dc);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    key.rect = *rect;
+    OffsetRect(&key.rect, -area.left, -area.top);
+    key.hasClip = clip != NULL;
+    if (clip) {
+        key.clip = *clip;
+        OffsetRect(&key.clip, -area.left, -area.top);
+    } else {
+        SetRectEmpty(&key.clip);
+    }
+    key.width = width;
+    key.height = height;
+    if (const CachedPart *cached = FindCachedPart(theme, key)) {
+        BlendPart(dc, area, cached->bitmap);
+        return cached->result;
+    }
+
     HRESULT result = E_FAIL;
     auto draw = [&](HDC surface) {
         result = forward(surface);
@@ -507,23 +600,15 @@ HRESULT DrawPartKeepingAlpha(HDC dc, const RECT *rect, const RECT *clip, Draw fo
         return result;
     if (!DrawOver(dc, area, 0x00FFFFFF, draw, overWhite))
         return forward(dc);
-    int width = area.right - area.left;
-    int height = area.bottom - area.top;
     UINT32 *bits = NULL;
     HBITMAP bitmap = CreateTopDownDib(dc, width, height, &bits);
-    HDC source = bitmap ? CreateCompatibleDC(dc) : NULL;
-    if (!source) {
-        if (bitmap)
-            DeleteObject(bitmap);
+    if (!bitmap)
         return forward(dc);
-    }
     RecoverAlpha(overBlack, overWhite, bits);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    GdiAlphaBlend(dc, area.left, area.top, width, height, source, 0, 0, width, height, blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    DeleteObject(bitmap);
+    GdiFlush();
+    BlendPart(dc, area, bitmap);
+    if (!CachePart(theme, key, bitmap, result))
+        DeleteObject(bitmap);
     return result;
 }
 
@@ -575,6 +660,8 @@ extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme)
             if (--h.opens <= 0) {
                 for (auto &b : h.bitmaps)
                     released.push_back(b.second);
+                for (auto &part : h.parts)
+                    released.push_back(part.second.bitmap);
                 g_handles->erase(it);
             }
         }
@@ -655,7 +742,8 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackground(HTHEME theme, HDC dc, int p
     auto platform = PLATFORM(DrawThemeBackground);
     if (!platform)
         return E_NOTIMPL;
-    return DrawPartKeepingAlpha(dc, theme ? rect : NULL, clip, [&](HDC target) {
+    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0 };
+    return DrawPartKeepingAlpha(dc, theme, key, theme ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, clip);
     });
 }
@@ -670,7 +758,8 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackgroundEx(HTHEME theme, HDC dc, int
     // the alpha surfaces.
     bool plain = !options || (options->dwSize == sizeof(DTBGOPTS) && (options->dwFlags & ~DTBG_CLIPRECT) == 0);
     const RECT *clip = options && (options->dwFlags & DTBG_CLIPRECT) ? &options->rcClip : NULL;
-    return DrawPartKeepingAlpha(dc, theme && plain ? rect : NULL, clip, [&](HDC target) {
+    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0 };
+    return DrawPartKeepingAlpha(dc, theme, key, theme && plain ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, options);
     });
 }
@@ -831,8 +920,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         if (g_handles)
             for (auto &h : *g_handles)
+            {
                 for (auto &b : h.second.bitmaps)
                     DeleteObject(b.second);
+                for (auto &part : h.second.parts)
+                    DeleteObject(part.second.bitmap);
+            }
         delete g_handles;
         delete g_textCalls;
         delete g_bottomUpBuffers;
