@@ -484,6 +484,52 @@ TEST_F(TestbedTheme, GlassTextClassesOpenInEveryFormWithTheirValues)
     EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"NoSuchClass"));
 }
 
+// A class opened without a window is opened on the platform once and its
+// handle handed out again: nested opens and closes must stay balanced, so
+// that the handle keeps answering as its class after all of them.
+TEST_F(TestbedTheme, WindowlessOpensKeepAnsweringAfterTheirCloses)
+{
+    struct Case {
+        const wchar_t *classList;
+        int part;
+        int prop;
+    };
+    const Case cases[] = {
+        { L"Edit", EP_BACKGROUNDWITHBORDER, TMT_BORDERCOLOR },
+        { L"ControlPanelStyle", CPANEL_TITLE, TMT_TEXTCOLOR },
+        { L"CompositedWindow::Window", 0, TMT_TEXTCOLOR },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classList);
+        HTHEME reference = UX(OpenThemeData)(NULL, c.classList);
+        ASSERT_TRUE(reference);
+        COLORREF expected = 0x123456;
+        ASSERT_EQ(S_OK, UX(GetThemeColor)(reference, c.part, 0, c.prop, &expected));
+        ASSERT_EQ(S_OK, UX(CloseThemeData)(reference));
+        for (int round = 0; round < 2; ++round) {
+            HTHEME nested[3] = {};
+            for (HTHEME &theme : nested) {
+                theme = UX(OpenThemeData)(NULL, c.classList);
+                ASSERT_TRUE(theme);
+                COLORREF color = 0x123456;
+                EXPECT_EQ(S_OK, UX(GetThemeColor)(theme, c.part, 0, c.prop, &color));
+                EXPECT_EQ(expected, color);
+            }
+            for (HTHEME theme : nested)
+                EXPECT_EQ(S_OK, UX(CloseThemeData)(theme));
+        }
+        int glow = -1;
+        HTHEME last = UX(OpenThemeData)(NULL, c.classList);
+        ASSERT_TRUE(last);
+        HRESULT hr = UX(GetThemeInt)(last, 0, 0, TMT_TEXTGLOWSIZE, &glow);
+        if (wcscmp(c.classList, L"CompositedWindow::Window") == 0)
+            EXPECT_EQ(10, glow);
+        else
+            EXPECT_TRUE(FAILED(hr));
+        EXPECT_EQ(S_OK, UX(CloseThemeData)(last));
+    }
+}
+
 TEST_F(TestbedTheme, GlassTextClassDrawsCompositedTextInItsColour)
 {
     HTHEME theme = UX(OpenThemeData)(NULL, L"ControlPanelStyle");

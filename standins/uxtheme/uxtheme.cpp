@@ -9,10 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <map>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "readback.h"
@@ -202,14 +204,48 @@ const ExtraClassInfo *FindExtraClass(LPCWSTR classList)
     return NULL;
 }
 
-template <typename Open>
-HTHEME OpenWithExtras(LPCWSTR classList, Open open)
+// Opens without a window: the platform takes far longer to open a class
+// than Windows, and the library opens one for each paint. A class opened
+// without a window is opened on the platform once, for the current theme,
+// and that handle is handed out again; the platform then sees one close
+// for each open it served.
+struct WindowlessOpen {
+    std::wstring classList;  // as asked, in lower case
+    DWORD flags;
+    UINT dpi;
+    std::wstring themeFile;
+    HTHEME theme;
+    ExtraClass kind;
+    DWORD lastError;  // as the platform's open left it
+};
+
+std::vector<WindowlessOpen> *g_windowlessOpens;
+std::map<HTHEME, LONG> *g_servedOpens;  // opens served from g_windowlessOpens, by handle
+
+std::wstring CurrentThemeFile()
 {
+    WCHAR file[MAX_PATH] = L"";
+    auto name = PLATFORM(GetCurrentThemeName);
+    if (!name || FAILED(name(file, MAX_PATH, NULL, 0, NULL, 0)))
+        return std::wstring();
+    return file;
+}
+
+std::wstring LowerCase(LPCWSTR text)
+{
+    std::wstring out(text ? text : L"");
+    for (wchar_t &c : out)
+        c = towlower(c);
+    return out;
+}
+
+template <typename Open>
+HTHEME OpenOnPlatform(LPCWSTR classList, Open open, ExtraClass *kind)
+{
+    *kind = EXTRA_NONE;
     HTHEME theme = open(classList);
-    if (theme) {
-        NoteOpen(theme, EXTRA_NONE);
+    if (theme)
         return theme;
-    }
     DWORD error = GetLastError();
     const ExtraClassInfo *extra = FindExtraClass(classList);
     if (!extra) {
@@ -221,7 +257,54 @@ HTHEME OpenWithExtras(LPCWSTR classList, Open open)
         SetLastError(error);
         return NULL;
     }
-    NoteOpen(theme, extra->kind);
+    *kind = extra->kind;
+    return theme;
+}
+
+template <typename Open>
+HTHEME OpenWithExtras(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Open open)
+{
+    ExtraClass kind = EXTRA_NONE;
+    if (window || !classList) {
+        HTHEME theme = OpenOnPlatform(classList, open, &kind);
+        NoteOpen(theme, kind);
+        return theme;
+    }
+    std::wstring key = LowerCase(classList);
+    std::wstring themeFile = CurrentThemeFile();
+    {
+        Lock lock;  // NoteOpen takes it again on this thread
+        if (g_windowlessOpens && g_servedOpens)
+            for (const WindowlessOpen &o : *g_windowlessOpens)
+                if (o.classList == key && o.flags == flags && o.dpi == dpi && o.themeFile == themeFile) {
+                    ++(*g_servedOpens)[o.theme];
+                    NoteOpen(o.theme, o.kind);
+                    SetLastError(o.lastError);
+                    return o.theme;
+                }
+    }
+    HTHEME theme = OpenOnPlatform(classList, open, &kind);
+    if (!theme)
+        return NULL;
+    DWORD error = GetLastError();
+    if (!themeFile.empty()) {
+        // A second open on the platform is the one kept for later opens.
+        ExtraClass keptKind = EXTRA_NONE;
+        HTHEME kept = OpenOnPlatform(classList, open, &keptKind);
+        bool stored = false;
+        if (kept == theme && keptKind == kind) {
+            Lock lock;
+            if (g_windowlessOpens) {
+                g_windowlessOpens->push_back({ key, flags, dpi, themeFile, theme, kind, error });
+                stored = true;
+            }
+        }
+        auto close = PLATFORM(CloseThemeData);
+        if (kept && !stored && close)
+            close(kept);
+    }
+    NoteOpen(theme, kind);
+    SetLastError(error);
     return theme;
 }
 
@@ -622,7 +705,7 @@ extern "C" HTHEME WINAPI StandinOpenThemeData(HWND window, LPCWSTR classList)
     auto open = PLATFORM(OpenThemeData);
     if (!open)
         return NULL;
-    return OpenWithExtras(classList, [&](LPCWSTR list) { return open(window, list); });
+    return OpenWithExtras(window, classList, 0, 0, [&](LPCWSTR list) { return open(window, list); });
 }
 
 extern "C" HTHEME WINAPI StandinOpenThemeDataEx(HWND window, LPCWSTR classList, DWORD flags)
@@ -630,7 +713,7 @@ extern "C" HTHEME WINAPI StandinOpenThemeDataEx(HWND window, LPCWSTR classList, 
     auto open = PLATFORM(OpenThemeDataEx);
     if (!open)
         return NULL;
-    return OpenWithExtras(classList, [&](LPCWSTR list) { return open(window, list, flags); });
+    return OpenWithExtras(window, classList, flags, 0, [&](LPCWSTR list) { return open(window, list, flags); });
 }
 
 typedef HTHEME(WINAPI *OpenThemeDataForDpiFn)(HWND, LPCWSTR, UINT);
@@ -640,14 +723,23 @@ extern "C" HTHEME WINAPI StandinOpenThemeDataForDpi(HWND window, LPCWSTR classLi
     OpenThemeDataForDpiFn open = Platform<OpenThemeDataForDpiFn>("OpenThemeDataForDpi");
     if (!open)
         return NULL;
-    return OpenWithExtras(classList, [&](LPCWSTR list) { return open(window, list, dpi); });
+    return OpenWithExtras(window, classList, 0, dpi ? dpi : UINT(-1), [&](LPCWSTR list) { return open(window, list, dpi); });
 }
 
 extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme)
 {
     std::vector<HBITMAP> released;
+    bool served = false;
     {
         Lock lock;
+        if (g_servedOpens) {
+            auto s = g_servedOpens->find(theme);
+            if (s != g_servedOpens->end() && s->second > 0) {
+                served = true;
+                if (--s->second == 0)
+                    g_servedOpens->erase(s);
+            }
+        }
         auto it = g_handles ? g_handles->find(theme) : std::map<HTHEME, OpenHandle>::iterator();
         if (g_handles && it != g_handles->end()) {
             OpenHandle &h = it->second;
@@ -668,6 +760,8 @@ extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme)
     }
     for (HBITMAP b : released)
         DeleteObject(b);
+    if (served)
+        return S_OK;
     auto close = PLATFORM(CloseThemeData);
     return close ? close(theme) : E_HANDLE;
 }
@@ -917,6 +1011,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         g_handles = new (std::nothrow) std::map<HTHEME, OpenHandle>();
         g_textCalls = new (std::nothrow) std::vector<TestbedThemeTextCall>();
         g_bottomUpBuffers = new (std::nothrow) std::vector<HPAINTBUFFER>();
+        g_windowlessOpens = new (std::nothrow) std::vector<WindowlessOpen>();
+        g_servedOpens = new (std::nothrow) std::map<HTHEME, LONG>();
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         if (g_handles)
             for (auto &h : *g_handles)
@@ -930,6 +1026,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         delete g_textCalls;
         delete g_bottomUpBuffers;
         g_bottomUpBuffers = NULL;
+        // The kept platform handles go with the process.
+        delete g_windowlessOpens;
+        delete g_servedOpens;
+        g_windowlessOpens = NULL;
+        g_servedOpens = NULL;
         g_handles = NULL;
         g_textCalls = NULL;
         DeleteCriticalSection(&g_lock);
