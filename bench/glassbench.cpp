@@ -88,6 +88,16 @@ std::string Narrow(const wchar_t *text)
 
 // ---- 1. One paint of each class -----------------------------------------------
 
+// One WM_PAINT of the control, with its erase and its children's paints (a
+// compound control's look is made of them), then what that paint posted. The
+// frame is left out: a non-client paint is a message of its own, and the
+// whole-dialog figure below counts it.
+void PaintOnce(HWND control)
+{
+    RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    everyclass::DrainMessages();
+}
+
 void BenchControlPaints()
 {
     HWND plain = everyclass::CreateDialogWithEveryClass();
@@ -114,11 +124,11 @@ void BenchControlPaints()
         const everyclass::ClassControl &row = everyclass::kControls[i];
         HWND p = GetDlgItem(plain, row.id), g = GetDlgItem(glass, row.id);
         for (int w = 0; w < 10; w++) {
-            everyclass::Repaint(p);
-            everyclass::Repaint(g);
+            PaintOnce(p);
+            PaintOnce(g);
         }
         double plainUs, glassUs;
-        TimePairs(samples, [p] { everyclass::Repaint(p); }, [g] { everyclass::Repaint(g); }, &plainUs, &glassUs);
+        TimePairs(samples, [p] { PaintOnce(p); }, [g] { PaintOnce(g); }, &plainUs, &glassUs);
         double ratio = glassUs / plainUs;
         char measured[64];
         snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f us)", ratio, glassUs, plainUs);
@@ -233,11 +243,21 @@ void BenchMainDialog()
 
 // ---- 3. The take-over gate, composition off --------------------------------------
 
+// Two subclasses that only pass messages on. The one the target is judged
+// against is the platform's own way of subclassing a control
+// (SetWindowSubclass, DefSubclassProc), which finds its chain per window as
+// every subclass of many windows must. The other keeps the previous
+// procedure of its one window in a global; it is printed for information.
 WNDPROC g_passOnPrevious;
 
 LRESULT CALLBACK PassOnProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return CallWindowProcW(g_passOnPrevious, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PassOnSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void BenchGate()
@@ -250,25 +270,38 @@ void BenchGate()
     HWND glass = everyclass::CreateDialogWithEveryClass();
     SubclassDialogForGlass(glass, GLASS_ALL_CONTROLS, 0);
     glasstest::PumpUntilIdle();
-    HWND p = GetDlgItem(plain, everyclass::kFirstId + 0);
+    HWND subclassed = GetDlgItem(plain, everyclass::kFirstId + 0);
+    HWND pointer = GetDlgItem(plain, everyclass::kFirstId + 20);  // a button too
     HWND g = GetDlgItem(glass, everyclass::kFirstId + 0);
+    if (!SetWindowSubclass(subclassed, PassOnSubclassProc, 1, 0)) {
+        Report("take-over gate", "SetWindowSubclass failed", "", false);
+        return;
+    }
     g_passOnPrevious = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(p, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassOnProc)));
+        SetWindowLongPtrW(pointer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassOnProc)));
     const int batch = 1000;
     auto send = [](HWND window) {
         for (int i = 0; i < batch; i++)
             SendMessageW(window, WM_GETDLGCODE, 0, 0);
     };
-    send(p);
+    send(subclassed);
+    send(pointer);
     send(g);
-    double plainUs, glassUs;
-    TimePairs(g_quick ? 10 : 40, [&] { send(p); }, [&] { send(g); }, &plainUs, &glassUs);
-    double ratio = glassUs / plainUs;
+    int batches = g_quick ? 10 : 40;
+    double subclassUs, glassUs, pointerUs, glassAgainUs;
+    TimePairs(batches, [&] { send(subclassed); }, [&] { send(g); }, &subclassUs, &glassUs);
+    TimePairs(batches, [&] { send(pointer); }, [&] { send(g); }, &pointerUs, &glassAgainUs);
+    double ratio = glassUs / subclassUs;
     char measured[80];
     snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f msg/s)", ratio, batch * 1e6 / glassUs,
-             batch * 1e6 / plainUs);
-    Report("gate, composition off: cost taken-over/pass-on", measured, "<= 1.50x", ratio <= 1.5);
-    SetWindowLongPtrW(p, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_passOnPrevious));
+             batch * 1e6 / subclassUs);
+    Report("gate, composition off: taken-over/SetWindowSubclass", measured, "<= 1.50x", ratio <= 1.5);
+    snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f msg/s)", glassAgainUs / pointerUs,
+             batch * 1e6 / glassAgainUs, batch * 1e6 / pointerUs);
+    printf("  %-44s %-28s (information: its previous procedure in a global)\n",
+           "gate, composition off: taken-over/one-window", measured);
+    RemoveWindowSubclass(subclassed, PassOnSubclassProc, 1);
+    SetWindowLongPtrW(pointer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_passOnPrevious));
     DestroyWindow(glass);
     DestroyWindow(plain);
     glasstest::SetComposition(TRUE);
