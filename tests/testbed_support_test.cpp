@@ -115,6 +115,36 @@ TEST(TestbedSupport, PumpRunsUntilPostedMessagesAreDone)
     DestroyWindow(window);
 }
 
+// A window that posts itself another message for every one it is served.
+LRESULT CALLBACK EndlessProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CHAIN) {
+        PostMessageW(window, CHAIN, 0, 0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Neither pump may be held past its time by a queue that never empties.
+TEST(TestbedSupport, PumpsEndOnTimeWhileMessagesKeepComing)
+{
+    HWND window = CreatePopup(EndlessProc, L"TestbedEndless");
+    ASSERT_TRUE(window);
+    PostMessageW(window, CHAIN, 0, 0);
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(glasstest::PumpUntilIdle(100));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    start = GetTickCount();
+    glasstest::PumpFor(100);  // then pumps until idle, which gives up too
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 100u);
+    EXPECT_LT(took, 10000u);
+    DestroyWindow(window);
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+        ;
+}
+
 LRESULT CALLBACK AnswerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_APP)

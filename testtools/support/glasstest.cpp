@@ -231,11 +231,16 @@ void PumpFor(DWORD ms)
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= ms)
             break;
+        // A window that posts as fast as it is served must not hold the
+        // pump past its time.
         MSG msg;
-        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        while (GetTickCount() - start < ms && PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        elapsed = GetTickCount() - start;
+        if (elapsed >= ms)
+            break;
         MsgWaitForMultipleObjects(0, NULL, FALSE, ms - elapsed, QS_ALLINPUT);
     }
     PumpUntilIdle();
