@@ -603,11 +603,11 @@ bool DrawsWithAlpha(HDC dc)
     return identity && GetMapMode(dc) == MM_TEXT;
 }
 
-void BlendPart(HDC dc, const RECT &area, HBITMAP bitmap)
+bool BlendPart(HDC dc, const RECT &area, HBITMAP bitmap)
 {
     HDC source = CreateCompatibleDC(dc);
     if (!source)
-        return;
+        return false;
     HGDIOBJ old = SelectObject(source, bitmap);
     int width = area.right - area.left;
     int height = area.bottom - area.top;
@@ -615,19 +615,27 @@ void BlendPart(HDC dc, const RECT &area, HBITMAP bitmap)
     GdiAlphaBlend(dc, area.left, area.top, width, height, source, 0, 0, width, height, blend);
     SelectObject(source, old);
     DeleteDC(source);
+    return true;
 }
 
-// The cached drawing for key, or NULL; the bitmap stays the cache's.
-const CachedPart *FindCachedPart(HTHEME theme, const PartKey &key)
+// Blends the kept drawing for key, if there is one, and gives its result;
+// FALSE when there is none or it could not be blended. The lock is held
+// while the kept bitmap is used: a close on another thread may free it.
+bool BlendKeptPart(HTHEME theme, const PartKey &key, HDC dc, const RECT &area, HRESULT *result)
 {
     Lock lock;
     if (!g_handles)
-        return NULL;
+        return false;
     auto h = g_handles->find(theme);
     if (h == g_handles->end())
-        return NULL;
+        return false;
     auto part = h->second.parts.find(key);
-    return part == h->second.parts.end() ? NULL : &part->second;
+    if (part == h->second.parts.end())
+        return false;
+    if (!BlendPart(dc, area, part->second.bitmap))
+        return false;
+    *result = part->second.result;
+    return true;
 }
 
 // Keeps bitmap for key while theme is open; FALSE when the caller keeps it.
@@ -668,12 +676,10 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
     }
     key.width = width;
     key.height = height;
-    if (const CachedPart *cached = FindCachedPart(theme, key)) {
-        BlendPart(dc, area, cached->bitmap);
-        return cached->result;
-    }
-
     HRESULT result = E_FAIL;
+    if (BlendKeptPart(theme, key, dc, area, &result))
+        return result;
+
     auto draw = [&](HDC surface) {
         result = forward(surface);
         return SUCCEEDED(result);
@@ -689,7 +695,10 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
         return forward(dc);
     RecoverAlpha(overBlack, overWhite, bits);
     GdiFlush();
-    BlendPart(dc, area, bitmap);
+    if (!BlendPart(dc, area, bitmap)) {
+        DeleteObject(bitmap);
+        return forward(dc);
+    }
     if (!CachePart(theme, key, bitmap, result))
         DeleteObject(bitmap);
     return result;
@@ -1014,14 +1023,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         g_windowlessOpens = new (std::nothrow) std::vector<WindowlessOpen>();
         g_servedOpens = new (std::nothrow) std::map<HTHEME, LONG>();
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
-        if (g_handles)
-            for (auto &h : *g_handles)
-            {
+        if (g_handles) {
+            for (auto &h : *g_handles) {
                 for (auto &b : h.second.bitmaps)
                     DeleteObject(b.second);
                 for (auto &part : h.second.parts)
                     DeleteObject(part.second.bitmap);
             }
+        }
         delete g_handles;
         delete g_textCalls;
         delete g_bottomUpBuffers;
