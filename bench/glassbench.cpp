@@ -275,6 +275,9 @@ void BenchGate()
     HWND g = GetDlgItem(glass, everyclass::kFirstId + 0);
     if (!SetWindowSubclass(subclassed, PassOnSubclassProc, 1, 0)) {
         Report("take-over gate", "SetWindowSubclass failed", "", false);
+        DestroyWindow(glass);
+        DestroyWindow(plain);
+        glasstest::SetComposition(TRUE);
         return;
     }
     g_passOnPrevious = reinterpret_cast<WNDPROC>(
