@@ -3,7 +3,9 @@
  *
  * SubclassDialogForGlass turns a dialog's client area into desktop-composition
  * glass and hands every direct child of an enabled class to its renderer;
- * SubclassControlForGlass hands one more control of such a dialog over.
+ * SubclassControlForGlass hands one more control of such a dialog over,
+ * whatever its class, provided the library knows the class (GLASS_EVERY_CLASS):
+ * naming the control is asking for it.
  * Both return FALSE and set the thread's last error on failure.
  * Usable from C and C++.
  */
@@ -32,6 +34,14 @@ extern "C" {
 #define GLASS_TREEVIEW           0x2000
 #define GLASS_PROGRESS           0x4000
 #define GLASS_ALL_CONTROLS       0x7FFE
+/* Classes taken over only when asked for by their own flag (or through
+   GLASS_EVERY_CLASS); GLASS_ALL_CONTROLS keeps meaning the classes above. */
+#define GLASS_TAB                0x00010000
+#define GLASS_TOOLBAR            0x00020000
+#define GLASS_LINK               0x00040000
+/* Every class the library knows, without GLASS_NO_FRAME_EXTENSION. */
+#define GLASS_EVERY_CLASS        (GLASS_ALL_CONTROLS | 0x00010000 | 0x00020000 | 0x00040000 | \
+                                  0x00080000 | 0x00100000)
 
 BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved);
 BOOL WINAPI SubclassControlForGlass(HWND control);

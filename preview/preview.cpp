@@ -126,7 +126,7 @@ INT_PTR CALLBACK PreviewDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_INITDIALOG: {
         PreviewState *state = reinterpret_cast<PreviewState *>(lParam);
-        state->glass = SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0);
+        state->glass = SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0);
         state->glassError = state->glass ? 0 : GetLastError();
         if (GetWindowTextLengthW(dialog) == 0)
             SetWindowTextW(dialog, state->title);
