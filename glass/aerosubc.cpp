@@ -14,6 +14,8 @@ using namespace Gdiplus::DllExports;
 using Gdiplus::GpGraphics;
 using Gdiplus::GpPen;
 using Gdiplus::GpSolidFill;
+using Gdiplus::GpBitmap;
+using Gdiplus::GpCachedBitmap;
 
 #ifndef WM_DWMCOMPOSITIONCHANGED
 #define WM_DWMCOMPOSITIONCHANGED 0x031E
@@ -274,6 +276,7 @@ static const DispatchEntry g_dispatch[] = {
     {L"SysDateTimePick32", GLASS_DATETIMEPICK, AttachDateTimePickSubclass, GlassDateTimePickWndProc},
     {L"SysTreeView32", GLASS_TREEVIEW, AttachTreeViewSubclass, GlassTreeViewWndProc},
     {L"msctls_progress32", GLASS_PROGRESS, AttachProgressSubclass, GlassProgressWndProc},
+    {L"SysTabControl32", GLASS_TAB, AttachTabSubclass, GlassTabWndProc},
 };
 
 BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)
@@ -455,7 +458,8 @@ BOOL WINAPI SubclassControlForGlass(HWND control)
     INT32 error = 0;
     ChildEnumContext context;
     context.errorSlot = &error;
-    context.classFlags = GLASS_ALL_CONTROLS;
+    // The caller names the control: every class the library knows is taken.
+    context.classFlags = GLASS_EVERY_CLASS;
     context.parent = GetParent(control);
     return DispatchChildByClass(control, reinterpret_cast<LPARAM>(&context));
 }
@@ -754,6 +758,53 @@ void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
         GdipDeleteGraphics(graphics);
     }
     GdipDeleteBrush(brush);
+}
+
+// Grey at half its alpha, as a disabled control shows an image.
+static void DimBitmap(GpBitmap *bitmap)
+{
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(bitmap, &width);
+    GdipGetImageHeight(bitmap, &height);
+    Gdiplus::GpRect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data;
+    if (GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
+                           PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return;
+    for (UINT y = 0; y < height; y++) {
+        UINT32 *row = reinterpret_cast<UINT32 *>(static_cast<BYTE *>(data.Scan0) + y * data.Stride);
+        for (UINT x = 0; x < width; x++) {
+            UINT32 p = row[x];
+            UINT32 grey = ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
+            row[x] = ((p >> 25) << 24) | grey << 16 | grey << 8 | grey;
+        }
+    }
+    GdipBitmapUnlockBits(bitmap, &data);
+}
+
+void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed)
+{
+    HICON icon = ImageList_GetIcon(images, index, ILD_NORMAL);
+    if (!icon)
+        return;
+    GpBitmap *bitmap = NULL;
+    GdipCreateBitmapFromHICON(icon, &bitmap);
+    DestroyIcon(icon);
+    if (!bitmap)
+        return;
+    if (dimmed)
+        DimBitmap(bitmap);
+    GpGraphics *graphics = NULL;
+    if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
+        GpCachedBitmap *cached = NULL;
+        GdipCreateCachedBitmap(bitmap, graphics, &cached);
+        if (cached) {
+            GdipDrawCachedBitmap(graphics, cached, x, y);
+            GdipDeleteCachedBitmap(cached);
+        }
+        GdipDeleteGraphics(graphics);
+    }
+    GdipDisposeImage(bitmap);
 }
 
 void DrawFocusRectDotted(const RECT *rect, HDC dc)

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <uxtheme.h>
+#include <commctrl.h>
 
 #include "aeroglss.h"
 #include "glass.h"
@@ -131,6 +132,9 @@ void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 
 void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb);
 void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb);
 void DrawFocusRectDotted(const RECT *rect, HDC dc);
+// Image index of an image list at (x, y) with its own alpha (its mask for
+// images without one); dimmed draws it grey at half its alpha.
+void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed);
 void DrawControlBorder(HWND control, UINT32 argb);
 void DrawClientEdgeBorder(HWND control, const SubclassRecord *record);
 int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
@@ -190,3 +194,5 @@ BOOL AttachIPAddressSubclass(HWND control);
 LRESULT CALLBACK GlassIPAddressWndProc(HWND, UINT, WPARAM, LPARAM);
 BOOL AttachAnimateSubclass(HWND control);
 LRESULT CALLBACK GlassAnimateWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachTabSubclass(HWND control);
+LRESULT CALLBACK GlassTabWndProc(HWND, UINT, WPARAM, LPARAM);

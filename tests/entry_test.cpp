@@ -44,6 +44,7 @@ const ClassRow kRows[] = {
     {L"SysDateTimePick32", GLASS_DATETIMEPICK, AttachDateTimePickSubclass, 1, 0},
     {L"SysTreeView32", GLASS_TREEVIEW, AttachTreeViewSubclass, 0, 0},
     {L"msctls_progress32", GLASS_PROGRESS, AttachProgressSubclass, 0, 0},
+    {L"SysTabControl32", GLASS_TAB, AttachTabSubclass, 0, 0},
 };
 const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 const WORD kFirstId = 200;
@@ -304,10 +305,12 @@ TEST_F(EntryTest, FrameExtensionAtTheCall)
 TEST_F(EntryTest, EveryClassIsDispatchedByItsFlag)
 {
     std::vector<bool> missing = MissingRenderers();
-    // Two halves of the classes, then all of them.
+    // Two halves of the original classes, all of them, the classes taken only
+    // when asked for by name, and every class.
     const DWORD half = GLASS_COMBOBOX | GLASS_EDIT | GLASS_STATIC | GLASS_HEADER | GLASS_TRACKBAR |
                        GLASS_IPADDRESS | GLASS_TREEVIEW;
-    for (DWORD flags : {half, DWORD(GLASS_ALL_CONTROLS & ~half), DWORD(GLASS_ALL_CONTROLS)}) {
+    for (DWORD flags : {half, DWORD(GLASS_ALL_CONTROLS & ~half), DWORD(GLASS_ALL_CONTROLS),
+                        DWORD(GLASS_EVERY_CLASS & ~GLASS_ALL_CONTROLS), DWORD(GLASS_EVERY_CLASS)}) {
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << flags);
         HWND dialog = Dialog(EveryClass());
         ASSERT_TRUE(SubclassDialogForGlass(dialog, flags, 0));
