@@ -2,8 +2,10 @@
 //
 // The control paints itself as usual; each time it has asked for colours,
 // the redraw message posted to it brings a second paint into a buffer made
-// fully opaque, so that the glass does not show through its text. Client-edge
-// edits get the theme's border after their non-client paint; multi-line edits
+// fully opaque, so that the glass does not show through its text. The frame
+// (border, scroll bars) is made opaque after the non-client paint, scrolling
+// and each deferred redraw, a client edge in the theme's border colour;
+// multi-line edits
 // hide the caret while keys are held and repaint when the selection moved.
 #include "aerosubc.h"
 
@@ -34,6 +36,8 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
         record->theme->EndBufferedPaint(buffer, TRUE);
     }
     ReleaseDC(ctx->window, dc);
+    // Scrolling drew the scroll bars before the print asked for this redraw.
+    DrawGlassFrame(ctx->window, record);
     // Cleared only now: the print above asked for colours again, and the
     // request it posted must find nothing pending.
     record->flags &= ~UINT32(SR_REDRAW_PENDING);
@@ -70,11 +74,6 @@ static LRESULT EditMessage(const GlassMessageContext *ctx, UINT message, WPARAM 
         return RedrawEditOpaque(ctx);
 
     switch (message) {
-    case WM_NCPAINT: {
-        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
-        DrawClientEdgeBorder(ctx->window, record);
-        return result;
-    }
     case WM_KEYDOWN:
         if (HasCaretHandling(ctx->window) && !(record->flags & SR_CARET_HIDDEN)) {
             HideCaret(ctx->window);
@@ -88,7 +87,7 @@ static LRESULT EditMessage(const GlassMessageContext *ctx, UINT message, WPARAM 
         CheckEditSelection(ctx);
         break;
     }
-    return PassToPrevious(ctx, message, wParam, lParam);
+    return PassWithGlassFrame(ctx, message, wParam, lParam);
 }
 
 static const UINT g_editAlwaysTaken[] = { WM_DWMCOMPOSITIONCHANGED };

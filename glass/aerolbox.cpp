@@ -1,6 +1,7 @@
-// List box renderer: every paint goes through an opaque printed buffer; after
-// the control's own non-client painting and after each vertical scroll step
-// the whole client area is repainted at once, so no translucent strip stays.
+// List box renderer: every paint goes through an opaque printed buffer and
+// ends with the frame made opaque; after the control's own non-client painting
+// and after each vertical scroll step the whole client area is repainted at
+// once, so no translucent strip stays. Other scrolling repaints the frame.
 #include "aerosubc.h"
 
 static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
@@ -12,7 +13,7 @@ static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPAR
         HDC dc = BeginPaint(ctx->window, &ps);
         if (dc) {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, FALSE);
-            DrawClientEdgeBorder(ctx->window, ctx->record);
+            DrawGlassFrame(ctx->window, ctx->record);
         }
         EndPaint(ctx->window, &ps);
         return 1;
@@ -25,7 +26,7 @@ static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPAR
         return result;
     }
     default:
-        return PassToPrevious(ctx, message, wParam, lParam);
+        return PassWithGlassFrame(ctx, message, wParam, lParam);
     }
 }
 

@@ -1,6 +1,7 @@
 // List view renderer: every paint goes through an opaque printed buffer with
-// the themed client-edge border around it; after the list view scrolls or
-// paints its frame, its header is repainted at once. The attach takes the
+// the frame made opaque around it (a client edge in the theme's colour); after
+// the list view scrolls or paints its frame, the frame is made opaque again
+// and its header is repainted at once. The attach takes the
 // header over too.
 #include "aerosubc.h"
 
@@ -22,7 +23,7 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
     switch (message) {
     case WM_PAINT: {
         PaintWindowWithAlpha(ctx->window, ctx->record);
-        DrawClientEdgeBorder(ctx->window, ctx->record);
+        DrawGlassFrame(ctx->window, ctx->record);
         // The list view's erase and print cover its header's area too (the
         // header is its child, and nothing clips it out): the header is
         // repainted after it.
@@ -32,12 +33,12 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
     case WM_NCPAINT:
     case WM_HSCROLL:
     case WM_VSCROLL: {
-        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+        LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);
         RepaintListViewHeader(ctx->window);
         return result;
     }
     default:
-        return PassToPrevious(ctx, message, wParam, lParam);
+        return PassWithGlassFrame(ctx, message, wParam, lParam);
     }
 }
 

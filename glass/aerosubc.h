@@ -137,6 +137,19 @@ void DrawFocusRectDotted(const RECT *rect, HDC dc);
 void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed);
 void DrawControlBorder(HWND control, UINT32 argb);
 void DrawClientEdgeBorder(HWND control, const SubclassRecord *record);
+// The frame of a taken-over control on glass, while composition is on: what
+// the control's own non-client painting left on screen (borders, scroll
+// bars, size box) made opaque as it is, and a client edge's outermost ring
+// in the theme's edit-border colour. Renderers call it after every paint
+// path that can draw the frame: their own paint, the non-client paint,
+// scrolling and deferred redraws.
+void DrawGlassFrame(HWND control, const SubclassRecord *record);
+// Whether the control's own handling of message may draw its frame: the
+// non-client paint, scrolling, the scroll bars' mouse tracking, enabling.
+BOOL PaintsControlFrame(UINT message);
+// The message to the previous procedure; then, when it may have drawn the
+// frame, DrawGlassFrame.
+LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
 int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
                         BOOL captured);
 

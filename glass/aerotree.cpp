@@ -1,7 +1,7 @@
 // Tree view renderer: the control paints itself first; then the whole client
 // area is overpainted from an opaque buffer the control prints itself into,
-// on a window device context of the renderer's own, and the themed
-// client-edge border is drawn.
+// on a window device context of the renderer's own, and the frame is made
+// opaque (a client edge in the theme's colour), as after scrolling.
 #include "aerosubc.h"
 
 static void OverpaintTreeView(HWND tree, const SubclassRecord *record)
@@ -27,11 +27,11 @@ static LRESULT TreeViewMessage(const GlassMessageContext *ctx, UINT message, WPA
                                LPARAM lParam)
 {
     if (message != WM_PAINT)
-        return PassToPrevious(ctx, message, wParam, lParam);
+        return PassWithGlassFrame(ctx, message, wParam, lParam);
 
     LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
     OverpaintTreeView(ctx->window, ctx->record);
-    DrawClientEdgeBorder(ctx->window, ctx->record);
+    DrawGlassFrame(ctx->window, ctx->record);
     return result;
 }
 

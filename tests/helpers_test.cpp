@@ -5,6 +5,7 @@
 
 #include "aerosubc.h"
 #include "readback.h"
+#include "glasstest.h"
 #include "rendertest.h"
 
 namespace {
@@ -347,16 +348,36 @@ TEST_F(WindowHelpersTest, GlassBufferWithoutThemeGivesNothing)
     EXPECT_EQ(HDC(NULL), bufferDc);
 }
 
-// Reads the host's pixels where a child was drawn over.
-UINT32 HostPixel(HWND host, int x, int y)
+// The "Edit" theme's border colour as the platform's own theme functions
+// report it, opaque; black when there is no such theme.
+UINT32 ThemeEditBorderArgb(HWND window)
 {
-    HDC dc = GetDC(host);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(host, dc);
-    return ColorRefToArgb(c) & 0x00FFFFFF;
+    auto open = GLASSTEST_UX(OpenThemeData);
+    auto color = GLASSTEST_UX(GetThemeColor);
+    auto close = GLASSTEST_UX(CloseThemeData);
+    COLORREF border = 0;
+    HTHEME theme = open && color && close ? open(window, L"Edit") : NULL;
+    if (theme) {
+        color(theme, 5 /* EP_BACKGROUNDWITHBORDER */, 1, 3801 /* TMT_BORDERCOLOR */, &border);
+        close(theme);
+    }
+    return 0xFF000000u | (GetRValue(border) << 16) | (GetGValue(border) << 8) | GetBValue(border);
 }
 
-TEST_F(WindowHelpersTest, ClientEdgeBorderUsesTheEditBorderColour)
+// Pixels of the outermost ring of a capture other than argb (alpha included).
+int RingOtherThan(const glasstest::Pixels &pixels, UINT32 argb)
+{
+    int other = 0;
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            bool ring = x == 0 || y == 0 || x == pixels.width - 1 || y == pixels.height - 1;
+            other += ring && pixels.At(x, y) != argb;
+        }
+    }
+    return other;
+}
+
+TEST_F(WindowHelpersTest, ClientEdgeBorderIsOpaqueInTheEditBorderColour)
 {
     HWND plain = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, host, NULL, NULL, NULL);
     HWND edged = CreateWindowExW(WS_EX_CLIENTEDGE, L"Static", L"", WS_CHILD | WS_VISIBLE, 80, 10, 40, 20, host,
@@ -364,23 +385,106 @@ TEST_F(WindowHelpersTest, ClientEdgeBorderUsesTheEditBorderColour)
     UpdateWindow(host);
     UpdateWindow(plain);
     UpdateWindow(edged);
-    UINT32 plainBefore = HostPixel(host, 10, 10);
+    glasstest::Pixels plainBefore = glasstest::CaptureControl(plain);
     DrawClientEdgeBorder(plain, &bindings);
-    EXPECT_EQ(plainBefore, HostPixel(host, 10, 10)) << "no client edge, no border";
+    EXPECT_EQ(plainBefore.data, glasstest::CaptureControl(plain).data) << "no client edge, no border";
 
-    COLORREF expected = 0;
-    GetEditBorderColor(edged, bindings.theme, &expected);
-    UINT32 want = ColorRefToArgb(expected) & 0x00FFFFFF;
+    glasstest::Pixels before = glasstest::CaptureControl(edged);
     DrawClientEdgeBorder(edged, &bindings);
-    EXPECT_EQ(want, HostPixel(host, 80, 10));
-    EXPECT_EQ(want, HostPixel(host, 119, 29));
-    EXPECT_EQ(want, HostPixel(host, 119, 10));
+    glasstest::Pixels after = glasstest::CaptureControl(edged);
+    EXPECT_EQ(0, RingOtherThan(after, ThemeEditBorderArgb(edged)));
+    for (int y = 1; y < after.height - 1; y++) {
+        for (int x = 1; x < after.width - 1; x++)
+            ASSERT_EQ(before.At(x, y), after.At(x, y)) << "inside the ring at " << x << "," << y;
+    }
 
-    // Without an "Edit" theme the border is black.
+    // Without an "Edit" theme the border is opaque black.
     SubclassRecord noTheme = {};
     DrawClientEdgeBorder(edged, &noTheme);
-    EXPECT_EQ(0u, HostPixel(host, 80, 10));
-    EXPECT_EQ(0u, HostPixel(host, 100, 29));
+    EXPECT_EQ(0, RingOtherThan(glasstest::CaptureControl(edged), 0xFF000000u));
+}
+
+TEST_F(WindowHelpersTest, ControlBorderLaysItsColourOverTheOutermostPixels)
+{
+    HWND control = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, host, NULL, NULL, NULL);
+    UpdateWindow(host);
+    UpdateWindow(control);
+    DrawControlBorder(control, 0xFF336699);
+    EXPECT_EQ(0, RingOtherThan(glasstest::CaptureControl(control), 0xFF336699u));
+    // Half-transparent: laid over what is there, premultiplied.
+    DrawControlBorder(control, 0x80000000);
+    EXPECT_EQ(0, RingOtherThan(glasstest::CaptureControl(control), 0xFF19334Cu));
+
+    HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 300, 30, 30, 20, NULL, NULL, NULL, NULL);
+    UpdateWindow(top);
+    glasstest::Pixels before = glasstest::CaptureClient(top);
+    DrawControlBorder(top, 0xFF336699);
+    EXPECT_EQ(before.data, glasstest::CaptureClient(top).data) << "a window without a parent gets no border";
+    DestroyWindow(top);
+}
+
+// The frame helper on controls as their own non-client painting left them:
+// that area opaque with its colours kept, a client edge's outermost ring in
+// the theme's colour, the client area untouched; nothing at all with
+// composition off, or without a frame.
+TEST_F(WindowHelpersTest, GlassFrameMakesTheNonClientAreaOpaque)
+{
+    ASSERT_TRUE(bindings.dwm->Load() || GetLastError() == ERROR_ALREADY_INITIALIZED);
+    const struct {
+        const char *name;
+        DWORD style, exStyle;
+        bool edge;
+    } cases[] = {
+        {"client edge and scroll bar", WS_VSCROLL | ES_MULTILINE, WS_EX_CLIENTEDGE, true},
+        {"plain border and both scroll bars", WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE, 0, false},
+        {"static edge", 0, WS_EX_STATICEDGE, false},
+        {"no frame", 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = CreateWindowExW(c.exStyle, L"Edit", L"one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix",
+                                    WS_CHILD | WS_VISIBLE | c.style, 10, 40, 90, 50, host, NULL, NULL, NULL);
+        ASSERT_NE(HWND(NULL), edit);
+        RedrawWindow(edit, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        glasstest::Pixels before = glasstest::CaptureControl(edit);
+        RECT window, client;
+        GetWindowRect(edit, &window);
+        GetClientRect(edit, &client);
+        MapWindowPoints(edit, NULL, reinterpret_cast<POINT *>(&client), 2);
+        OffsetRect(&client, -window.left, -window.top);
+        OffsetRect(&window, -window.left, -window.top);
+
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        DrawGlassFrame(edit, &bindings);
+        EXPECT_EQ(before.data, glasstest::CaptureControl(edit).data) << "composition off";
+        ASSERT_TRUE(glasstest::SetComposition(TRUE));
+        RedrawWindow(edit, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        before = glasstest::CaptureControl(edit);
+        DrawGlassFrame(edit, NULL);
+        EXPECT_EQ(before.data, glasstest::CaptureControl(edit).data) << "no record";
+
+        DrawGlassFrame(edit, &bindings);
+        glasstest::Pixels after = glasstest::CaptureControl(edit);
+        const UINT32 edge = ThemeEditBorderArgb(edit);
+        int wrong = 0, transparentBefore = 0;
+        for (int y = 0; y < after.height; y++) {
+            for (int x = 0; x < after.width; x++) {
+                POINT point = {x, y};
+                UINT32 want = before.At(x, y);
+                if (!PtInRect(&client, point)) {
+                    transparentBefore += (want >> 24) == 0;
+                    bool ring = x == 0 || y == 0 || x == after.width - 1 || y == after.height - 1;
+                    want = c.edge && ring ? edge : want | 0xFF000000u;
+                }
+                wrong += after.At(x, y) != want;
+            }
+        }
+        EXPECT_EQ(0, wrong);
+        if (!EqualRect(&client, &window)) {
+            EXPECT_GT(transparentBefore, 0) << "the control's own frame left alpha 0";
+        }
+        DestroyWindow(edit);
+    }
 }
 
 TEST_F(WindowHelpersTest, EditBorderColourComesFromTheTheme)
