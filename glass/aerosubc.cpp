@@ -277,6 +277,15 @@ static const DispatchEntry g_dispatch[] = {
     {L"SysTreeView32", GLASS_TREEVIEW, AttachTreeViewSubclass, GlassTreeViewWndProc},
     {L"msctls_progress32", GLASS_PROGRESS, AttachProgressSubclass, GlassProgressWndProc},
     {L"SysTabControl32", GLASS_TAB, AttachTabSubclass, GlassTabWndProc},
+    // Rich edits by every class name a template may use, as each version
+    // registers it.
+    {L"RichEdit20W", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
+    {L"RichEdit20A", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
+    {L"RICHEDIT50W", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
+    {L"RichEdit50W", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
+    {L"RICHEDIT60W", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
+    {L"RICHEDIT", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
+    {L"ScrollBar", GLASS_SCROLLBAR, AttachScrollBarSubclass, GlassScrollBarWndProc},
 };
 
 BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)
@@ -602,6 +611,12 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 
     case WM_CTLCOLOREDIT:
         RequestControlRedraw(record, reinterpret_cast<HWND>(lParam));
+        break;
+
+    case WM_CTLCOLORSCROLLBAR:
+        // Only a scroll bar taken over has a use for the request.
+        if (GetSubclassRecord(reinterpret_cast<HWND>(lParam)))
+            RequestControlRedraw(record, reinterpret_cast<HWND>(lParam));
         break;
 
     case WM_CTLCOLORSTATIC: {
@@ -1127,4 +1142,26 @@ void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
         options->iGlowSize = glowSize;
     else
         options->iGlowSize = 12;
+}
+
+void MakeClientOpaque(HWND window, const SubclassRecord *record)
+{
+    if (!record || !record->theme || !IsWindowVisible(window))
+        return;
+    HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    RECT client;
+    GetClientRect(window, &client);
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, 0, NULL, &bufferDc);
+    if (bufferDc) {
+        BOOL caretHidden = HideCaret(window);
+        BitBlt(bufferDc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        record->theme->BufferedPaintMakeOpaque(buffer, &client);
+        record->theme->EndBufferedPaint(buffer, TRUE);
+        if (caretHidden)
+            ShowCaret(window);
+    }
+    ReleaseDC(window, dc);
 }

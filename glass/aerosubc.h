@@ -175,6 +175,12 @@ void RestoreControlFont(HDC dc, HFONT previous);
 // DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's.
 void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
 
+// For controls that paint with GDI and cannot be printed, or paint outside
+// WM_PAINT: reads back what the visible window shows in its client area and
+// writes it again through a buffer made opaque. The caret, when the window
+// has it, is hidden meanwhile.
+void MakeClientOpaque(HWND window, const SubclassRecord *record);
+
 // ---------------------------------------------------------------------------
 // Renderers: one attach function and one window procedure per class.
 BOOL AttachButtonSubclass(HWND control);
@@ -209,3 +215,7 @@ BOOL AttachAnimateSubclass(HWND control);
 LRESULT CALLBACK GlassAnimateWndProc(HWND, UINT, WPARAM, LPARAM);
 BOOL AttachTabSubclass(HWND control);
 LRESULT CALLBACK GlassTabWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachRichEditSubclass(HWND control);
+LRESULT CALLBACK GlassRichEditWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachScrollBarSubclass(HWND control);
+LRESULT CALLBACK GlassScrollBarWndProc(HWND, UINT, WPARAM, LPARAM);

@@ -39,6 +39,8 @@ extern "C" {
 #define GLASS_TAB                0x00010000
 #define GLASS_TOOLBAR            0x00020000
 #define GLASS_LINK               0x00040000
+#define GLASS_RICHEDIT           0x00080000
+#define GLASS_SCROLLBAR          0x00100000
 /* Every class the library knows, without GLASS_NO_FRAME_EXTENSION. */
 #define GLASS_EVERY_CLASS        (GLASS_ALL_CONTROLS | 0x00010000 | 0x00020000 | 0x00040000 | \
                                   0x00080000 | 0x00100000)

@@ -45,6 +45,8 @@ const ClassRow kRows[] = {
     {L"SysTreeView32", GLASS_TREEVIEW, AttachTreeViewSubclass, 0, 0},
     {L"msctls_progress32", GLASS_PROGRESS, AttachProgressSubclass, 0, 0},
     {L"SysTabControl32", GLASS_TAB, AttachTabSubclass, 0, 0},
+    {L"RichEdit20W", GLASS_RICHEDIT, AttachRichEditSubclass, 0, 0},
+    {L"ScrollBar", GLASS_SCROLLBAR, AttachScrollBarSubclass, 0, 0},
 };
 const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 const WORD kFirstId = 200;
@@ -52,6 +54,9 @@ const WORD kUnsupportedId = 300;
 
 std::vector<glasstest::ControlSpec> EveryClass()
 {
+    // The rich edit class is registered by its library.
+    static const HMODULE richEdit = LoadLibraryExW(L"riched20.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    (void)richEdit;
     std::vector<glasstest::ControlSpec> controls;
     for (size_t i = 0; i < kRowCount; i++) {
         short y = short(2 + 14 * (i % 10)), x = short(2 + 110 * (i / 10));

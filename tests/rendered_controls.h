@@ -134,6 +134,22 @@ inline int RowsDiffer(const glasstest::Pixels &a, const glasstest::Pixels &b, in
 
 using rendertest::AllOpaque;
 
+// Pixels with alpha 0: clear glass.
+inline size_t ClearPixels(const glasstest::Pixels &pixels)
+{
+    return pixels.data.size() - rendertest::CountAlphaAbove(pixels, 0);
+}
+
+// Pixels of glass that are not plain's colour made opaque (and 1 more when
+// the sizes differ): glass shows the plain control's own drawing, opaque.
+inline size_t DifferFromOpaque(const glasstest::Pixels &glass, const glasstest::Pixels &plain)
+{
+    size_t differ = glass.data.size() != plain.data.size() ? 1 : 0;
+    for (size_t i = 0; i < glass.data.size() && i < plain.data.size(); i++)
+        differ += glass.data[i] != (plain.data[i] | 0xFF000000u);
+    return differ;
+}
+
 // The pixels of a control's client area within a capture of its window
 // rectangle.
 inline glasstest::Pixels ClientPart(HWND control, const glasstest::Pixels &window)
