@@ -45,6 +45,8 @@ bool HasRenderer(const std::wstring &className)
         L"ComboBox", L"ComboBoxEx32", L"SysAnimate32", L"Edit", L"ListBox", L"Static",
         L"SysListView32", L"SysHeader32", L"Button", L"msctls_trackbar32", L"msctls_updown32",
         L"SysIPAddress32", L"SysDateTimePick32", L"SysTreeView32", L"msctls_progress32",
+        L"SysTabControl32", L"RichEdit20W", L"RichEdit20A", L"RICHEDIT50W", L"RichEdit50W", L"RICHEDIT60W",
+        L"RICHEDIT", L"ScrollBar",
     };
     for (const wchar_t *c : classes)
         if (className == c)
