@@ -286,6 +286,7 @@ static const DispatchEntry g_dispatch[] = {
     {L"RICHEDIT60W", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
     {L"RICHEDIT", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
     {L"ScrollBar", GLASS_SCROLLBAR, AttachScrollBarSubclass, GlassScrollBarWndProc},
+    {L"ToolbarWindow32", GLASS_TOOLBAR, AttachToolbarSubclass, GlassToolbarWndProc},
 };
 
 BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)
@@ -1101,6 +1102,21 @@ void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC buffer
     PatBlt(bufferDc, 0, 0, client->right - client->left, client->bottom - client->top, BLACKNESS);
     if (theme)
         theme->BufferedPaintSetAlpha(buffer, paintRect, 0);
+}
+
+void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
+                       GlassBufferDrawer draw)
+{
+    const ThemeBinding *theme = ctx->record->theme;
+    RECT client;
+    GetClientRect(ctx->window, &client);
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
+    if (!bufferDc)
+        return;
+    ClearGlassBuffer(theme, buffer, bufferDc, &client, paintRect);
+    draw(ctx, hTheme, bufferDc, &client);
+    theme->EndBufferedPaint(buffer, TRUE);
 }
 
 LPWSTR AllocWindowCaption(HWND window)

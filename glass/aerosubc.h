@@ -165,6 +165,12 @@ HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rec
 // PatBlt BLACKNESS over (0, 0, width, height) of client, then alpha 0 over paintRect.
 void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
                       const RECT *paintRect);
+// The client area drawn by draw into a transparent buffer over dc, cleared
+// over paintRect first.
+typedef void (*GlassBufferDrawer)(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
+                                  const RECT *client);
+void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
+                       GlassBufferDrawer draw);
 // The window text in LocalAlloc memory of (length + 5) characters, or NULL
 // when it is empty or cannot be read. Free with LocalFree.
 LPWSTR AllocWindowCaption(HWND window);
@@ -219,3 +225,5 @@ BOOL AttachRichEditSubclass(HWND control);
 LRESULT CALLBACK GlassRichEditWndProc(HWND, UINT, WPARAM, LPARAM);
 BOOL AttachScrollBarSubclass(HWND control);
 LRESULT CALLBACK GlassScrollBarWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachToolbarSubclass(HWND control);
+LRESULT CALLBACK GlassToolbarWndProc(HWND, UINT, WPARAM, LPARAM);

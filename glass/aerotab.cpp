@@ -114,10 +114,10 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
     }
 }
 
-static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                     LONG_PTR style)
+static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client)
 {
     HWND window = ctx->window;
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     int count = static_cast<int>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
     int selected = static_cast<int>(SendMessageW(window, TCM_GETCURSEL, 0, 0));
     int focusIndex = GetFocus() == window ? static_cast<int>(SendMessageW(window, TCM_GETCURFOCUS, 0, 0)) : -1;
@@ -166,15 +166,7 @@ static void PaintTab(const GlassMessageContext *ctx)
         const ThemeBinding *theme = ctx->record->theme;
         HTHEME hTheme = IsDrawnHere(style) ? theme->OpenThemeData(ctx->window, L"Tab") : NULL;
         if (hTheme) {
-            RECT client;
-            GetClientRect(ctx->window, &client);
-            HDC bufferDc = NULL;
-            HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
-            if (bufferDc) {
-                ClearGlassBuffer(theme, buffer, bufferDc, &client, &ps.rcPaint);
-                DrawTabs(ctx, hTheme, bufferDc, &client, style);
-                theme->EndBufferedPaint(buffer, TRUE);
-            }
+            DrawInGlassBuffer(ctx, dc, &ps.rcPaint, hTheme, DrawTabs);
             theme->CloseThemeData(hTheme);
         } else {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);

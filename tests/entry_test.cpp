@@ -47,6 +47,7 @@ const ClassRow kRows[] = {
     {L"SysTabControl32", GLASS_TAB, AttachTabSubclass, 0, 0},
     {L"RichEdit20W", GLASS_RICHEDIT, AttachRichEditSubclass, 0, 0},
     {L"ScrollBar", GLASS_SCROLLBAR, AttachScrollBarSubclass, 0, 0},
+    {L"ToolbarWindow32", GLASS_TOOLBAR, AttachToolbarSubclass, 0, CCS_NOPARENTALIGN | CCS_NORESIZE},
 };
 const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 const WORD kFirstId = 200;
