@@ -9,6 +9,7 @@
 // Windows that lie over the control (the controls of a page, a property
 // sheet's page) are clipped out of both, so the tab control never paints
 // over them; its own erase is skipped, since the paint covers everything.
+// A border is made opaque as the control drew it (DrawGlassFrame).
 #include "aerosubc.h"
 
 #include <commctrl.h>
@@ -182,9 +183,10 @@ static LRESULT TabMessage(const GlassMessageContext *ctx, UINT message, WPARAM w
         return 1;
     case WM_PAINT:
         PaintTab(ctx);
+        DrawGlassFrame(ctx->window, ctx->record);
         return 0;
     default:
-        return PassToPrevious(ctx, message, wParam, lParam);
+        return PassWithGlassFrame(ctx, message, wParam, lParam);
     }
 }
 

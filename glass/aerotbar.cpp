@@ -8,7 +8,8 @@
 // line. A toolbar whose owner customises its drawing (anything but
 // CDRF_DODEFAULT to the first custom-draw notification, which is all the
 // owner sees otherwise) prints itself into an opaque buffer instead, so
-// that the owner's drawing shows. The control's own erase is skipped.
+// that the owner's drawing shows. The control's own erase is skipped; a
+// border is made opaque as the control drew it (DrawGlassFrame).
 #include "aerosubc.h"
 
 #include <commctrl.h>
@@ -175,9 +176,10 @@ static LRESULT ToolbarMessage(const GlassMessageContext *ctx, UINT message, WPAR
         return 1;
     case WM_PAINT:
         PaintToolbar(ctx);
+        DrawGlassFrame(ctx->window, ctx->record);
         return 0;
     default:
-        return PassToPrevious(ctx, message, wParam, lParam);
+        return PassWithGlassFrame(ctx, message, wParam, lParam);
     }
 }
 
