@@ -127,6 +127,277 @@ TEST_F(TestbedTheme, SetAlphaRejectsWhatIsNotABuffer)
     EXPECT_TRUE(FAILED(UX(BufferedPaintSetAlpha)(NULL, &r, 255)));
 }
 
+// ---- BeginBufferedPaint's paint parameters ----------------------------------
+// BP_PAINTPARAMS: BPPF_ERASE initialises the buffer to ARGB 0 (else it holds
+// an earlier paint's pixels); the target DC's clipping applies to the buffer
+// unless BPPF_NOCLIP; prcExclude is left out of the clipping, and so of the
+// update; pBlendFunction blends the buffer over the target instead of
+// copying it.
+
+const UINT32 TARGET_PIXEL = 0x11223344;  // what the target held
+const UINT32 PAINTED_PIXEL = 0x00306090; // GDI's fill: colour, alpha 0
+
+struct BufferScene {
+    RECT target = { 8, 6, 56, 42 };   // the buffered rectangle
+    RECT painted = { 8, 6, 40, 42 };  // what the paint fills: the right part stays as the buffer began
+};
+
+// The buffer's pixel at target coordinates (x, y), top-down buffers only.
+UINT32 BufferPixel(HPAINTBUFFER buffer, const RECT &target, int x, int y)
+{
+    RGBQUAD *bits = NULL;
+    int row = 0;
+    if (FAILED(UX(GetBufferedPaintBits)(buffer, &bits, &row)) || !bits)
+        return 0xDEADBEEF;
+    GdiFlush();
+    return reinterpret_cast<UINT32 *>(bits)[size_t(y - target.top) * size_t(row) + size_t(x - target.left)];
+}
+
+TEST_F(TestbedTheme, PaintParametersShapeTheBufferAndTheUpdate)
+{
+    struct Case {
+        const char *name;
+        bool params;      // NULL parameters otherwise
+        DWORD flags;
+        bool exclude;
+        RECT exclusion;   // target coordinates
+        bool clip;
+        RECT targetClip;  // IntersectClipRect on the target, logical coordinates
+        POINT viewport;   // the target's viewport origin
+    };
+    const RECT none = {};
+    const RECT hole = { 16, 14, 32, 30 };
+    const RECT right = { 24, 0, 64, 48 };
+    const Case cases[] = {
+        { "no parameters", false, 0, false, none, false, none, { 0, 0 } },
+        { "no flags", true, 0, false, none, false, none, { 0, 0 } },
+        { "erase", true, BPPF_ERASE, false, none, false, none, { 0, 0 } },
+        { "exclusion", true, BPPF_ERASE, true, hole, false, none, { 0, 0 } },
+        { "exclusion, not erased", true, 0, true, hole, false, none, { 0, 0 } },
+        { "target clipped", true, BPPF_ERASE, false, none, true, right, { 0, 0 } },
+        { "no clip", true, BPPF_ERASE | BPPF_NOCLIP, false, none, true, right, { 0, 0 } },
+        { "no clip keeps the exclusion", true, BPPF_ERASE | BPPF_NOCLIP, true, hole, true, right, { 0, 0 } },
+        { "target viewport moved", true, BPPF_ERASE, true, hole, true, right, { 5, -3 } },
+    };
+    const BufferScene scene;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface target(72, 56, TARGET_PIXEL);
+        SetViewportOrgEx(target.dc(), c.viewport.x, c.viewport.y, NULL);
+        if (c.clip)
+            IntersectClipRect(target.dc(), c.targetClip.left, c.targetClip.top, c.targetClip.right,
+                              c.targetClip.bottom);
+        BP_PAINTPARAMS params = { sizeof(params), c.flags, c.exclude ? &c.exclusion : NULL, NULL };
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer =
+            UX(BeginBufferedPaint)(target.dc(), &scene.target, BPBF_TOPDOWNDIB, c.params ? &params : NULL, &bufferDC);
+        ASSERT_TRUE(buffer && bufferDC);
+        HBRUSH brush = CreateSolidBrush(RGB(0x30, 0x60, 0x90));
+        FillRect(bufferDC, &scene.painted, brush);
+        DeleteObject(brush);
+
+        // Where the target is clipped in and not excluded; where the paint
+        // reaches the buffer.
+        auto updated = [&](int x, int y) {
+            POINT pt = { x, y };
+            return (!c.clip || PtInRect(&c.targetClip, pt)) && !(c.exclude && PtInRect(&c.exclusion, pt));
+        };
+        auto drawn = [&](int x, int y) {
+            POINT pt = { x, y };
+            bool clipped = c.clip && !(c.flags & BPPF_NOCLIP) && !PtInRect(&c.targetClip, pt);
+            return PtInRect(&scene.painted, pt) && !clipped && !(c.exclude && PtInRect(&c.exclusion, pt));
+        };
+        int wrongBuffer = 0, wrongTarget = 0;
+        std::vector<UINT32> initial;
+        for (int y = scene.target.top; y < scene.target.bottom; ++y) {
+            for (int x = scene.target.left; x < scene.target.right; ++x) {
+                bool painted = drawn(x, y);
+                UINT32 p = BufferPixel(buffer, scene.target, x, y);
+                if (painted ? p != PAINTED_PIXEL : p == PAINTED_PIXEL)
+                    ++wrongBuffer;
+                else if (!painted && (c.flags & BPPF_ERASE) && p != 0)
+                    ++wrongBuffer;
+                else if (!painted && !(c.flags & BPPF_ERASE) && p == 0)
+                    ++wrongBuffer;  // not erased: an earlier paint's pixels, not zeros
+                if (!painted)
+                    initial.push_back(p);
+            }
+        }
+        ASSERT_EQ(S_OK, UX(EndBufferedPaint)(buffer, TRUE));
+        // The target: the buffer where it is clipped in and not excluded,
+        // untouched elsewhere.
+        size_t next = 0;
+        for (int y = scene.target.top; y < scene.target.bottom; ++y) {
+            for (int x = scene.target.left; x < scene.target.right; ++x) {
+                UINT32 bufferValue = drawn(x, y) ? PAINTED_PIXEL : initial[next++];
+                UINT32 expected = updated(x, y) ? bufferValue : TARGET_PIXEL;
+                if (target.At(x + c.viewport.x, y + c.viewport.y) != expected)
+                    ++wrongTarget;
+            }
+        }
+        EXPECT_EQ(0, wrongBuffer) << "buffer pixels drawn where clipped out, or not as the buffer began";
+        EXPECT_EQ(0, wrongTarget) << "target pixels updated where excluded or clipped, or not updated";
+        int outside = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                POINT pt = { x - c.viewport.x, y - c.viewport.y };
+                if (!PtInRect(&scene.target, pt) && target.At(x, y) != TARGET_PIXEL)
+                    ++outside;
+            }
+        EXPECT_EQ(0, outside) << "target pixels changed outside the buffered rectangle";
+    }
+}
+
+TEST_F(TestbedTheme, BlendFunctionBlendsTheBufferOverTheTarget)
+{
+    struct Case {
+        const char *name;
+        BLENDFUNCTION blend;
+        UINT32 bufferPixel;  // premultiplied
+        UINT32 expected;     // over TARGET_PIXEL
+    };
+    // Constant alpha 128 of white over 0x11223344; per-pixel alpha: half
+    // transparent grey (premultiplied 0x80404040) over the same.
+    const Case cases[] = {
+        { "constant alpha", { AC_SRC_OVER, 0, 128, 0 }, 0xFFFFFFFF, 0x889199A1 },
+        { "per-pixel alpha", { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA }, 0x80404040, 0x88505962 },
+    };
+    const RECT rect = { 4, 4, 28, 20 };
+    const RECT hole = { 10, 8, 14, 12 };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface target(32, 24, TARGET_PIXEL);
+        BP_PAINTPARAMS params = { sizeof(params), BPPF_ERASE, &hole, &c.blend };
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer = UX(BeginBufferedPaint)(target.dc(), &rect, BPBF_TOPDOWNDIB, &params, &bufferDC);
+        ASSERT_TRUE(buffer && bufferDC);
+        RGBQUAD *bits = NULL;
+        int row = 0;
+        ASSERT_EQ(S_OK, UX(GetBufferedPaintBits)(buffer, &bits, &row));
+        GdiFlush();
+        for (int y = 0; y < rect.bottom - rect.top; ++y)
+            std::fill(reinterpret_cast<UINT32 *>(bits) + size_t(y) * size_t(row),
+                      reinterpret_cast<UINT32 *>(bits) + size_t(y) * size_t(row) + size_t(rect.right - rect.left),
+                      c.bufferPixel);
+        ASSERT_EQ(S_OK, UX(EndBufferedPaint)(buffer, TRUE));
+        int wrong = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                POINT pt = { x, y };
+                UINT32 p = target.At(x, y);
+                if (!PtInRect(&rect, pt) || PtInRect(&hole, pt)) {
+                    wrong += p != TARGET_PIXEL;
+                    continue;
+                }
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (abs(int((p >> shift) & 0xFF) - int((c.expected >> shift) & 0xFF)) > 2) {
+                        ++wrong;
+                        break;
+                    }
+            }
+        EXPECT_EQ(0, wrong) << "pixels not blended as the blend function says, or blended where excluded";
+    }
+}
+
+TEST_F(TestbedTheme, BeginBufferedPaintFailsWithoutAWindowOrArea)
+{
+    Surface target(16, 16);
+    struct Case {
+        const char *name;
+        HDC dc;
+        RECT rect;
+    };
+    const Case cases[] = {
+        { "no target DC", NULL, { 0, 0, 8, 8 } },
+        { "empty rectangle", target.dc(), { 4, 4, 4, 9 } },
+        { "inverted rectangle", target.dc(), { 8, 8, 2, 2 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HDC bufferDC = reinterpret_cast<HDC>(1);
+        EXPECT_EQ(NULL, UX(BeginBufferedPaint)(c.dc, &c.rect, BPBF_TOPDOWNDIB, NULL, &bufferDC));
+        EXPECT_EQ(NULL, bufferDC) << "a failed begin leaves no DC";
+    }
+    EXPECT_EQ(E_INVALIDARG, UX(EndBufferedPaint)(NULL, TRUE));
+}
+
+// A window DC clips the buffer to the window's visible part: siblings above
+// it are left out, and so is the frame unless the DC is a non-client one.
+LRESULT CALLBACK PlainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(TestbedTheme, WindowDCsClipTheBufferToWhatIsVisible)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PlainWndProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"VitrelleTestPlain";
+    RegisterClassW(&wc);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 160, 120, NULL, NULL,
+                               wc.hInstance, NULL);
+    ASSERT_TRUE(top);
+    const int B = GetSystemMetrics(SM_CXBORDER);
+    HWND child = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS,
+                                 10, 10, 100, 80, top, NULL, wc.hInstance, NULL);
+    HWND cover = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 70, 50, 60, 60,
+                                 top, NULL, wc.hInstance, NULL);
+    ASSERT_TRUE(child && cover);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    glasstest::PlaceInReservedSlot(top, 0, 0, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    glasstest::PumpUntilIdle();
+    // The covered corner in the child's window coordinates.
+    RECT covered = { 60, 40, 100, 80 };
+
+    struct Case {
+        const char *name;
+        bool windowDC;
+        DWORD flags;
+        bool frameDrawn;
+        bool coveredDrawn;
+    };
+    const Case cases[] = {
+        { "client DC", false, 0, false, false },
+        { "client DC, no clip", false, BPPF_NOCLIP, true, true },
+        { "window DC", true, 0, false, false },
+        { "window DC, non-client", true, BPPF_NONCLIENT, true, false },
+        { "window DC, no clip", true, BPPF_NOCLIP, true, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HDC dc = c.windowDC ? GetWindowDC(child) : GetDC(child);
+        ASSERT_TRUE(dc);
+        // Window coordinates to the DC's.
+        int shift = c.windowDC ? 0 : -B;
+        RECT rect = { shift, shift, 100 + shift, 80 + shift };
+        BP_PAINTPARAMS params = { sizeof(params), BPPF_ERASE | c.flags, NULL, NULL };
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer = UX(BeginBufferedPaint)(dc, &rect, BPBF_TOPDOWNDIB, &params, &bufferDC);
+        ASSERT_TRUE(buffer && bufferDC);
+        HBRUSH brush = CreateSolidBrush(RGB(0x30, 0x60, 0x90));
+        FillRect(bufferDC, &rect, brush);
+        DeleteObject(brush);
+        int wrong = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                POINT pt = { x, y };
+                bool frame = x < B || y < B || x >= 100 - B || y >= 80 - B;
+                bool drawn = (!frame || c.frameDrawn) && (!PtInRect(&covered, pt) || c.coveredDrawn);
+                UINT32 p = BufferPixel(buffer, rect, x + shift, y + shift);
+                if (p != (drawn ? PAINTED_PIXEL : 0))
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(0, wrong) << "buffer pixels drawn outside the visible part, or not drawn inside it";
+        UX(EndBufferedPaint)(buffer, FALSE);
+        ReleaseDC(child, dc);
+    }
+    DestroyWindow(top);
+}
+
 // ---- DrawThemeTextEx, composited ------------------------------------------
 
 struct TextScene {

@@ -1,7 +1,8 @@
 // Theme completion for the testbed: forwards every export to the platform's
 // own theme module (installed as uxtheme_wine.dll, see uxtheme.def) and
-// supplies what it lacks: buffered-paint alpha, theme parts and bitmaps with
-// alpha, composited text with glow and the two theme classes of text on glass.
+// supplies what it lacks: buffered paint as documented (paint parameters,
+// alpha), theme parts and bitmaps with alpha, composited text with glow and
+// the two theme classes of text on glass.
 #include <windows.h>
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -309,9 +310,126 @@ HTHEME OpenWithExtras(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Ope
 }
 
 // ---------------------------------------------------------------------------
-// Recording of DrawThemeTextEx calls.
+// Buffered paint with its paint parameters, which the platform ignores: the
+// buffer's initial contents, its clipping and the exclusion rectangle, and
+// how the target is updated. The platform's buffer is used as it is made.
 
-std::vector<HPAINTBUFFER> *g_bottomUpBuffers;
+// What a buffer not erased at its start holds: an earlier paint's pixels,
+// here one colour, so that a paint that relies on an erased buffer shows.
+const UINT32 STALE_PIXEL = 0xFFFF00FF;
+
+struct PaintState {
+    HDC target;
+    RECT rect;                 // in the target's logical coordinates
+    bool bottomUp;             // BPBF_DIB; the buffer bitmap does not tell
+    bool excluded;
+    RECT exclusion;            // in the target's logical coordinates
+    bool blended;
+    BLENDFUNCTION blend;
+};
+
+std::map<HPAINTBUFFER, PaintState> *g_paints;
+
+// Fills the whole buffer with one 32-bit value; a buffer that is not a
+// 32-bit DIB gets the nearest colour.
+void FillBuffer(HPAINTBUFFER buffer, HDC dc, const RECT &rect, BP_BUFFERFORMAT format, UINT32 value)
+{
+    RGBQUAD *bits = NULL;
+    int rowPixels = 0;
+    int height = rect.bottom - rect.top;
+    if ((format == BPBF_DIB || format == BPBF_TOPDOWNDIB) &&
+        SUCCEEDED(PLATFORM(GetBufferedPaintBits)(buffer, &bits, &rowPixels)) && bits && rowPixels > 0) {
+        GdiFlush();
+        UINT32 *p = reinterpret_cast<UINT32 *>(bits);
+        std::fill(p, p + size_t(rowPixels) * size_t(height), value);
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF));
+    if (brush) {
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+    }
+}
+
+// The target's clipping in the buffer's device coordinates (origin at the
+// target rectangle's top left corner): the DC's clip region and, for a
+// window's DC, the visible part of the window, only its client area unless
+// the DC is a non-client one.
+void ClipToTarget(HRGN clip, HDC target, const RECT &rect, bool nonClient)
+{
+    POINT corner = { rect.left, rect.top };
+    LPtoDP(target, &corner, 1);
+    HRGN part = CreateRectRgn(0, 0, 0, 0);
+    if (!part)
+        return;
+    if (GetRandomRgn(target, part, 3) == 1) {  // APIRGN: clip and meta regions, device coordinates
+        OffsetRgn(part, -corner.x, -corner.y);
+        CombineRgn(clip, clip, part, RGN_AND);
+    }
+    HWND window = WindowFromDC(target);
+    POINT origin = {};
+    if (window && GetDCOrgEx(target, &origin) && GetRandomRgn(target, part, SYSRGN) == 1) {
+        OffsetRgn(part, -origin.x, -origin.y);  // screen to the DC's device coordinates
+        if (!nonClient) {
+            RECT client = {};
+            GetClientRect(window, &client);
+            MapWindowPoints(window, NULL, reinterpret_cast<POINT *>(&client), 2);
+            OffsetRect(&client, -origin.x, -origin.y);
+            HRGN area = CreateRectRgnIndirect(&client);
+            if (area) {
+                CombineRgn(part, part, area, RGN_AND);
+                DeleteObject(area);
+            }
+        }
+        OffsetRgn(part, -corner.x, -corner.y);
+        CombineRgn(clip, clip, part, RGN_AND);
+    }
+    DeleteObject(part);
+}
+
+// Applies the paint parameters to a buffer the platform has just begun.
+PaintState PreparePaint(HPAINTBUFFER buffer, HDC dc, HDC target, const RECT &rect, BP_BUFFERFORMAT format,
+                        const BP_PAINTPARAMS *params)
+{
+    DWORD flags = params ? params->dwFlags : 0;
+    PaintState state = { target, rect, format == BPBF_DIB, false, {}, false, {} };
+    FillBuffer(buffer, dc, rect, format, (flags & BPPF_ERASE) ? 0x00000000 : STALE_PIXEL);
+    HRGN clip = CreateRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    if (!clip)
+        return state;
+    if (!(flags & BPPF_NOCLIP))
+        ClipToTarget(clip, target, rect, (flags & BPPF_NONCLIENT) != 0);
+    if (params && params->prcExclude) {
+        state.excluded = true;
+        state.exclusion = *params->prcExclude;
+        RECT local = state.exclusion;
+        OffsetRect(&local, -rect.left, -rect.top);
+        HRGN hole = CreateRectRgnIndirect(&local);
+        if (hole) {
+            CombineRgn(clip, clip, hole, RGN_DIFF);
+            DeleteObject(hole);
+        }
+    }
+    if (params && params->pBlendFunction) {
+        state.blended = true;
+        state.blend = *params->pBlendFunction;
+    }
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    return state;
+}
+
+bool IsBottomUp(HPAINTBUFFER buffer)
+{
+    Lock lock;
+    if (!g_paints)
+        return false;
+    auto it = g_paints->find(buffer);
+    return it != g_paints->end() && it->second.bottomUp;
+}
+
+// ---------------------------------------------------------------------------
+// Recording of DrawThemeTextEx calls.
 
 bool g_recording;
 std::vector<TestbedThemeTextCall> *g_textCalls;
@@ -921,25 +1039,61 @@ extern "C" HPAINTBUFFER WINAPI StandinBeginBufferedPaint(HDC target, const RECT 
     auto begin = PLATFORM(BeginBufferedPaint);
     if (!begin)
         return NULL;
-    HPAINTBUFFER buffer = begin(target, rect, format, params, bufferDC);
-    if (buffer && format == BPBF_DIB) {
-        Lock lock;
-        if (g_bottomUpBuffers)
-            g_bottomUpBuffers->push_back(buffer);
-    }
+    if (!bufferDC)
+        return begin(target, rect, format, params, bufferDC);
+    HDC dc = NULL;
+    HPAINTBUFFER buffer = begin(target, rect, format, NULL, &dc);
+    // On failure the DC is NULL, as documented.
+    *bufferDC = buffer ? dc : NULL;
+    if (!buffer || !dc)
+        return buffer;
+    PaintState state = PreparePaint(buffer, dc, target, *rect, format, params);
+    Lock lock;
+    if (g_paints)
+        (*g_paints)[buffer] = state;
     return buffer;
 }
 
 extern "C" HRESULT WINAPI StandinEndBufferedPaint(HPAINTBUFFER buffer, BOOL updateTarget)
 {
+    PaintState state = {};
+    bool known = false;
     {
         Lock lock;
-        if (g_bottomUpBuffers)
-            g_bottomUpBuffers->erase(std::remove(g_bottomUpBuffers->begin(), g_bottomUpBuffers->end(), buffer),
-                                     g_bottomUpBuffers->end());
+        auto it = g_paints ? g_paints->find(buffer) : std::map<HPAINTBUFFER, PaintState>::iterator();
+        if (g_paints && it != g_paints->end()) {
+            state = it->second;
+            known = true;
+            g_paints->erase(it);
+        }
     }
     auto end = PLATFORM(EndBufferedPaint);
-    return end ? end(buffer, updateTarget) : E_NOTIMPL;
+    if (!end)
+        return E_NOTIMPL;
+    if (!known || !updateTarget)
+        return end(buffer, updateTarget);
+    // The exclusion rectangle of the target keeps what it held; a blend
+    // function blends the buffer over the target instead of copying it.
+    int saved = SaveDC(state.target);
+    if (state.excluded)
+        ExcludeClipRect(state.target, state.exclusion.left, state.exclusion.top, state.exclusion.right,
+                        state.exclusion.bottom);
+    HRESULT hr;
+    if (state.blended) {
+        HDC dc = PLATFORM(GetBufferedPaintDC)(buffer);
+        int width = state.rect.right - state.rect.left;
+        int height = state.rect.bottom - state.rect.top;
+        GdiFlush();
+        if (dc)
+            GdiAlphaBlend(state.target, state.rect.left, state.rect.top, width, height, dc, state.rect.left,
+                          state.rect.top, width, height, state.blend);
+        hr = end(buffer, FALSE);
+    } else {
+        hr = end(buffer, TRUE);
+    }
+    if (saved)
+        RestoreDC(state.target, saved);
+    return hr;
 }
 
 extern "C" HRESULT WINAPI StandinBufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT *rect, BYTE alpha)
@@ -962,13 +1116,7 @@ extern "C" HRESULT WINAPI StandinBufferedPaintSetAlpha(HPAINTBUFFER buffer, cons
     // A bottom-up buffer (BPBF_DIB) keeps its top row last. The platform
     // reports every buffer bitmap with a positive height, so the format is
     // remembered from BeginBufferedPaint.
-    bool bottomUp = false;
-    {
-        Lock lock;
-        if (g_bottomUpBuffers)
-            for (HPAINTBUFFER b : *g_bottomUpBuffers)
-                bottomUp = bottomUp || b == buffer;
-    }
+    bool bottomUp = IsBottomUp(buffer);
     if (width > rowPixels)
         width = rowPixels;
     RECT area = { 0, 0, width, height };
@@ -1019,7 +1167,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         InitializeCriticalSection(&g_lock);
         g_handles = new (std::nothrow) std::map<HTHEME, OpenHandle>();
         g_textCalls = new (std::nothrow) std::vector<TestbedThemeTextCall>();
-        g_bottomUpBuffers = new (std::nothrow) std::vector<HPAINTBUFFER>();
+        g_paints = new (std::nothrow) std::map<HPAINTBUFFER, PaintState>();
         g_windowlessOpens = new (std::nothrow) std::vector<WindowlessOpen>();
         g_servedOpens = new (std::nothrow) std::map<HTHEME, LONG>();
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
@@ -1033,8 +1181,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         }
         delete g_handles;
         delete g_textCalls;
-        delete g_bottomUpBuffers;
-        g_bottomUpBuffers = NULL;
+        delete g_paints;
+        g_paints = NULL;
         // The kept platform handles go with the process.
         delete g_windowlessOpens;
         delete g_servedOpens;
