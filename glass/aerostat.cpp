@@ -1,15 +1,12 @@
 // Static controls on glass.
 //
 // The control is drawn here, entirely, into a transparent buffered paint:
-// text as glowing theme text, icons and bitmaps through GDI+ keeping their
-// own alpha, rectangles and frames in fixed opaque colours. The control's
-// own painting is never used while composition is on.
+// text as glowing theme text (grey while disabled), icons and bitmaps
+// through GDI+ keeping their own alpha, enhanced metafiles opaque where they
+// draw, rectangles and frames in fixed opaque colours and etched lines in the
+// system's edge colours. The control's own painting is never used while
+// composition is on; its own frame is made opaque as it drew it.
 #include "aerosubc.h"
-
-#include <gdiplus.h>
-
-using namespace Gdiplus;
-using namespace Gdiplus::DllExports;
 
 static const UINT32 STATIC_BLACK = 0xFF000000;
 static const UINT32 STATIC_GRAY = 0xFF808080;
@@ -53,9 +50,10 @@ static DWORD GetStaticTextFlags(LONG_PTR style, LONG_PTR exStyle)
         break;
     }
 
+    // One line, centred vertically, as the control draws it.
     if (style & SS_CENTERIMAGE) {
         flags &= ~DWORD(DT_WORDBREAK);
-        flags |= DT_VCENTER;
+        flags |= DT_SINGLELINE | DT_VCENTER;
     }
 
     switch (style & SS_ELLIPSISMASK) {
@@ -82,6 +80,10 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
 {
     DTTOPTS options;
     PrepareGlowTextOptions(ctx->record->theme, &options);
+    if (style & WS_DISABLED) {
+        options.dwFlags |= DTT_TEXTCOLOR;
+        options.crText = GetSysColor(COLOR_GRAYTEXT);
+    }
 
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR text = AllocWindowCaption(ctx->window);
@@ -96,35 +98,140 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
     RestoreControlFont(bufferDc, previousFont);
 }
 
-// The icon or bitmap at its own size in the top-left corner; the buffer
-// clips it at the client area.
-static void DrawStaticImage(HWND window, HDC bufferDc, BOOL icon)
+// The icon or bitmap at its own size, in the top-left corner or with
+// SS_CENTERIMAGE centred; the buffer clips it at the client area.
+static void DrawStaticImage(HWND window, HDC bufferDc, const RECT *client, LONG_PTR style, BOOL icon)
 {
     HANDLE image = reinterpret_cast<HANDLE>(
         SendMessageW(window, STM_GETIMAGE, icon ? IMAGE_ICON : IMAGE_BITMAP, 0));
     if (!image)
         return;
+    POINT at = { client->left, client->top };
+    SIZE size;
+    if ((style & SS_CENTERIMAGE) && GetControlImageSize(image, icon, &size)) {
+        at.x += (client->right - client->left - size.cx) / 2;
+        at.y += (client->bottom - client->top - size.cy) / 2;
+    }
+    DrawControlImage(bufferDc, image, icon, at.x, at.y);
+}
 
-    GpBitmap *bitmap = NULL;
-    if (icon)
-        GdipCreateBitmapFromHICON(static_cast<HICON>(image), &bitmap);
-    else
-        GdipCreateBitmapFromHBITMAP(static_cast<HBITMAP>(image), NULL, &bitmap);
-    if (!bitmap)
+// Draws into the 32-bit scratch surface of dib (its bits in bits).
+static void PlayMetafileOver(HDC dc, void *bits, size_t count, UINT32 fill, HENHMETAFILE metafile,
+                             const RECT *rect)
+{
+    UINT32 *pixels = static_cast<UINT32 *>(bits);
+    for (size_t i = 0; i < count; i++)
+        pixels[i] = fill;
+    PlayEnhMetaFile(dc, metafile, rect);
+    GdiFlush();
+}
+
+// The enhanced metafile stretched over the client area. GDI leaves alpha
+// alone, so the metafile is played over black and over white: where both
+// agree it drew, opaque; elsewhere the glass stays clear.
+static void DrawStaticMetafile(HWND window, HDC bufferDc, const RECT *client)
+{
+    HENHMETAFILE metafile =
+        reinterpret_cast<HENHMETAFILE>(SendMessageW(window, STM_GETIMAGE, IMAGE_ENHMETAFILE, 0));
+    int width = client->right - client->left;
+    int height = client->bottom - client->top;
+    if (!metafile || width <= 0 || height <= 0)
         return;
 
-    GpGraphics *graphics = NULL;
-    GdipCreateFromHDC(bufferDc, &graphics);
-    if (graphics) {
-        GpCachedBitmap *cached = NULL;
-        GdipCreateCachedBitmap(bitmap, graphics, &cached);
-        if (cached) {
-            GdipDrawCachedBitmap(graphics, cached, 0, 0);
-            GdipDeleteCachedBitmap(cached);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *blackBits = NULL;
+    void *whiteBits = NULL;
+    HDC blackDc = CreateCompatibleDC(bufferDc);
+    HDC whiteDc = CreateCompatibleDC(bufferDc);
+    HBITMAP black = CreateDIBSection(bufferDc, &info, DIB_RGB_COLORS, &blackBits, NULL, 0);
+    HBITMAP white = CreateDIBSection(bufferDc, &info, DIB_RGB_COLORS, &whiteBits, NULL, 0);
+    if (blackDc && whiteDc && black && white) {
+        HGDIOBJ oldBlack = SelectObject(blackDc, black);
+        HGDIOBJ oldWhite = SelectObject(whiteDc, white);
+        RECT area = { 0, 0, width, height };
+        size_t count = size_t(width) * size_t(height);
+        PlayMetafileOver(blackDc, blackBits, count, 0x00000000u, metafile, &area);
+        PlayMetafileOver(whiteDc, whiteBits, count, 0x00FFFFFFu, metafile, &area);
+        UINT32 *over = static_cast<UINT32 *>(blackBits);
+        const UINT32 *check = static_cast<const UINT32 *>(whiteBits);
+        for (size_t i = 0; i < count; i++) {
+            UINT32 colour = over[i] & 0x00FFFFFFu;
+            over[i] = colour == (check[i] & 0x00FFFFFFu) ? (0xFF000000u | colour) : 0;
         }
-        GdipDeleteGraphics(graphics);
+        BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+        GdiAlphaBlend(bufferDc, client->left, client->top, width, height, blackDc, 0, 0, width, height, blend);
+        SelectObject(blackDc, oldBlack);
+        SelectObject(whiteDc, oldWhite);
     }
-    GdipDisposeImage(bitmap);
+    if (black)
+        DeleteObject(black);
+    if (white)
+        DeleteObject(white);
+    if (blackDc)
+        DeleteDC(blackDc);
+    if (whiteDc)
+        DeleteDC(whiteDc);
+}
+
+// Edge sides of DrawEdgeRing.
+#define EDGE_SIDE_TOP    0x1
+#define EDGE_SIDE_LEFT   0x2
+#define EDGE_SIDE_BOTTOM 0x4
+#define EDGE_SIDE_RIGHT  0x8
+#define EDGE_SIDES_ALL   0xF
+
+// One-pixel lines along the rectangle's sides, as DrawEdge lays them: top
+// and left in topLeft, then bottom and right in bottomRight.
+static void DrawEdgeRing(HDC dc, const RECT *rect, UINT32 topLeft, UINT32 bottomRight, UINT sides)
+{
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return;
+    // FillRectSolid fills one column and one row less than it is given.
+    const RECT top = { rect->left, rect->top, rect->right, rect->top + 2 };
+    const RECT left = { rect->left, rect->top, rect->left + 2, rect->bottom };
+    const RECT bottom = { rect->left, rect->bottom - 1, rect->right + 1, rect->bottom + 1 };
+    const RECT right = { rect->right - 1, rect->top, rect->right + 1, rect->bottom + 1 };
+    if (sides & EDGE_SIDE_TOP)
+        FillRectSolid(&top, dc, topLeft);
+    if (sides & EDGE_SIDE_LEFT)
+        FillRectSolid(&left, dc, topLeft);
+    if (sides & EDGE_SIDE_BOTTOM)
+        FillRectSolid(&bottom, dc, bottomRight);
+    if (sides & EDGE_SIDE_RIGHT)
+        FillRectSolid(&right, dc, bottomRight);
+}
+
+// An etched edge on the given sides: a sunken line outside a raised one.
+static void DrawEtchedEdge(HDC dc, const RECT *rect, UINT sides)
+{
+    UINT32 shadow = ColorRefToArgb(GetSysColor(COLOR_BTNSHADOW));
+    UINT32 highlight = ColorRefToArgb(GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawEdgeRing(dc, rect, shadow, highlight, sides);
+    RECT inner = *rect;
+    InflateRect(&inner, -1, -1);
+    DrawEdgeRing(dc, &inner, highlight, shadow, sides);
+}
+
+// An etched frame around the client area; an etched line along its long
+// sides, unless the control draws it as a static edge outside the client
+// area (it makes itself two pixels thin for that), which the frame pass
+// makes opaque.
+static void DrawStaticEtched(HWND window, HDC bufferDc, const RECT *client, UINT type)
+{
+    if (type == SS_ETCHEDFRAME) {
+        DrawEtchedEdge(bufferDc, client, EDGE_SIDES_ALL);
+        return;
+    }
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_STATICEDGE)
+        return;
+    DrawEtchedEdge(bufferDc, client,
+                   type == SS_ETCHEDHORZ ? EDGE_SIDE_TOP | EDGE_SIDE_BOTTOM : EDGE_SIDE_LEFT | EDGE_SIDE_RIGHT);
 }
 
 static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client)
@@ -133,8 +240,18 @@ static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC
     LONG_PTR exStyle = GetWindowLongPtrW(ctx->window, GWL_EXSTYLE);
     UINT type = UINT(style & SS_TYPEMASK);
 
-    if (type == SS_ICON || type == SS_BITMAP) {
-        DrawStaticImage(ctx->window, bufferDc, type == SS_ICON);
+    switch (type) {
+    case SS_ICON:
+    case SS_BITMAP:
+        DrawStaticImage(ctx->window, bufferDc, client, style, type == SS_ICON);
+        return;
+    case SS_ENHMETAFILE:
+        DrawStaticMetafile(ctx->window, bufferDc, client);
+        return;
+    case SS_ETCHEDHORZ:
+    case SS_ETCHEDVERT:
+    case SS_ETCHEDFRAME:
+        DrawStaticEtched(ctx->window, bufferDc, client, type);
         return;
     }
     for (size_t i = 0; i < sizeof(g_staticShapes) / sizeof(g_staticShapes[0]); i++) {
@@ -176,9 +293,12 @@ static LRESULT StaticMessage(const GlassMessageContext *ctx, UINT message, WPARA
 {
     if (message == WM_PAINT) {
         PaintStatic(ctx);
+        DrawGlassFrame(ctx->window, ctx->record);
         return 1;
     }
-    return PassToPrevious(ctx, message, wParam, lParam);
+    // Frames (an etched line's static edge among them) as the control
+    // draws them, made opaque.
+    return PassWithGlassFrame(ctx, message, wParam, lParam);
 }
 
 static const GlassRendererClass g_staticClass = { GlassStaticWndProc, NULL, 0, StaticMessage, NULL };

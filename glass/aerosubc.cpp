@@ -1074,6 +1074,64 @@ int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkSta
 }
 
 // ---------------------------------------------------------------------------
+// Images of buttons and statics
+
+BOOL GetControlImageSize(HANDLE image, BOOL icon, SIZE *size)
+{
+    BITMAP info;
+    if (!icon) {
+        if (!GetObjectW(image, sizeof(info), &info))
+            return FALSE;
+        size->cx = info.bmWidth;
+        size->cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+        return TRUE;
+    }
+    ICONINFO iconInfo;
+    if (!GetIconInfo(static_cast<HICON>(image), &iconInfo))
+        return FALSE;
+    BOOL known = FALSE;
+    if (iconInfo.hbmColor && GetObjectW(iconInfo.hbmColor, sizeof(info), &info)) {
+        size->cx = info.bmWidth;
+        size->cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+        known = TRUE;
+    } else if (iconInfo.hbmMask && GetObjectW(iconInfo.hbmMask, sizeof(info), &info)) {
+        // A monochrome icon's mask holds the AND and XOR halves.
+        size->cx = info.bmWidth;
+        size->cy = (info.bmHeight < 0 ? -info.bmHeight : info.bmHeight) / 2;
+        known = TRUE;
+    }
+    if (iconInfo.hbmColor)
+        DeleteObject(iconInfo.hbmColor);
+    if (iconInfo.hbmMask)
+        DeleteObject(iconInfo.hbmMask);
+    return known;
+}
+
+void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y)
+{
+    Gdiplus::GpBitmap *bitmap = NULL;
+    if (icon)
+        GdipCreateBitmapFromHICON(static_cast<HICON>(image), &bitmap);
+    else
+        GdipCreateBitmapFromHBITMAP(static_cast<HBITMAP>(image), NULL, &bitmap);
+    if (!bitmap)
+        return;
+
+    GpGraphics *graphics = NULL;
+    GdipCreateFromHDC(dc, &graphics);
+    if (graphics) {
+        Gdiplus::GpCachedBitmap *cached = NULL;
+        GdipCreateCachedBitmap(bitmap, graphics, &cached);
+        if (cached) {
+            GdipDrawCachedBitmap(graphics, cached, x, y);
+            GdipDeleteCachedBitmap(cached);
+        }
+        GdipDeleteGraphics(graphics);
+    }
+    GdipDisposeImage(bitmap);
+}
+
+// ---------------------------------------------------------------------------
 // What the self-drawing renderers share
 
 HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rect, DWORD paintFlags,

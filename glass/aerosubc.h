@@ -152,6 +152,10 @@ BOOL PaintsControlFrame(UINT message);
 LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
 int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
                         BOOL captured);
+// A button's or static's image (an icon, or a bitmap drawn opaque): its size,
+// and the image drawn at its own size with its top-left corner at (x, y).
+BOOL GetControlImageSize(HANDLE image, BOOL icon, SIZE *size);
+void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y);
 
 // COLORREF 0x00BBGGRR to opaque ARGB 0xFFRRGGBB.
 UINT32 ColorRefToArgb(COLORREF color);

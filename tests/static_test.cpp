@@ -2,6 +2,7 @@
 // and frame pixels with alpha, and the pass-through while composition is off.
 #include "renderer_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace rendertest;
@@ -58,23 +59,20 @@ const FlagCase g_flagCases[] = {
     { SS_SIMPLE, 0, 0x10 },
     { SS_LEFTNOWORDWRAP, 0, 0x00 },
     { SS_OWNERDRAW, 0, 0x10 },
-    { SS_ENHMETAFILE, 0, 0x10 },
-    { SS_ETCHEDHORZ, 0, 0x10 },
-    { SS_ETCHEDVERT, 0, 0x10 },
-    { SS_ETCHEDFRAME, 0, 0x10 },
     { 0x13, 0, 0x10 },
     { 0x1F, 0, 0x10 },
     // The modifying bits, alone and together.
-    { SS_LEFT | SS_CENTERIMAGE, 0, 0x04 },
-    { SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0, 0x04 },
-    { SS_CENTER | SS_CENTERIMAGE, 0, 0x05 },
+    // SS_CENTERIMAGE: one line, centred vertically.
+    { SS_LEFT | SS_CENTERIMAGE, 0, 0x24 },
+    { SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0, 0x24 },
+    { SS_CENTER | SS_CENTERIMAGE, 0, 0x25 },
     { SS_LEFT | SS_ENDELLIPSIS, 0, 0x18010 },
     { SS_LEFT | SS_PATHELLIPSIS, 0, 0x14010 },
     { SS_LEFT | SS_WORDELLIPSIS, 0, 0x50010 },
     { SS_LEFT, WS_EX_RIGHT, 0x12 },
     { SS_CENTER, WS_EX_RIGHT, 0x13 },
     { SS_LEFT | SS_NOPREFIX, 0, 0x810 },
-    { SS_RIGHT | SS_CENTERIMAGE | SS_WORDELLIPSIS | SS_NOPREFIX, WS_EX_RIGHT, 0x50806 },
+    { SS_RIGHT | SS_CENTERIMAGE | SS_WORDELLIPSIS | SS_NOPREFIX, WS_EX_RIGHT, 0x50826 },
     // Bits that change nothing on the text path.
     { SS_LEFT | SS_SUNKEN | WS_BORDER | SS_REALSIZEIMAGE, 0, 0x10 },
 };
@@ -95,14 +93,6 @@ TEST_F(StaticTest, TextFlagsForEveryStyleRow)
     spec.cy = 110;
     HWND dialog = GlassDialog(controls, spec);
     ASSERT_NE(nullptr, dialog);
-    // The control shrinks etched lines to their edge when it is created;
-    // give every row the same area again.
-    RECT size;
-    GetWindowRect(GetDlgItem(dialog, ID_FIRST), &size);
-    for (size_t i = 1; i < count; i++)
-        SetWindowPos(GetDlgItem(dialog, WORD(ID_FIRST + i)), NULL, 0, 0, size.right - size.left,
-                     size.bottom - size.top, SWP_NOMOVE | SWP_NOZORDER);
-
     glasstest::RecordThemeText(TRUE);
     for (size_t i = 0; i < count; i++)
         Painted(GetDlgItem(dialog, WORD(ID_FIRST + i)));
@@ -119,6 +109,7 @@ TEST_F(StaticTest, TextFlagsForEveryStyleRow)
         EXPECT_EQ(0, call->partId);
         EXPECT_EQ(0, call->stateId);
         EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), call->optionFlags);
+        EXPECT_EQ(ExpectedGlowSize(), call->glowSize);
         RECT client;
         GetClientRect(GetDlgItem(dialog, WORD(ID_FIRST + i)), &client);
         EXPECT_TRUE(EqualRect(&client, &call->rect));
@@ -157,26 +148,37 @@ TEST_F(StaticTest, EmptyTextLeavesClearGlassWithoutBorder)
 {
     HWND dialog = GlassDialog({
         { L"Static", L"", SS_LEFT | SS_SUNKEN | WS_BORDER, 0, 10, 10, 60, 20, ID_FIRST },
-        { L"Static", L"", SS_ETCHEDHORZ, 0, 10, 40, 60, 20, ID_FIRST + 1 },
-        { L"Static", L"Bordered", SS_LEFT | SS_SUNKEN, 0, 10, 70, 60, 20, ID_FIRST + 2 },
+        { L"Static", L"Bordered", SS_LEFT | SS_SUNKEN, 0, 10, 40, 60, 20, ID_FIRST + 1 },
+        { L"Static", L"Framed", SS_LEFT, 0, 10, 70, 60, 20, ID_FIRST + 2 },
     });
     ASSERT_NE(nullptr, dialog);
-    EXPECT_TRUE(AllClear(Painted(GetDlgItem(dialog, ID_FIRST))));
-    EXPECT_TRUE(AllClear(Painted(GetDlgItem(dialog, ID_FIRST + 1))));
+    // The control's own frame is not the text path's outline: read the
+    // client area.
+    Painted(GetDlgItem(dialog, ID_FIRST));
+    EXPECT_TRUE(AllClear(glasstest::CaptureClient(GetDlgItem(dialog, ID_FIRST))));
 
-    // With text, SS_SUNKEN outlines the client area in opaque black.
-    HWND bordered = GetDlgItem(dialog, ID_FIRST + 2);
-    RECT client;
-    GetClientRect(bordered, &client);
-    RECT window;
-    GetWindowRect(bordered, &window);
-    MapWindowPoints(NULL, bordered, reinterpret_cast<POINT *>(&window), 2);
-    Pixels pixels = Painted(bordered);
-    ASSERT_FALSE(pixels.Empty());
-    // The client area starts inside the control's own non-client edge.
-    int ox = client.left - window.left, oy = client.top - window.top;
-    EXPECT_EQ(0xFF000000u, pixels.At(ox + client.right - 1, oy + client.bottom / 2));
-    EXPECT_EQ(0xFF000000u, pixels.At(ox + client.right / 2, oy + client.bottom - 1));
+    // With text, SS_SUNKEN and WS_BORDER outline the client area in opaque
+    // black.
+    HWND framed = GetDlgItem(dialog, ID_FIRST + 2);
+    SetWindowLongPtrW(framed, GWL_STYLE, GetWindowLongPtrW(framed, GWL_STYLE) | WS_BORDER);
+    SetWindowPos(framed, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    for (HWND bordered : { GetDlgItem(dialog, ID_FIRST + 1), framed }) {
+        RECT client;
+        GetClientRect(bordered, &client);
+        RECT window;
+        GetWindowRect(bordered, &window);
+        MapWindowPoints(NULL, bordered, reinterpret_cast<POINT *>(&window), 2);
+        Pixels pixels = Painted(bordered);
+        ASSERT_FALSE(pixels.Empty());
+        // The client area starts inside the control's own non-client edge.
+        int ox = client.left - window.left, oy = client.top - window.top;
+        for (int y = 0; y < client.bottom - 1; y++) {
+            EXPECT_EQ(0xFF000000u, pixels.At(ox, oy + y)) << "left " << y;
+            EXPECT_EQ(0xFF000000u, pixels.At(ox + client.right - 1, oy + y)) << "right " << y;
+        }
+        EXPECT_EQ(0xFF000000u, pixels.At(ox + client.right / 2, oy + client.bottom - 1));
+        EXPECT_NE(0xFF000000u, pixels.At(ox + client.right - 2, oy + client.bottom - 2));
+    }
 }
 
 struct ShapeCase {
@@ -274,7 +276,7 @@ TEST_F(StaticTest, IconKeepsItsAlphaAndIsClippedAtTheEdge)
 
 TEST_F(StaticTest, BitmapIsDrawnOpaqueAtTheTopLeft)
 {
-    HWND dialog = GlassDialog({ { L"Static", NULL, SS_BITMAP | SS_CENTERIMAGE, 0, 10, 10, 40, 40, ID_FIRST } });
+    HWND dialog = GlassDialog({ { L"Static", NULL, SS_BITMAP, 0, 10, 10, 40, 40, ID_FIRST } });
     ASSERT_NE(nullptr, dialog);
     HWND control = GetDlgItem(dialog, ID_FIRST);
     HDC screen = GetDC(NULL);
@@ -301,6 +303,245 @@ TEST_F(StaticTest, BitmapIsDrawnOpaqueAtTheTopLeft)
     EXPECT_EQ(0, pixels.Alpha(pixels.width - 1, pixels.height - 1));
     DestroyWindow(dialog);
     DeleteObject(bitmap);
+}
+
+// ---- What the plain control shows, on glass -------------------------------
+// A blue bitmap of 16 x 12 with a red first row.
+static HBITMAP MakeBitmap()
+{
+    HDC screen = GetDC(NULL);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all = { 0, 0, 16, 12 }, first = { 0, 0, 16, 1 };
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(memory, &all, blue);
+    FillRect(memory, &first, red);
+    DeleteObject(blue);
+    DeleteObject(red);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    return bitmap;
+}
+
+// A metafile of a black frame around a green square.
+static HENHMETAFILE MakeMetafile()
+{
+    RECT frame = { 0, 0, 1000, 1000 };  // 0.01 mm
+    HDC dc = CreateEnhMetaFileW(NULL, NULL, &frame, NULL);
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, green);
+    Rectangle(dc, 5, 5, 30, 30);
+    SelectObject(dc, oldBrush);
+    DeleteObject(green);
+    return CloseEnhMetaFile(dc);
+}
+
+struct LookCase {
+    const char *name;
+    DWORD style;
+    short cx, cy;        // dialog units
+    UINT imageType;      // STM_SETIMAGE type, or ~0u for none
+    bool exactColours;   // opaque drawing: glass shows the plain control's colours
+};
+
+// Where the plain control draws (everything but its background) and where
+// the glass one does (alpha), and their colours.
+static void ExpectDrawnAsPlain(const LookCase &c, const Pixels &plain, UINT32 background, const Pixels &glass)
+{
+    ASSERT_EQ(plain.width, glass.width) << c.name;
+    ASSERT_EQ(plain.height, glass.height) << c.name;
+    RECT plainBox = { plain.width, plain.height, -1, -1 }, glassBox = plainBox;
+    auto grow = [](RECT *box, int x, int y) {
+        box->left = std::min<LONG>(box->left, x);
+        box->top = std::min<LONG>(box->top, y);
+        box->right = std::max<LONG>(box->right, x + 1);
+        box->bottom = std::max<LONG>(box->bottom, y + 1);
+    };
+    size_t wrong = 0;
+    for (int y = 0; y < plain.height; y++) {
+        for (int x = 0; x < plain.width; x++) {
+            bool plainDrawn = (plain.At(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
+            bool glassDrawn = glass.Alpha(x, y) != 0;
+            if (plainDrawn)
+                grow(&plainBox, x, y);
+            if (glassDrawn)
+                grow(&glassBox, x, y);
+            if (c.exactColours && (plainDrawn != glassDrawn ||
+                                   (plainDrawn && glass.At(x, y) != (0xFF000000u | (plain.At(x, y) & 0xFFFFFF)))))
+                wrong++;
+        }
+    }
+    ASSERT_GT(plainBox.right, 0) << c.name << ": the plain control draws nothing";
+    EXPECT_EQ(0u, wrong) << c.name << ": pixels differ from the plain control's";
+    EXPECT_NEAR(plainBox.left, glassBox.left, 1) << c.name;
+    EXPECT_NEAR(plainBox.top, glassBox.top, 1) << c.name;
+    EXPECT_NEAR(plainBox.right, glassBox.right, 1) << c.name;
+    EXPECT_NEAR(plainBox.bottom, glassBox.bottom, 1) << c.name;
+}
+
+TEST_F(StaticTest, ImagesMetafilesAndEtchedLinesWhereThePlainControlDrawsThem)
+{
+    const UINT NONE = ~0u;
+    const LookCase cases[] = {
+        { "etched line", SS_ETCHEDHORZ, 60, 10, NONE, true },
+        { "etched line, text ignored", SS_ETCHEDVERT, 10, 30, NONE, true },
+        { "etched frame", SS_ETCHEDFRAME, 40, 25, NONE, true },
+        { "centred bitmap", SS_BITMAP | SS_CENTERIMAGE, 40, 30, IMAGE_BITMAP, true },
+        { "centred icon", SS_ICON | SS_CENTERIMAGE, 40, 30, IMAGE_ICON, false },
+        { "metafile", SS_ENHMETAFILE, 40, 30, IMAGE_ENHMETAFILE, true },
+    };
+    HBITMAP bitmap = MakeBitmap();
+    HENHMETAFILE metafile = MakeMetafile();
+    HICON icon = LoadIconW(NULL, MAKEINTRESOURCEW(32515));  // IDI_WARNING
+    ASSERT_TRUE(bitmap && metafile && icon);
+    for (const LookCase &c : cases) {
+        ControlSpec spec = { L"Static", L"text", c.style, 0, 10, 10, c.cx, c.cy, ID_FIRST };
+        Pixels shown[2];
+        UINT32 background = 0;
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
+            ASSERT_NE(nullptr, dialog);
+            HWND control = GetDlgItem(dialog, ID_FIRST);
+            HANDLE image = c.imageType == IMAGE_BITMAP ? HANDLE(bitmap)
+                           : c.imageType == IMAGE_ICON ? HANDLE(icon)
+                                                       : HANDLE(metafile);
+            if (c.imageType != NONE)
+                SendMessageW(control, STM_SETIMAGE, c.imageType, reinterpret_cast<LPARAM>(image));
+            shown[glass] = Painted(control);
+            if (!glass) {
+                RECT corner = { 0, 0, 1, 1 };
+                background = glasstest::CaptureClient(dialog, &corner).At(0, 0);
+            }
+            Close(dialog);
+        }
+        ExpectDrawnAsPlain(c, shown[0], background, shown[1]);
+    }
+    DeleteObject(bitmap);
+    DeleteEnhMetaFile(metafile);
+}
+
+// Ink: text pixels well darker than the background and, on glass, above the
+// glow's alpha.
+static bool IsInk(UINT32 v, bool onGlass)
+{
+    int sum = int(v & 0xFF) + int((v >> 8) & 0xFF) + int((v >> 16) & 0xFF);
+    return sum < 3 * 0xD0 && (!onGlass || (v >> 24) > 0xE0);
+}
+
+// The darkest ink: the text colour where the coverage is full.
+static UINT32 Darkest(const Pixels &pixels, bool onGlass)
+{
+    UINT32 darkest = 0;
+    int best = 3 * 256;
+    for (UINT32 v : pixels.data) {
+        int sum = int(v & 0xFF) + int((v >> 8) & 0xFF) + int((v >> 16) & 0xFF);
+        if (IsInk(v, onGlass) && (!onGlass || (v >> 24) == 0xFF) && sum < best) {
+            best = sum;
+            darkest = v & 0xFFFFFF;
+        }
+    }
+    return darkest;
+}
+
+static RECT InkBounds(const Pixels &pixels, bool onGlass)
+{
+    RECT box = { pixels.width, pixels.height, -1, -1 };
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            if (IsInk(pixels.At(x, y), onGlass)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    }
+    return box;
+}
+
+TEST_F(StaticTest, TextColourAndPlaceAsThePlainControl)
+{
+    struct TextCase {
+        const char *name;
+        DWORD style;
+    } cases[] = {
+        { "enabled", SS_LEFT },
+        { "disabled", SS_LEFT | WS_DISABLED },
+        { "centred vertically", SS_LEFT | SS_CENTERIMAGE },
+        { "centred both ways", SS_CENTER | SS_CENTERIMAGE },
+    };
+    for (const TextCase &c : cases) {
+        ControlSpec spec = { L"Static", L"Desktop", c.style, 0, 10, 10, 70, 24, ID_FIRST };
+        Pixels plain, glass;
+        for (int onGlass = 0; onGlass < 2; onGlass++) {
+            HWND dialog = onGlass ? GlassDialog({ spec }) : Dialog({ spec });
+            ASSERT_NE(nullptr, dialog);
+            (onGlass ? glass : plain) = Painted(GetDlgItem(dialog, ID_FIRST));
+            Close(dialog);
+        }
+        EXPECT_EQ(Darkest(plain, false), Darkest(glass, true)) << c.name << ": text colour";
+        if (c.style & WS_DISABLED) {
+            EXPECT_NE(0u, Darkest(glass, true)) << c.name;
+        }
+        RECT plainInk = InkBounds(plain, false), glassInk = InkBounds(glass, true);
+        ASSERT_GT(glassInk.right, 0) << c.name;
+        EXPECT_NEAR(plainInk.top, glassInk.top, 1) << c.name;
+        EXPECT_NEAR(plainInk.bottom, glassInk.bottom, 1) << c.name;
+        EXPECT_NEAR(plainInk.left, glassInk.left, 1) << c.name;
+    }
+}
+
+// A text too long for the control shows dots: columns with ink on the
+// baseline only (capitals and digits reach higher everywhere else), at
+// the end or, for a path, inside.
+TEST_F(StaticTest, EllipsisIsDrawn)
+{
+    const wchar_t *text = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct EllipsisCase {
+        DWORD style;
+        bool dots;
+        bool atEnd;
+    } cases[] = {
+        { SS_ENDELLIPSIS, true, true },
+        { SS_WORDELLIPSIS, true, true },
+        { SS_PATHELLIPSIS, true, false },
+        { 0, false, false },
+    };
+    for (const EllipsisCase &c : cases) {
+        HWND dialog = GlassDialog({ { L"Static", text, SS_LEFTNOWORDWRAP | c.style, 0, 10, 10, 60, 10, ID_FIRST } });
+        ASSERT_NE(nullptr, dialog);
+        Pixels pixels = Painted(GetDlgItem(dialog, ID_FIRST));
+        RECT ink = InkBounds(pixels, true);
+        ASSERT_GT(ink.right, 0);
+        // Each column's highest ink.
+        std::vector<int> highest;
+        for (int x = ink.left; x < ink.right; x++) {
+            int top = ink.bottom;
+            for (int y = ink.top; y < ink.bottom; y++) {
+                if (IsInk(pixels.At(x, y), true)) {
+                    top = y;
+                    break;
+                }
+            }
+            highest.push_back(top);
+        }
+        // A run of 6 columns with ink only in the bottom half (or none).
+        const int low = ink.top + (ink.bottom - ink.top) / 2;
+        int run = 0, runEnd = -1;
+        for (size_t i = 0; i < highest.size(); i++) {
+            run = highest[i] >= low ? run + 1 : 0;
+            if (run >= 6)
+                runEnd = int(i);
+        }
+        EXPECT_EQ(c.dots, runEnd >= 0) << "style 0x" << std::hex << c.style;
+        if (c.dots) {
+            EXPECT_EQ(c.atEnd, runEnd == int(highest.size()) - 1) << "style 0x" << std::hex << c.style;
+        }
+        Close(dialog);
+    }
 }
 
 // ---- Messages ------------------------------------------------------------------
