@@ -2,6 +2,7 @@
 // edge, caret hiding and the selection check, and the pass-through while
 // composition is off.
 #include "renderer_fixture.h"
+#include "rendered_controls.h"
 
 using namespace rendertest;
 using glasstest::ControlSpec;
@@ -147,29 +148,21 @@ TEST_F(EditTest, ClientEdgeGetsTheThemeBorderAfterNonClientPaint)
         { L"Edit", L"plain", 0, 0, 10, 30, 80, 14, ID_EDIT + 1 },
     });
     ASSERT_NE(nullptr, dialog);
-    COLORREF border = 0;
-    ThemeBinding theme;
-    ASSERT_TRUE(theme.Load());
-    GetEditBorderColor(GetDlgItem(dialog, ID_EDIT), &theme, &border);
-    const UINT32 frame = ColorRefToArgb(border);
+    HWND edit = GetDlgItem(dialog, ID_EDIT);
+    const UINT32 frame = rendered::EditBorderArgb(edit);
 
-    // The colour of the theme's border on the outermost pixels. It is drawn
-    // through the parent's window DC; Wine's GDI+ leaves alpha 0 there.
-    Pixels edge = Painted(GetDlgItem(dialog, ID_EDIT));
+    // The theme's border, opaque, on the outermost pixels, after the
+    // control's own non-client paint.
+    Painted(edit);
+    rendered::ClearFrameAlpha(edit);
+    SendMessageW(edit, WM_NCPAINT, 1, 0);
+    Pixels edge = glasstest::CaptureControl(edit);
     ASSERT_FALSE(edge.Empty());
-    const UINT32 rgb = 0x00FFFFFF;
-    for (int x = 0; x < edge.width; x++) {
-        EXPECT_EQ(frame & rgb, edge.At(x, 0) & rgb) << x;
-        EXPECT_EQ(frame & rgb, edge.At(x, edge.height - 1) & rgb) << x;
-    }
-    for (int y = 0; y < edge.height; y++) {
-        EXPECT_EQ(frame & rgb, edge.At(0, y) & rgb) << y;
-        EXPECT_EQ(frame & rgb, edge.At(edge.width - 1, y) & rgb) << y;
-    }
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(edge, frame));
     // Without the client edge nothing is drawn around the control.
     Pixels plain = Painted(GetDlgItem(dialog, ID_EDIT + 1));
     ASSERT_FALSE(plain.Empty());
-    EXPECT_NE(frame & rgb, plain.At(plain.width / 2, 0) & rgb);
+    EXPECT_NE(frame & 0x00FFFFFF, plain.At(plain.width / 2, 0) & 0x00FFFFFF);
 }
 
 TEST_F(EditTest, RedrawRequestOnlyWhilePending)
@@ -327,6 +320,31 @@ TEST_F(EditTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
     EXPECT_EQ(0u, Record(edit)->flags & SR_CARET_HIDDEN);
     ExpectAllPassed(outer, inner);
     DestroyWindow(dialog);
+}
+
+class EditFrameTest : public rendered::RenderedControlTest {};
+
+// The border and scroll bar of a multi-line edit compose on glass as the
+// plain edit shows them, on every path that paints them.
+TEST_F(EditFrameTest, FrameComposesAsWithoutTheLibrary)
+{
+    const ControlSpec edit = {L"Edit",
+                              L"one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\nten",
+                              ES_MULTILINE | WS_VSCROLL,
+                              WS_EX_CLIENTEDGE,
+                              10, 10, 80, 30, ID_EDIT};
+    ExpectFrameAsWithoutLibrary(
+        {edit}, ID_EDIT, NULL,
+        {{"deferred redraw",
+          [](HWND control) {
+              rendered::ClearFrameAlpha(control);
+              InvalidateRect(control, NULL, TRUE);
+          },
+          true},
+         NonClientPaintStep(),
+         PageDownStep(),
+         {"wheel", [](HWND control) { SendMessageW(control, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); }, false},
+         {"scrolled by the program", [](HWND control) { SendMessageW(control, EM_LINESCROLL, 0, 2); }, true}});
 }
 
 }  // namespace

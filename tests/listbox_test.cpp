@@ -76,7 +76,7 @@ TEST_F(ListBoxTest, PaintIsOpaqueWithThemedBorder)
     MakeGlassListBox();
     glasstest::Pixels pixels = Painted(m_list);
     EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
-    EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, rendered::EditBorderArgb(m_list)));
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_list)));
     // The control prints itself for the repaint; its own WM_PAINT never runs.
     EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
     EXPECT_EQ(0u, m_recorder.Count(WM_PAINT));
@@ -121,6 +121,20 @@ TEST_F(ListBoxTest, VerticalScrollAndFramePaintRepaintEverything)
         EXPECT_EQ(0, rendered::MarkerPixels(client));
         EXPECT_TRUE(rendered::AllOpaque(client));
     }
+}
+
+// The border and both scroll bars compose on glass as the plain list box
+// shows them, on every path that paints them.
+TEST_F(ListBoxTest, FrameComposesAsWithoutTheLibrary)
+{
+    ExpectFrameAsWithoutLibrary(
+        {kListBox}, kListId, FillItems,
+        {OwnPaintStep(),
+         NonClientPaintStep(),
+         PageDownStep(),
+         PageRightStep(),
+         {"wheel", [](HWND list) { SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); }, false},
+         {"scrolled by the program", [](HWND list) { SendMessageW(list, LB_SETTOPINDEX, 2, 0); }, true}});
 }
 
 TEST_F(ListBoxTest, HorizontalScrollIsNotFollowedByAForcedRepaint)

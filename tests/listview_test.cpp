@@ -160,6 +160,26 @@ TEST_F(ListViewTest, OtherMessagesDoNotRepaintTheHeader)
     EXPECT_EQ(0u, HeaderPrints());
 }
 
+// The border and both scroll bars compose on glass as the plain list view
+// shows them, on every path that paints them; a client edge and a plain
+// border alike.
+TEST_F(ListViewTest, FrameComposesAsWithoutTheLibrary)
+{
+    glasstest::ControlSpec edged = kReport;
+    edged.style &= ~WS_BORDER;
+    edged.exStyle = WS_EX_CLIENTEDGE;
+    for (const glasstest::ControlSpec &spec : {kReport, edged}) {
+        SCOPED_TRACE(spec.exStyle ? "client edge" : "border");
+        ExpectFrameAsWithoutLibrary(
+            {spec}, kListId, FillReport,
+            {OwnPaintStep(),
+             NonClientPaintStep(),
+             PageDownStep(),
+             PageRightStep(),
+             {"scrolled by the program", [](HWND list) { SendMessageW(list, LVM_SCROLL, 0, 30); }, true}});
+    }
+}
+
 TEST_F(ListViewTest, ListViewWithoutHeaderStillBorderedAndOpaque)
 {
     glasstest::ControlSpec icons = {WC_LISTVIEWW, L"List", LVS_LIST | WS_TABSTOP, WS_EX_CLIENTEDGE,
@@ -168,7 +188,7 @@ TEST_F(ListViewTest, ListViewWithoutHeaderStillBorderedAndOpaque)
     EXPECT_EQ(GlassListViewWndProc, ProcedureOf(m_list));
     glasstest::Pixels pixels = Painted(m_list);
     EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
-    EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, rendered::EditBorderArgb(m_list)));
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_list)));
 }
 
 // The header in a list view comes with the list view; one that is the

@@ -1,6 +1,7 @@
-// Shared by the tests of the list box, list view and header, tree view and
-// trackbar renderers: the glass-dialog fixture with their dialogs, the
-// composition-off pass-through check and pixel helpers.
+// Shared by the tests of the list box, list view and header, tree view,
+// trackbar and edit renderers: the glass-dialog fixture with their dialogs,
+// the composition-off pass-through check, the comparison of a frame on glass
+// with the plain control's, and pixel helpers.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string>
 #include <vector>
 
 #include "aerosubc.h"
@@ -23,6 +26,8 @@ struct SentMessage {
     WPARAM wParam;
     LPARAM lParam;
 };
+
+inline void ClearFrameAlpha(HWND control);
 
 class RenderedControlTest : public rendertest::GlassDialogTest {
 protected:
@@ -111,7 +116,207 @@ protected:
             EXPECT_EQ(0u, recorder.Count(WM_PRINTCLIENT));
         }
     }
+
+    // One thing done to a control in a frame comparison. pump: the queue is
+    // emptied before the read-back, so posted redraws and pending paints run;
+    // otherwise only what the step itself painted counts.
+    struct FrameStep {
+        const char *name;
+        void (*act)(HWND control);
+        bool pump;
+    };
+
+    // Runs the steps on the control (filled by prepare) on a dialog the
+    // library never saw and on a glass dialog, both with composition on, and
+    // expects the frame of the glass one, after each step, to compose as the
+    // plain one shows it (FrameDifferences).
+    void ExpectFrameAsWithoutLibrary(const std::vector<glasstest::ControlSpec> &controls, int id,
+                                     void (*prepare)(HWND control), const std::vector<FrameStep> &steps);
+
+    // Steps for any control with a frame: its own paint once its frame has
+    // lost its alpha, the non-client paint, a page of each scroll bar.
+    static FrameStep OwnPaintStep();
+    static FrameStep NonClientPaintStep();
+    static FrameStep PageDownStep();
+    static FrameStep PageRightStep();
 };
+
+// The parts of a control's frame, in its window coordinates: the outermost
+// ring, the arrows and thumbs of its scroll bars, and the rest.
+struct FramePart {
+    std::string name;
+    RECT rect;
+};
+
+inline std::vector<FramePart> FrameParts(HWND control)
+{
+    RECT window;
+    GetWindowRect(control, &window);
+    std::vector<FramePart> parts;
+    const struct {
+        LONG object;
+        bool vertical;
+    } bars[] = {{OBJID_VSCROLL, true}, {OBJID_HSCROLL, false}};
+    for (const auto &bar : bars) {
+        SCROLLBARINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!GetScrollBarInfo(control, bar.object, &info) || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE))
+            continue;
+        RECT r = info.rcScrollBar;
+        OffsetRect(&r, -window.left, -window.top);
+        int arrow = info.dxyLineButton;
+        const char *side = bar.vertical ? "vertical " : "horizontal ";
+        if (bar.vertical) {
+            parts.push_back({std::string(side) + "first arrow", {r.left, r.top, r.right, r.top + arrow}});
+            parts.push_back({std::string(side) + "last arrow", {r.left, r.bottom - arrow, r.right, r.bottom}});
+            if (!(info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && info.xyThumbBottom > info.xyThumbTop)
+                parts.push_back({std::string(side) + "thumb",
+                                 {r.left, r.top + info.xyThumbTop, r.right, r.top + info.xyThumbBottom}});
+        } else {
+            parts.push_back({std::string(side) + "first arrow", {r.left, r.top, r.left + arrow, r.bottom}});
+            parts.push_back({std::string(side) + "last arrow", {r.right - arrow, r.top, r.right, r.bottom}});
+            if (!(info.rgstate[3] & STATE_SYSTEM_INVISIBLE) && info.xyThumbBottom > info.xyThumbTop)
+                parts.push_back({std::string(side) + "thumb",
+                                 {r.left + info.xyThumbTop, r.top, r.left + info.xyThumbBottom, r.bottom}});
+        }
+    }
+    return parts;
+}
+
+// A control's window rectangle as the desktop composes its dialog, and as
+// read back (alpha included), with the client area and frame parts.
+struct ComposedFrame {
+    glasstest::Pixels composed;
+    glasstest::Pixels raw;
+    RECT client;
+    std::vector<FramePart> parts;
+};
+
+inline ComposedFrame CaptureComposedFrame(HWND control)
+{
+    ComposedFrame frame;
+    HWND dialog = GetParent(control);
+    glasstest::Pixels raw;
+    glasstest::Pixels composed = glasstest::ComposeGlass(dialog, &raw);
+    RECT window;
+    GetWindowRect(control, &window);
+    RECT inDialog = window;
+    MapWindowPoints(NULL, dialog, reinterpret_cast<POINT *>(&inDialog), 2);
+    frame.composed.width = frame.raw.width = window.right - window.left;
+    frame.composed.height = frame.raw.height = window.bottom - window.top;
+    for (int y = 0; y < frame.raw.height; y++) {
+        for (int x = 0; x < frame.raw.width; x++) {
+            int dx = inDialog.left + x, dy = inDialog.top + y;
+            bool inside = dx >= 0 && dy >= 0 && dx < raw.width && dy < raw.height;
+            frame.composed.data.push_back(inside ? composed.At(dx, dy) : 0);
+            frame.raw.data.push_back(inside ? raw.At(dx, dy) : 0);
+        }
+    }
+    GetClientRect(control, &frame.client);
+    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&frame.client), 2);
+    OffsetRect(&frame.client, -window.left, -window.top);
+    frame.parts = FrameParts(control);
+    return frame;
+}
+
+// For each part of the frame (the ring, each arrow and thumb, the whole
+// non-client area inside the ring) the pixels of glass whose composed colour
+// differs from plain's, and those not opaque as read back; empty when there
+// are none.
+inline std::string FrameDifferences(const ComposedFrame &plain, const ComposedFrame &glass)
+{
+    if (plain.raw.width != glass.raw.width || plain.raw.height != glass.raw.height || glass.raw.Empty())
+        return "the controls differ in size";
+    std::vector<FramePart> parts = glass.parts;
+    parts.insert(parts.begin(), {"ring", {0, 0, glass.raw.width, glass.raw.height}});
+    parts.push_back({"the frame inside the ring", {0, 0, glass.raw.width, glass.raw.height}});
+    std::string report;
+    for (size_t p = 0; p < parts.size(); p++) {
+        int pixels = 0, colour = 0, transparent = 0;
+        const RECT &r = parts[p].rect;
+        for (int y = r.top; y < r.bottom; y++) {
+            for (int x = r.left; x < r.right; x++) {
+                POINT point = {x, y};
+                if (x < 0 || y < 0 || x >= glass.raw.width || y >= glass.raw.height || PtInRect(&glass.client, point))
+                    continue;
+                bool ring = x == 0 || y == 0 || x == glass.raw.width - 1 || y == glass.raw.height - 1;
+                if ((p == 0) != ring)
+                    continue;
+                pixels++;
+                colour += ((glass.composed.At(x, y) ^ plain.composed.At(x, y)) & 0x00FFFFFF) != 0;
+                transparent += glass.raw.Alpha(x, y) != 255;
+            }
+        }
+        if (colour || transparent) {
+            char line[160];
+            snprintf(line, sizeof(line), "%s: %d of %d pixels composed in another colour, %d not opaque; ",
+                     parts[p].name.c_str(), colour, pixels, transparent);
+            report += line;
+        }
+    }
+    return report;
+}
+
+inline RenderedControlTest::FrameStep RenderedControlTest::OwnPaintStep()
+{
+    return {"own paint",
+            [](HWND control) {
+                ClearFrameAlpha(control);
+                InvalidateRect(control, NULL, TRUE);
+                UpdateWindow(control);
+            },
+            false};
+}
+
+inline RenderedControlTest::FrameStep RenderedControlTest::NonClientPaintStep()
+{
+    return {"non-client paint", [](HWND control) { SendMessageW(control, WM_NCPAINT, 1, 0); }, false};
+}
+
+inline RenderedControlTest::FrameStep RenderedControlTest::PageDownStep()
+{
+    return {"vertical scroll", [](HWND control) { SendMessageW(control, WM_VSCROLL, SB_PAGEDOWN, 0); }, false};
+}
+
+inline RenderedControlTest::FrameStep RenderedControlTest::PageRightStep()
+{
+    return {"horizontal scroll", [](HWND control) { SendMessageW(control, WM_HSCROLL, SB_PAGERIGHT, 0); }, false};
+}
+
+inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<glasstest::ControlSpec> &controls,
+                                                             int id, void (*prepare)(HWND control),
+                                                             const std::vector<FrameStep> &steps)
+{
+    ASSERT_TRUE(glasstest::CompositionEnabled());
+    std::vector<glasstest::ControlSpec> withButton = {FocusButton()};
+    withButton.insert(withButton.end(), controls.begin(), controls.end());
+    std::vector<ComposedFrame> frames[2];
+    for (int onGlass = 0; onGlass < 2; onGlass++) {
+        HWND dialog = Dialog(withButton);
+        ASSERT_TRUE(dialog);
+        HWND control = GetDlgItem(dialog, id);
+        if (prepare)
+            prepare(control);
+        if (onGlass)
+            MakeGlass(dialog);
+        SetFocus(GetDlgItem(dialog, IDOK));
+        ParkCursor();
+        rendertest::Repaint(dialog);
+        for (const FrameStep &step : steps) {
+            step.act(control);
+            if (step.pump)
+                glasstest::PumpUntilIdle();
+            frames[onGlass].push_back(CaptureComposedFrame(control));
+        }
+        Close(dialog);
+    }
+    ASSERT_EQ(frames[0].size(), steps.size());
+    ASSERT_EQ(frames[1].size(), steps.size());
+    for (size_t i = 0; i < steps.size(); i++) {
+        EXPECT_FALSE(frames[1][i].parts.empty()) << steps[i].name << ": no scroll bar to compare";
+        EXPECT_EQ("", FrameDifferences(frames[0][i], frames[1][i])) << steps[i].name;
+    }
+}
 
 // What the control prints of itself (WM_PRINTCLIENT, as the opaque
 // repaint asks for it) over white, made opaque: how it must look on glass.
@@ -171,9 +376,8 @@ inline glasstest::Pixels ClientPart(HWND control, const glasstest::Pixels &windo
     return part;
 }
 
-// Pixels of the outermost ring of a capture whose colour is not rgb. Only
-// the colour counts: GDI+ lines drawn on a window's device context read back
-// without alpha under Wine.
+// Pixels of the outermost ring of a capture whose colour is not rgb (the
+// colour alone).
 inline int RingPixelsOtherThan(const glasstest::Pixels &pixels, UINT32 rgb)
 {
     auto other = [&](int x, int y) { return ((pixels.At(x, y) ^ rgb) & 0x00FFFFFF) != 0; };
@@ -185,9 +389,53 @@ inline int RingPixelsOtherThan(const glasstest::Pixels &pixels, UINT32 rgb)
     return count;
 }
 
+// Pixels of the outermost ring of a capture other than the opaque colour
+// argb: the border is there, and shows on glass.
+inline int RingPixelsOtherThanOpaque(const glasstest::Pixels &pixels, UINT32 argb)
+{
+    const UINT32 want = argb | 0xFF000000u;
+    int count = 0;
+    for (int x = 0; x < pixels.width; x++)
+        count += (pixels.At(x, 0) != want) + (pixels.At(x, pixels.height - 1) != want);
+    for (int y = 1; y < pixels.height - 1; y++)
+        count += (pixels.At(0, y) != want) + (pixels.At(pixels.width - 1, y) != want);
+    return count;
+}
+
 inline int RingSize(const glasstest::Pixels &pixels)
 {
     return 2 * pixels.width + 2 * (pixels.height - 2);
+}
+
+// Sets alpha 0 on the control's frame as it is on screen, colours kept: what
+// a frame painted with GDI looks like, so that a step must make it opaque
+// again.
+inline void ClearFrameAlpha(HWND control)
+{
+    RECT window, client;
+    GetWindowRect(control, &window);
+    GetClientRect(control, &client);
+    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&client), 2);
+    OffsetRect(&client, -window.left, -window.top);
+    int width = window.right - window.left, height = window.bottom - window.top;
+    HDC dc = GetWindowDC(control);
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(info.bmiHeader), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    UINT32 *pixels = static_cast<UINT32 *>(bits);
+    for (int i = 0; i < width * height; i++)
+        pixels[i] &= 0x00FFFFFF;
+    ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, dc);
 }
 
 // A colour that nothing draws, painted straight onto a window: what still

@@ -42,6 +42,16 @@ int IndexOf(const std::vector<glasstest::RecordedMessage> &messages, UINT messag
     return -1;
 }
 
+// Enough expanded nodes for both scroll bars.
+void FillTreeAndExpand(HWND tree)
+{
+    FillTree(tree);
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
+        Insert(tree, item, L"A member with a long name that runs on");
+        TreeView_Expand(tree, item, TVE_EXPAND);
+    }
+}
+
 class TreeViewTest : public rendered::RenderedControlTest {
 protected:
     void MakeGlassTree(const glasstest::ControlSpec &spec = kTree)
@@ -105,6 +115,23 @@ TEST_F(TreeViewTest, CompositionOffLooksAsWithoutTheLibrary)
     EXPECT_EQ(plain.data, glass.data);
 }
 
+// The border and both scroll bars compose on glass as the plain tree view
+// shows them, on every path that paints them.
+TEST_F(TreeViewTest, FrameComposesAsWithoutTheLibrary)
+{
+    glasstest::ControlSpec small = kTree;
+    small.cx = 60;
+    small.cy = 50;
+    ExpectFrameAsWithoutLibrary(
+        {small}, kTreeId, FillTreeAndExpand,
+        {OwnPaintStep(),
+         NonClientPaintStep(),
+         PageDownStep(),
+         PageRightStep(),
+         {"scrolled by the program",
+          [](HWND tree) { TreeView_EnsureVisible(tree, TreeView_GetRoot(tree)); }, true}});
+}
+
 TEST_F(TreeViewTest, OwnPaintFirstThenOpaqueOverpaintAndBorder)
 {
     MakeGlassTree();
@@ -115,7 +142,7 @@ TEST_F(TreeViewTest, OwnPaintFirstThenOpaqueOverpaintAndBorder)
     ExpectPaintThenPrint(0);
     glasstest::Pixels pixels = glasstest::CaptureControl(m_tree);
     EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_tree, pixels)));
-    EXPECT_EQ(0, rendered::RingPixelsOtherThan(pixels, rendered::EditBorderArgb(m_tree)));
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_tree)));
 }
 
 // Expanding and selecting invalidate the control; every resulting paint is
