@@ -12,6 +12,7 @@
 #include <new>
 
 #include "glasscomp.h"
+#include "ordinals.h"
 #include "testbed.h"
 
 #define WM_DWMCOMPOSITIONCHANGED_ID 0x031E
@@ -211,6 +212,26 @@ extern "C" HRESULT WINAPI StandinDwmExtendFrameIntoClientArea(HWND window, const
     StoreMargins(window, margins);
     return RecordCall(TESTBED_DWM_EXTEND_FRAME, window, 0, S_OK);
 }
+
+// ---------------------------------------------------------------------------
+// The platform's module, installed as dwmapi_wine.dll, and its exports
+// without a name, at their ordinals (see dwmapi.def).
+
+static HMODULE PlatformModule()
+{
+    static const HMODULE module = LoadLibraryExW(L"dwmapi_wine.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module;
+}
+
+#define ORDINAL(n) TESTBED_ORDINAL_THUNK(PlatformModule, n)
+ORDINAL(103) ORDINAL(104) ORDINAL(105) ORDINAL(106) ORDINAL(107) ORDINAL(108) ORDINAL(109)
+ORDINAL(110) ORDINAL(112) ORDINAL(113) ORDINAL(114) ORDINAL(115) ORDINAL(118) ORDINAL(119)
+ORDINAL(120) ORDINAL(121) ORDINAL(124) ORDINAL(127) ORDINAL(129) ORDINAL(130) ORDINAL(131)
+ORDINAL(132) ORDINAL(134) ORDINAL(138) ORDINAL(139) ORDINAL(140) ORDINAL(141) ORDINAL(142)
+ORDINAL(144) ORDINAL(145) ORDINAL(146) ORDINAL(147) ORDINAL(148) ORDINAL(150) ORDINAL(151)
+ORDINAL(152) ORDINAL(153) ORDINAL(154) ORDINAL(155) ORDINAL(157) ORDINAL(158) ORDINAL(159)
+ORDINAL(160) ORDINAL(161) ORDINAL(162) ORDINAL(163) ORDINAL(164)
+#undef ORDINAL
 
 // ---------------------------------------------------------------------------
 // Testbed controls.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ordinals.h"
 #include "readback.h"
 #include "testbed.h"
 
@@ -40,15 +41,7 @@ public:
 
 HMODULE PlatformModule()
 {
-    static HMODULE module;
-    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-    InitOnceExecuteOnce(
-        &once,
-        [](PINIT_ONCE, PVOID, PVOID *) -> BOOL {
-            module = LoadLibraryExW(L"uxtheme_wine.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
-            return TRUE;
-        },
-        NULL, NULL);
+    static const HMODULE module = LoadLibraryExW(L"uxtheme_wine.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return module;
 }
 
@@ -1135,6 +1128,16 @@ extern "C" HRESULT WINAPI StandinBufferedPaintSetAlpha(HPAINTBUFFER buffer, cons
     }
     return S_OK;
 }
+
+// The platform's exports without a name, at their ordinals (see uxtheme.def).
+#define ORDINAL(n) TESTBED_ORDINAL_THUNK(PlatformModule, n)
+ORDINAL(1) ORDINAL(2) ORDINAL(3) ORDINAL(4) ORDINAL(7) ORDINAL(8) ORDINAL(9) ORDINAL(10)
+ORDINAL(11) ORDINAL(13) ORDINAL(14) ORDINAL(15) ORDINAL(16) ORDINAL(17) ORDINAL(18) ORDINAL(19)
+ORDINAL(20) ORDINAL(21) ORDINAL(22) ORDINAL(23) ORDINAL(24) ORDINAL(25) ORDINAL(26) ORDINAL(27)
+ORDINAL(28) ORDINAL(29) ORDINAL(30) ORDINAL(31) ORDINAL(32) ORDINAL(33) ORDINAL(34) ORDINAL(35)
+ORDINAL(36) ORDINAL(43) ORDINAL(44) ORDINAL(45) ORDINAL(46) ORDINAL(48) ORDINAL(60) ORDINAL(62)
+ORDINAL(63)
+#undef ORDINAL
 
 extern "C" void WINAPI TestbedRecordThemeText(BOOL enable)
 {
