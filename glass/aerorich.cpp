@@ -4,8 +4,8 @@
 // window while it handles input, selection and scrolling. After its own
 // paint the renderer makes the client area opaque at once; after every
 // message that may draw outside a paint it asks for one deferred opaque
-// redraw, which runs when the message queue reaches it. Client-edge
-// controls get the theme's border after their non-client paint.
+// redraw, which runs when the message queue reaches it. The frame (border,
+// scroll bars) is made opaque after each path that can draw it.
 #include "aerosubc.h"
 
 #include <richedit.h>
@@ -62,26 +62,21 @@ static LRESULT RichEditMessage(const GlassMessageContext *ctx, UINT message, WPA
         record->flags &= ~UINT32(SR_REDRAW_PENDING);
         // A paint still to come makes the whole client opaque itself.
         if (!GetUpdateRect(ctx->window, NULL, FALSE))
-            MakeClientOpaque(ctx->window, record);
+            MakeClientOpaque(ctx->window);
+        // Text changes move the scroll bars' thumbs.
+        DrawGlassFrame(ctx->window, record);
         return 1;
     }
 
-    switch (message) {
-    case WM_PAINT: {
+    if (message == WM_PAINT) {
         LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
         // A paint into a caller's device context leaves the window as it was.
         if (!wParam)
-            MakeClientOpaque(ctx->window, record);
+            MakeClientOpaque(ctx->window);
         return result;
-    }
-    case WM_NCPAINT: {
-        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
-        DrawClientEdgeBorder(ctx->window, record);
-        return result;
-    }
     }
 
-    LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);
     // The control may have been destroyed meanwhile: the record is read again.
     if (MayDrawOutsidePaint(message, wParam)) {
         SubclassRecord *current = GetSubclassRecord(ctx->window);

@@ -11,7 +11,7 @@ static LRESULT ScrollBarMessage(const GlassMessageContext *ctx, UINT message, WP
     SubclassRecord *record = ctx->record;
     if (message == record->redrawMessage && (record->flags & SR_REDRAW_PENDING)) {
         record->flags &= ~UINT32(SR_REDRAW_PENDING);
-        MakeClientOpaque(ctx->window, record);
+        MakeClientOpaque(ctx->window);
         return 1;
     }
     return PassToPrevious(ctx, message, wParam, lParam);

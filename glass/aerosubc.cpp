@@ -975,17 +975,24 @@ void DrawClientEdgeBorder(HWND control, const SubclassRecord *record)
         DrawControlBorder(control, argb);
 }
 
+// The window rectangle and the client rectangle within it, both in window
+// coordinates (the window's top left is 0, 0).
+static BOOL GetClientRectInWindow(HWND control, RECT *window, RECT *client)
+{
+    if (!GetWindowRect(control, window) || !GetClientRect(control, client))
+        return FALSE;
+    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(client), 2);
+    OffsetRect(client, -window->left, -window->top);
+    OffsetRect(window, -window->left, -window->top);
+    return TRUE;
+}
+
 void DrawGlassFrame(HWND control, const SubclassRecord *record)
 {
     if (!IsRecordCompositionEnabled(record) || !IsWindowVisible(control))
         return;
     RECT window, client;
-    GetWindowRect(control, &window);
-    GetClientRect(control, &client);
-    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&client), 2);
-    OffsetRect(&client, -window.left, -window.top);
-    OffsetRect(&window, -window.left, -window.top);
-    if (EqualRect(&client, &window))
+    if (!GetClientRectInWindow(control, &window, &client) || EqualRect(&client, &window))
         return;
     FrameSurface surface;
     if (!OpenFrameSurface(control, &surface))
@@ -1218,24 +1225,21 @@ void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
         options->iGlowSize = 12;
 }
 
-void MakeClientOpaque(HWND window, const SubclassRecord *record)
+void MakeClientOpaque(HWND window)
 {
-    if (!record || !record->theme || !IsWindowVisible(window))
+    RECT area, client;
+    if (!IsWindowVisible(window) || !GetClientRectInWindow(window, &area, &client) || IsRectEmpty(&client))
         return;
-    HDC dc = GetDC(window);
-    if (!dc)
-        return;
-    RECT client;
-    GetClientRect(window, &client);
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, 0, NULL, &bufferDc);
-    if (bufferDc) {
-        BOOL caretHidden = HideCaret(window);
-        BitBlt(bufferDc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-        record->theme->BufferedPaintMakeOpaque(buffer, &client);
-        record->theme->EndBufferedPaint(buffer, TRUE);
-        if (caretHidden)
-            ShowCaret(window);
+    BOOL caretHidden = HideCaret(window);
+    FrameSurface surface;
+    if (OpenFrameSurface(window, &surface)) {
+        for (int y = client.top; y < client.bottom && y < surface.height; y++) {
+            UINT32 *row = surface.bits + size_t(y) * surface.width;
+            for (int x = client.left; x < client.right && x < surface.width; x++)
+                row[x] |= 0xFF000000u;
+        }
+        CloseFrameSurface(window, &surface, CreateRectRgnIndirect(&client));
     }
-    ReleaseDC(window, dc);
+    if (caretHidden)
+        ShowCaret(window);
 }

@@ -186,10 +186,10 @@ void RestoreControlFont(HDC dc, HFONT previous);
 void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
 
 // For controls that paint with GDI and cannot be printed, or paint outside
-// WM_PAINT: reads back what the visible window shows in its client area and
-// writes it again through a buffer made opaque. The caret, when the window
-// has it, is hidden meanwhile.
-void MakeClientOpaque(HWND window, const SubclassRecord *record);
+// WM_PAINT: what the visible window shows in its client area, read back as
+// DrawGlassFrame reads its frame and written again with alpha 255. The
+// caret, when the window has it, is hidden meanwhile.
+void MakeClientOpaque(HWND window);
 
 // ---------------------------------------------------------------------------
 // Renderers: one attach function and one window procedure per class.

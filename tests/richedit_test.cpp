@@ -222,6 +222,46 @@ TEST_F(RichEditTest, RedrawRequestNotPendingIsPassedOn)
     EXPECT_EQ(1u, recorder.Count(RedrawMessage()));
 }
 
+// Alpha-0 pixels of a capture of the control's window rectangle outside its
+// client area: border and scroll bar.
+size_t ClearFramePixels(HWND control, const Pixels &window)
+{
+    RECT windowRect, client;
+    GetWindowRect(control, &windowRect);
+    GetClientRect(control, &client);
+    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&client), 2);
+    OffsetRect(&client, -windowRect.left, -windowRect.top);
+    size_t clear = 0;
+    for (int y = 0; y < window.height; y++) {
+        for (int x = 0; x < window.width; x++) {
+            POINT p = {x, y};
+            clear += !PtInRect(&client, p) && window.Alpha(x, y) == 0;
+        }
+    }
+    return clear;
+}
+
+TEST_F(RichEditTest, ScrollBarAndBorderAreOpaqueAfterPaintTypingAndScrolling)
+{
+    HWND edit = GlassRichEdit();
+    Pixels painted = Painted(edit);
+    ASSERT_FALSE(painted.Empty());
+    EXPECT_EQ(0u, ClearFramePixels(edit, painted));
+    // Text added at the end and scrolled to: the thumb moves.
+    const SentMessage paths[] = {
+        {"EM_SETSEL end", EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF},
+        {"EM_REPLACESEL", EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\nmore\r\nand more\r\nlast")},
+        {"WM_VSCROLL top", WM_VSCROLL, SB_TOP, 0},
+        {"WM_MOUSEWHEEL", WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0},
+    };
+    for (const SentMessage &path : paths) {
+        SCOPED_TRACE(path.name);
+        SendMessageW(edit, path.message, path.wParam, path.lParam);
+        glasstest::PumpUntilIdle();
+        EXPECT_EQ(0u, ClearFramePixels(edit, glasstest::CaptureControl(edit)));
+    }
+}
+
 TEST_F(RichEditTest, ClientEdgeGetsTheThemeBorder)
 {
     HWND edit = GlassRichEdit();
