@@ -141,12 +141,19 @@ TEST_F(ListBoxTest, HorizontalScrollIsNotFollowedByAForcedRepaint)
 {
     MakeGlassListBox();
     Painted(m_list);
+    // Nothing may be left to paint: the scroll erases at once, and a pending
+    // frame (a window of another program passing over the dialog leaves one)
+    // would then be painted within the scroll, repaint included.
+    RedrawWindow(m_list, NULL, NULL, RDW_VALIDATE | RDW_NOFRAME | RDW_NOERASE);
     m_recorder.Clear();
     SendMessageW(m_list, WM_HSCROLL, SB_LINERIGHT, 0);
     ASSERT_EQ(1u, m_recorder.Count(WM_HSCROLL));
     EXPECT_EQ(0u, m_recorder.Count(WM_PRINTCLIENT));
-    // The list box's own invalidation is painted later, opaque as well.
-    glasstest::PumpUntilIdle();
+    // The list box's own invalidation is left for later, and painted opaque
+    // as well.
+    EXPECT_TRUE(GetUpdateRect(m_list, NULL, FALSE));
+    UpdateWindow(m_list);
+    EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
     EXPECT_TRUE(rendered::AllOpaque(glasstest::CaptureClient(m_list)));
 }
 
