@@ -113,6 +113,17 @@ struct BackgroundCase {
     int colorIndex;
 };
 
+// A dialog procedure that answers every colour request with the hollow
+// brush: the edit then fills nothing itself, and the background the renderer
+// laid under its print shows.
+INT_PTR CALLBACK HollowBrushDialogProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_CTLCOLOREDIT && message != WM_CTLCOLORSTATIC)
+        return FALSE;
+    SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    return reinterpret_cast<INT_PTR>(GetStockObject(HOLLOW_BRUSH));
+}
+
 TEST_F(EditTest, DeferredRedrawIsOpaqueOnTheSystemColour)
 {
     const BackgroundCase cases[] = {
@@ -122,22 +133,29 @@ TEST_F(EditTest, DeferredRedrawIsOpaqueOnTheSystemColour)
         { "disabled", WS_DISABLED, COLOR_BTNFACE },
     };
     for (const BackgroundCase &c : cases) {
-        HWND dialog = GlassDialog({ { L"Edit", L"text", c.style, WS_EX_CLIENTEDGE, 10, 10, 80, 30, ID_EDIT } });
-        ASSERT_NE(nullptr, dialog);
-        HWND edit = GetDlgItem(dialog, ID_EDIT);
-        Painted(edit);
-        Pixels inside = glasstest::CaptureClient(edit);
-        ASSERT_FALSE(inside.Empty()) << c.name;
-        EXPECT_TRUE(AllOpaque(inside)) << c.name;
-        // Right of the text (and clear of a scroll bar): the background.
-        EXPECT_EQ(OpaqueSysColor(c.colorIndex), inside.At(inside.width - 3, inside.height - 3)) << c.name;
-        EXPECT_EQ(0, Record(edit)->flags & SR_REDRAW_PENDING) << c.name;
-        // The text is there too: something differs from the background.
-        size_t text = 0;
-        for (UINT32 pixel : inside.data)
-            text += pixel != OpaqueSysColor(c.colorIndex);
-        EXPECT_GT(text, size_t(5)) << c.name;
-        Close(dialog);
+        for (DLGPROC procedure : { DLGPROC(NULL), HollowBrushDialogProc }) {
+            SCOPED_TRACE(procedure ? "hollow parent brush" : "parent's own brush");
+            const std::vector<ControlSpec> controls = {
+                { L"Edit", L"text", c.style, WS_EX_CLIENTEDGE, 10, 10, 80, 30, ID_EDIT }
+            };
+            HWND dialog = Own(glasstest::CreateTestDialog(controls, glasstest::DialogSpec(), procedure));
+            ASSERT_NE(nullptr, dialog);
+            ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+            HWND edit = GetDlgItem(dialog, ID_EDIT);
+            Painted(edit);
+            Pixels inside = glasstest::CaptureClient(edit);
+            ASSERT_FALSE(inside.Empty()) << c.name;
+            EXPECT_TRUE(AllOpaque(inside)) << c.name;
+            // Right of the text (and clear of a scroll bar): the background.
+            EXPECT_EQ(OpaqueSysColor(c.colorIndex), inside.At(inside.width - 3, inside.height - 3)) << c.name;
+            EXPECT_EQ(0, Record(edit)->flags & SR_REDRAW_PENDING) << c.name;
+            // The text is there too: something differs from the background.
+            size_t text = 0;
+            for (UINT32 pixel : inside.data)
+                text += pixel != OpaqueSysColor(c.colorIndex);
+            EXPECT_GT(text, size_t(5)) << c.name;
+            Close(dialog);
+        }
     }
 }
 
