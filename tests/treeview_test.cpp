@@ -141,8 +141,14 @@ TEST_F(TreeViewTest, OwnPaintFirstThenOpaqueOverpaintAndBorder)
     UpdateWindow(m_tree);
     ExpectPaintThenPrint(0);
     glasstest::Pixels pixels = glasstest::CaptureControl(m_tree);
-    EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_tree, pixels)));
+    glasstest::Pixels client = rendered::ClientPart(m_tree, pixels);
+    EXPECT_TRUE(rendered::AllOpaque(client));
     EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_tree)));
+    // What shows is the tree as it prints itself, background first, made
+    // opaque: its nodes and lines.
+    glasstest::Pixels print = rendertest::PrintClient(
+        m_tree, 0x00000000, PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND, true);
+    EXPECT_EQ(0, rendered::RowsDiffer(client, print, 0, client.height));
 }
 
 // Expanding and selecting invalidate the control; every resulting paint is
