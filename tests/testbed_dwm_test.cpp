@@ -5,6 +5,8 @@
 
 #include "glasstest.h"
 
+#include <dwmapi.h>
+
 #include <string>
 #include <vector>
 
@@ -16,12 +18,16 @@ const HRESULT DWM_E_COMPOSITIONDISABLED_ID = static_cast<HRESULT>(0x80263001);
 typedef HRESULT(WINAPI *IsEnabledFn)(BOOL *);
 typedef HRESULT(WINAPI *EnableFn)(UINT);
 typedef HRESULT(WINAPI *ExtendFn)(HWND, const MARGINS *);
+typedef HRESULT(WINAPI *GetAttributeFn)(HWND, DWORD, PVOID, DWORD);
+typedef HRESULT(WINAPI *TimingFn)(HWND, DWM_TIMING_INFO *);
 
 struct Dwm {
     HMODULE module = LoadLibraryExW(L"dwmapi.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
     IsEnabledFn isEnabled = Get<IsEnabledFn>("DwmIsCompositionEnabled");
     EnableFn enable = Get<EnableFn>("DwmEnableComposition");
     ExtendFn extend = Get<ExtendFn>("DwmExtendFrameIntoClientArea");
+    GetAttributeFn getAttribute = Get<GetAttributeFn>("DwmGetWindowAttribute");
+    TimingFn timing = Get<TimingFn>("DwmGetCompositionTimingInfo");
 
     ~Dwm()
     {
@@ -157,6 +163,115 @@ TEST_F(TestbedDwm, FrameExtensionFollowsComposition)
 
     EXPECT_EQ(E_INVALIDARG, dwm.extend(w, NULL));
     EXPECT_EQ(E_HANDLE, dwm.extend(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFFFF0)), &all));
+}
+
+// DwmGetWindowAttribute of what a composed top-level window has: its frame's
+// bounds in screen coordinates and whether the desktop draws its frame.
+TEST_F(TestbedDwm, ComposedWindowsAnswerTheirAttributes)
+{
+    ASSERT_TRUE(dwm.getAttribute);
+    HWND top = NewDialog();
+    glasstest::DialogSpec frameless;
+    frameless.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    HWND plain = glasstest::CreateTestDialog({}, frameless);
+    ASSERT_TRUE(plain);
+    windows.push_back(plain);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, NULL, NULL, NULL);
+    ASSERT_TRUE(child);
+    RECT expected;
+    GetWindowRect(top, &expected);
+
+    struct Case {
+        const char *name;
+        HWND window;
+        DWORD attribute;
+        bool buffer;
+        DWORD size;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        { "bounds: NULL window", NULL, DWMWA_EXTENDED_FRAME_BOUNDS, true, sizeof(RECT), E_HANDLE },
+        { "bounds: child window", child, DWMWA_EXTENDED_FRAME_BOUNDS, true, sizeof(RECT), E_HANDLE },
+        { "bounds: NULL buffer", top, DWMWA_EXTENDED_FRAME_BOUNDS, false, sizeof(RECT), E_INVALIDARG },
+        { "bounds: small buffer", top, DWMWA_EXTENDED_FRAME_BOUNDS, true, sizeof(RECT) - 1,
+          E_NOT_SUFFICIENT_BUFFER },
+        { "bounds: top-level window", top, DWMWA_EXTENDED_FRAME_BOUNDS, true, sizeof(RECT), S_OK },
+        { "frame: child window", child, DWMWA_NCRENDERING_ENABLED, true, sizeof(BOOL), E_HANDLE },
+        { "frame: small buffer", top, DWMWA_NCRENDERING_ENABLED, true, sizeof(BOOL) - 1, E_NOT_SUFFICIENT_BUFFER },
+        { "frame: captioned window", top, DWMWA_NCRENDERING_ENABLED, true, sizeof(BOOL), S_OK },
+        { "frame: frameless window", plain, DWMWA_NCRENDERING_ENABLED, true, sizeof(BOOL), S_OK },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BYTE value[sizeof(RECT)];
+        memset(value, 0xCC, sizeof(value));
+        EXPECT_EQ(c.result, dwm.getAttribute(c.window, c.attribute, c.buffer ? value : NULL, c.size));
+        if (c.result != S_OK) {
+            EXPECT_EQ(0xCC, value[0]) << "a failed call leaves the buffer alone";
+        } else if (c.attribute == DWMWA_EXTENDED_FRAME_BOUNDS) {
+            RECT bounds;
+            memcpy(&bounds, value, sizeof(bounds));
+            EXPECT_TRUE(EqualRect(&bounds, &expected));
+        } else {
+            BOOL enabled;
+            memcpy(&enabled, value, sizeof(enabled));
+            EXPECT_EQ(c.window == top ? TRUE : FALSE, enabled);
+        }
+    }
+
+    // Without composition there is nothing to ask.
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    RECT bounds;
+    BOOL enabled;
+    EXPECT_EQ(DWM_E_COMPOSITIONDISABLED_ID, dwm.getAttribute(top, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof(bounds)));
+    EXPECT_EQ(DWM_E_COMPOSITIONDISABLED_ID, dwm.getAttribute(top, DWMWA_NCRENDERING_ENABLED, &enabled, sizeof(enabled)));
+}
+
+// DwmGetCompositionTimingInfo: a desktop composing at the display's
+// refresh rate (60 Hz where the display reports none), one frame a refresh.
+TEST_F(TestbedDwm, TimingFollowsTheRefreshRate)
+{
+    ASSERT_TRUE(dwm.timing);
+    DWM_TIMING_INFO info = {};
+    EXPECT_EQ(E_INVALIDARG, dwm.timing(NULL, NULL));
+    const HRESULT MILERR_MISMATCHED_SIZE_ID = static_cast<HRESULT>(0x88980090);
+    EXPECT_EQ(MILERR_MISMATCHED_SIZE_ID, dwm.timing(NULL, &info)) << "cbSize not set";
+    info.cbSize = sizeof(info);
+    EXPECT_EQ(E_INVALIDARG, dwm.timing(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFFFF0)), &info));
+
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    ASSERT_TRUE(EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode));
+    UINT32 hz = mode.dmDisplayFrequency > 1 ? mode.dmDisplayFrequency : 60;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+
+    DWM_TIMING_INFO first = {}, second = {};
+    first.cbSize = second.cbSize = sizeof(DWM_TIMING_INFO);
+    LARGE_INTEGER before, between, after;
+    QueryPerformanceCounter(&before);
+    ASSERT_EQ(S_OK, dwm.timing(NULL, &first));
+    QueryPerformanceCounter(&between);
+    Sleep(100);
+    ASSERT_EQ(S_OK, dwm.timing(NULL, &second));
+    QueryPerformanceCounter(&after);
+
+    EXPECT_EQ(hz, first.rateRefresh.uiNumerator / first.rateRefresh.uiDenominator);
+    EXPECT_EQ(first.rateRefresh.uiNumerator, first.rateCompose.uiNumerator);
+    QPC_TIME period = first.qpcRefreshPeriod;
+    EXPECT_NEAR(double(frequency.QuadPart) / hz, double(period), 1.0);
+    // The last refresh came at most a period before the call.
+    EXPECT_LE(first.qpcVBlank, QPC_TIME(between.QuadPart));
+    EXPECT_GT(first.qpcVBlank + period, QPC_TIME(before.QuadPart));
+    // Refreshes and frames are counted on the same clock.
+    EXPECT_EQ(second.cRefresh - first.cRefresh, (second.qpcVBlank - first.qpcVBlank) / period);
+    EXPECT_GE(second.cRefresh - first.cRefresh, DWM_FRAME_COUNT(hz / 10) - 1) << "100 ms went by";
+    EXPECT_LE((second.cRefresh - first.cRefresh) * period, QPC_TIME(after.QuadPart - before.QuadPart) + period);
+    EXPECT_EQ(second.cRefresh, second.cFrame);
+    EXPECT_EQ(0u, second.cFramesDropped + second.cFramesMissed + second.cFramesLate);
+
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    EXPECT_EQ(DWM_E_COMPOSITIONDISABLED_ID, dwm.timing(NULL, &second));
 }
 
 TEST_F(TestbedDwm, InjectedFaultsAreReturnedAsAskedAndChangeNothing)

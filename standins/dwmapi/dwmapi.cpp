@@ -1,8 +1,10 @@
 // Desktop composition for the testbed: composition that can be switched,
-// frame margins remembered per window, faults on request, and a capture of
-// windows as the desktop would compose them. Every other export of the
+// frame margins remembered per window, the attributes and timing of a
+// composed desktop, faults on request, and a capture of windows as the
+// desktop would compose them. Every other export of the
 // module is forwarded to the platform's own copy (see dwmapi.def).
 #include <windows.h>
+#include <dwmapi.h>
 #include <uxtheme.h>
 
 #include <stdlib.h>
@@ -17,6 +19,7 @@
 
 #define WM_DWMCOMPOSITIONCHANGED_ID 0x031E
 #define DWM_E_COMPOSITIONDISABLED_ID static_cast<HRESULT>(0x80263001)
+#define MILERR_MISMATCHED_SIZE_ID static_cast<HRESULT>(0x88980090)
 #define MAX_RECORDED_CALLS 20000
 
 static const WCHAR FRAMED_PROP[] = L"VitrelleTestbedFramed";
@@ -232,6 +235,116 @@ ORDINAL(144) ORDINAL(145) ORDINAL(146) ORDINAL(147) ORDINAL(148) ORDINAL(150) OR
 ORDINAL(152) ORDINAL(153) ORDINAL(154) ORDINAL(155) ORDINAL(157) ORDINAL(158) ORDINAL(159)
 ORDINAL(160) ORDINAL(161) ORDINAL(162) ORDINAL(163) ORDINAL(164)
 #undef ORDINAL
+
+// What a composed desktop answers about a window and about its timing; with
+// composition off both fail with DWM_E_COMPOSITIONDISABLED.
+
+typedef HRESULT(WINAPI *GetWindowAttributeFn)(HWND, DWORD, PVOID, DWORD);
+
+static BOOL CompositionOn()
+{
+    Lock lock;
+    return g_composition;
+}
+
+extern "C" HRESULT WINAPI StandinDwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size)
+{
+    DWORD needed;
+    switch (attribute) {
+    case DWMWA_NCRENDERING_ENABLED:
+        needed = sizeof(BOOL);
+        break;
+    case DWMWA_EXTENDED_FRAME_BOUNDS:
+        needed = sizeof(RECT);
+        break;
+    default: {
+        GetWindowAttributeFn platform = reinterpret_cast<GetWindowAttributeFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(PlatformModule(), "DwmGetWindowAttribute")));
+        return platform ? platform(window, attribute, value, size) : E_NOTIMPL;
+    }
+    }
+    // Only top-level windows are composed.
+    if (!IsWindow(window) || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+        return E_HANDLE;
+    if (!value)
+        return E_INVALIDARG;
+    if (size < needed)
+        return E_NOT_SUFFICIENT_BUFFER;
+    if (!CompositionOn())
+        return DWM_E_COMPOSITIONDISABLED_ID;
+    if (attribute == DWMWA_EXTENDED_FRAME_BOUNDS) {
+        RECT bounds;
+        if (!GetWindowRect(window, &bounds))
+            return E_HANDLE;
+        memcpy(value, &bounds, sizeof(bounds));
+        return S_OK;
+    }
+    // The desktop draws the frame of windows that have one.
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    BOOL enabled = (style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME) != 0;
+    memcpy(value, &enabled, sizeof(enabled));
+    return S_OK;
+}
+
+// The desktop composes at the display's refresh rate; a display that
+// reports none (0 or 1 Hz, "the hardware's default") is taken as 60 Hz.
+static UINT32 RefreshRate()
+{
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    if (EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1)
+        return mode.dmDisplayFrequency;
+    return 60;
+}
+
+extern "C" HRESULT WINAPI StandinDwmGetCompositionTimingInfo(HWND window, DWM_TIMING_INFO *info)
+{
+    if (!info)
+        return E_INVALIDARG;
+    if (info->cbSize != sizeof(DWM_TIMING_INFO))
+        return MILERR_MISMATCHED_SIZE_ID;
+    if (window && !IsWindow(window))
+        return E_INVALIDARG;
+    if (!CompositionOn())
+        return DWM_E_COMPOSITIONDISABLED_ID;
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    UINT32 rate = RefreshRate();
+    QPC_TIME period = QPC_TIME(frequency.QuadPart) / rate;
+    if (period == 0)
+        period = 1;
+    // A refresh, and a composed frame, at every multiple of the period.
+    DWM_FRAME_COUNT refresh = QPC_TIME(now.QuadPart) / period;
+    QPC_TIME vblank = refresh * period;
+    DWM_TIMING_INFO t;
+    memset(&t, 0, sizeof(t));
+    t.cbSize = sizeof(t);
+    t.rateRefresh.uiNumerator = rate;
+    t.rateRefresh.uiDenominator = 1;
+    t.qpcRefreshPeriod = period;
+    t.rateCompose = t.rateRefresh;
+    t.qpcVBlank = vblank;
+    t.cRefresh = refresh;
+    t.qpcCompose = vblank;
+    t.cFrame = refresh;
+    t.cRefreshFrame = refresh;
+    t.cFrameSubmitted = refresh;
+    t.cFrameConfirmed = refresh;
+    t.cRefreshConfirmed = refresh;
+    t.cFrameDisplayed = refresh;
+    t.qpcFrameDisplayed = vblank;
+    t.cRefreshFrameDisplayed = refresh;
+    t.cFrameComplete = refresh;
+    t.qpcFrameComplete = vblank;
+    t.cFramePending = refresh;
+    t.qpcFramePending = vblank;
+    t.cRefreshNextDisplayed = refresh + 1;
+    t.cRefreshNextPresented = refresh + 1;
+    t.cRefreshStarted = refresh;
+    memcpy(info, &t, sizeof(t));
+    return S_OK;
+}
 
 // ---------------------------------------------------------------------------
 // Testbed controls.
