@@ -4,7 +4,7 @@
 
 VITRELLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${VITRELLE_BUILD_DIR:-$VITRELLE_ROOT/build}
-PACKAGES="mingw-w64 wine wine64 xvfb cmake make googletest python3"
+PACKAGES="mingw-w64 wine wine64 xvfb cmake make googletest python3 clang git"
 
 log() { printf 'vitrelle: %s\n' "$*" >&2; }
 die() { log "$*"; exit 1; }
@@ -19,6 +19,8 @@ missing_packages() {
   command -v make >/dev/null || missing="$missing make"
   [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
   command -v python3 >/dev/null || missing="$missing python3"
+  command -v clang >/dev/null || missing="$missing clang"
+  command -v git >/dev/null || missing="$missing git"
   echo "$missing"
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
 #include "demo_support.h"
 #include "../preview/previewcodes.h"
 #include "../preview/samples/samples.h"
@@ -19,7 +20,6 @@ using demotest::TestProgramFolder;
 using demotest::WindowText;
 
 const wchar_t PROPERTY[] = L"VitrelleSubclass";
-const DWORD TIMEOUT_MS = 20000;
 
 std::wstring FullPath(const std::wstring &path)
 {
@@ -63,114 +63,9 @@ std::vector<HWND> DirectChildren(HWND parent)
 }
 
 // The preview run as a child process with its error stream in a pipe.
-class PreviewRun {
+class PreviewRun : public childtest::ChildProgram {
 public:
-    explicit PreviewRun(const std::vector<std::wstring> &arguments) : m_process(), m_read(NULL)
-    {
-        std::wstring command = L"\"" + PreviewProgram() + L"\"";
-        for (const std::wstring &a : arguments)
-            command += L" \"" + a + L"\"";
-        SECURITY_ATTRIBUTES inherit = { sizeof(inherit), NULL, TRUE };
-        HANDLE write = NULL;
-        CreatePipe(&m_read, &write, &inherit, 0);
-        SetHandleInformation(m_read, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = NULL;
-        startup.hStdOutput = write;
-        startup.hStdError = write;
-        m_started = CreateProcessW(NULL, &command[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &m_process) != FALSE;
-        CloseHandle(write);
-    }
-    ~PreviewRun()
-    {
-        if (m_started) {
-            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(m_process.hProcess, 99);
-            CloseHandle(m_process.hThread);
-            CloseHandle(m_process.hProcess);
-        }
-        if (m_read)
-            CloseHandle(m_read);
-    }
-    PreviewRun(const PreviewRun &) = delete;
-    PreviewRun &operator=(const PreviewRun &) = delete;
-
-    bool Started() const { return m_started; }
-
-    // The preview's visible top-level window; NULL when it ends first.
-    HWND WaitForWindow()
-    {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < TIMEOUT_MS) {
-            std::vector<HWND> shown = VisibleWindows();
-            if (!shown.empty())
-                return shown.front();
-            if (WaitForSingleObject(m_process.hProcess, 50) != WAIT_TIMEOUT)
-                return NULL;
-        }
-        return NULL;
-    }
-
-    // Waits for the end, noting any window shown meanwhile; the exit code,
-    // or -1 on time-out.
-    long WaitForExit()
-    {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < TIMEOUT_MS) {
-            if (!VisibleWindows().empty())
-                m_sawWindow = true;
-            if (WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0) {
-                DWORD code = 0;
-                GetExitCodeProcess(m_process.hProcess, &code);
-                return long(code);
-            }
-        }
-        return -1;
-    }
-
-    bool SawWindow() const { return m_sawWindow; }
-
-    // What the preview wrote; read once it has ended.
-    std::wstring Messages()
-    {
-        std::string bytes;
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(m_read, buffer, sizeof(buffer), &got, NULL) && got)
-            bytes.append(buffer, got);
-        int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), NULL, 0);
-        std::wstring text(size_t(length > 0 ? length : 0), L'\0');
-        if (length > 0)
-            MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &text[0], length);
-        return text;
-    }
-
-private:
-    std::vector<HWND> VisibleWindows() const
-    {
-        struct Search {
-            DWORD pid;
-            std::vector<HWND> found;
-        } search = { m_process.dwProcessId, {} };
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                Search *s = reinterpret_cast<Search *>(param);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                if (pid == s->pid && IsWindowVisible(window))
-                    s->found.push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    PROCESS_INFORMATION m_process;
-    HANDLE m_read;
-    bool m_started = false;
-    bool m_sawWindow = false;
+    explicit PreviewRun(const std::vector<std::wstring> &arguments) : ChildProgram(PreviewProgram(), arguments) {}
 };
 
 // ---- The demo's own main dialog ---------------------------------------------
