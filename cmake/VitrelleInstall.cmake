@@ -6,9 +6,12 @@ include(CMakePackageConfigHelpers)
 set(VITRELLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vitrelle)
 set(vitrelle_delay_targets vitrelle_delay_gdiplus vitrelle_delay_avifil32 vitrelle_delay_msvfw32)
 
+foreach(t ${vitrelle_delay_targets})
+  string(REPLACE "vitrelle_" "" name ${t})
+  set_target_properties(${t} PROPERTIES EXPORT_NAME ${name})
+endforeach()
 install(TARGETS vitrelle_glass ${vitrelle_delay_targets} EXPORT VitrelleTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vitrelle)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${vitrelle_SOURCE_DIR}/glass/glass.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vitrelle)
 foreach(t ${vitrelle_delay_targets})
   get_target_property(lib ${t} VITRELLE_DELAY_LIBRARY)

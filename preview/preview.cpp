@@ -2,8 +2,9 @@
 //
 //   vitrelle-preview MODULE DIALOG-ID
 //
-// MODULE (an .exe or .dll) is mapped as a data and image-resource file only;
-// none of its code runs. DIALOG-ID is a number (decimal, 0x hex or #n) or a
+// MODULE (an .exe or .dll) is mapped as a data and image-resource file only
+// (as a data file alone when the loader refuses the image mapping); none of
+// its code runs. DIALOG-ID is a number (decimal, 0x hex or #n) or a
 // resource name. The dialog runs with a plain dialog procedure that turns it
 // into glass through SubclassDialogForGlass with every class, and closes on
 // OK and Cancel.
@@ -115,6 +116,22 @@ void RegisterControlClasses()
         LoadLibraryExW(dll, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+// The module's resources, none of its code. Mapped as an image resource
+// first (icons and bitmaps of the template then load from it); a loader that
+// refuses the module as an image (a DLL override that disables it, under
+// Wine) still maps it as plain data, from which dialog templates read alike.
+HMODULE LoadModuleResources(const wchar_t *path)
+{
+    HMODULE module = LoadLibraryExW(path, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module)
+        return module;
+    DWORD error = GetLastError();
+    module = LoadLibraryExW(path, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        SetLastError(error);
+    return module;
+}
+
 struct PreviewState {
     const wchar_t *title;
     BOOL glass;
@@ -155,7 +172,7 @@ int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId)
     }
     const wchar_t *resource = number ? MAKEINTRESOURCEW(number) : name.c_str();
 
-    HMODULE module = LoadLibraryExW(modulePath, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module = LoadModuleResources(modulePath);
     if (!module) {
         DWORD error = GetLastError();
         Report(L"cannot load the module %ls (%ls)", modulePath, SystemMessage(error).c_str());

@@ -62,11 +62,41 @@ setup_wine_env() {
 
 STARTED_XVFB_PID=""
 STARTED_WINESERVER=""
+WINE_IN_USE=""
 
-cleanup_started() {
-  if [ -n "$STARTED_WINESERVER" ]; then
+# Runs of these scripts from one checkout share its prefix and wineserver,
+# so that previews and tests run side by side. Each run holds a shared lock
+# on "wine-users.lock" while it uses Wine; setting the prefix up and
+# stopping its server happen under the exclusive "wine-setup.lock". A run
+# stops the server only if it started it, and only once no other run uses
+# it: when others still do, a waiter in the background stops it after the
+# last of them. Locks are on descriptors 8 and 9, closed for every program
+# that may outlive the run (the server, Wine's own services).
+WINE_SETUP_LOCK="$BUILD_DIR/wine-setup.lock"
+WINE_USERS_LOCK="$BUILD_DIR/wine-users.lock"
+
+# Stops the server when no run uses it; 1 when one still does.
+stop_wineserver_if_unused() {
+  (
+    exec 8>&- 9>&-
+    exec 8>>"$WINE_SETUP_LOCK" 9>>"$WINE_USERS_LOCK"
+    flock -x 8
+    flock -n -x 9 || exit 1
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
+  )
+}
+
+cleanup_started() {
+  if [ -n "$WINE_IN_USE" ]; then
+    flock -u 8 || true
+    flock -u 9 || true
+    exec 8>&- 9>&-
+  fi
+  if [ -n "$STARTED_WINESERVER" ] && ! stop_wineserver_if_unused; then
+    log "the wineserver stays for the other runs of this checkout; it stops after the last"
+    ( until stop_wineserver_if_unused; do sleep 2; done ) </dev/null >/dev/null 2>&1 8>&- 9>&- &
+    disown $! 2>/dev/null || true
   fi
   if [ -n "$STARTED_XVFB_PID" ]; then
     kill "$STARTED_XVFB_PID" >/dev/null 2>&1 || true
@@ -101,18 +131,25 @@ ensure_display() {
 
 start_wine() {
   mkdir -p "$BUILD_DIR"
+  exec 8>>"$WINE_SETUP_LOCK" 9>>"$WINE_USERS_LOCK"
+  flock -x 8
+  flock -s 9
+  WINE_IN_USE=1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creating the Wine prefix in $WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || die "wineboot failed"
+    wineboot --init >/dev/null 2>&1 8>&- 9>&- || die "wineboot failed"
     # wineboot's own server lingers; a persistent one can start only after it.
     wineserver -w >/dev/null 2>&1 || true
   fi
-  # Fails harmlessly when a server for this prefix is already running.
-  wineserver -p >/dev/null 2>&1 </dev/null || true
-  STARTED_WINESERVER=1
+  # Fails (exit 2) when a server for this prefix is already running: it is
+  # another run's, and this run must not stop it.
+  if wineserver -p >/dev/null 2>&1 </dev/null 8>&- 9>&-; then
+    STARTED_WINESERVER=1
+  fi
   # Crash debugger off in the prefix too.
-  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
-  if declare -F install_standins >/dev/null; then install_standins; fi
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 8>&- 9>&- || true
+  if declare -F install_standins >/dev/null; then install_standins 8>&- 9>&-; fi
+  flock -u 8
 }
 
 # What every headless command needs before it runs a program: packages, the

@@ -7,13 +7,20 @@
 #   scripts/run.sh MODULE DIALOG-ID    that dialog of any .exe or .dll on glass:
 #                                      shown on the display, or without one its
 #                                      snapshot saved and its path printed
+#   scripts/run.sh MODULE --all        every dialog of the module pictured, a
+#                                      progress line each, and one page for the
+#                                      module (always in Xvfb)
 # MODULE is a path on this machine or a Windows path (C:\windows\system32\...).
+# Exit codes: the preview's own (0 shown, 2 no such module, 3 no such dialog,
+# 4 cannot be created, 5 unknown window class); 1 a bad command line or a
+# failed run (build, Wine, a picture); with --all, 6 when some dialogs could
+# not be pictured.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 usage() {
-  log "usage: scripts/run.sh [MODULE DIALOG-ID]"
-  exit 2
+  log "usage: scripts/run.sh [MODULE DIALOG-ID | MODULE --all]"
+  exit 1
 }
 [ $# -eq 0 ] || [ $# -eq 2 ] || usage
 
@@ -31,7 +38,7 @@ module_for_wine() {
     return 0
   fi
   case "$m" in
-    */*) die "module not found: $m" ;;
+    */*) log "module not found: $m"; exit 2 ;;
   esac
   echo "$m"
 }
@@ -55,15 +62,24 @@ trap cleanup_started EXIT
 preview="$BUILD_DIR/preview/vitrelle-preview.exe"
 gallery="$BUILD_DIR/testtools/gallery/vitrelle-gallery.exe"
 
-if [ -n "${DISPLAY:-}" ]; then
+# Runs a Windows tool whose output names files, prints them as paths here,
+# and exits with the tool's own exit code.
+run_tool() {
+  local status=0
+  wine "$@" | print_unix_paths || status=${PIPESTATUS[0]}
+  exit "$status"
+}
+
+if [ -n "${DISPLAY:-}" ] && [ "${2:-}" != "--all" ]; then
   ensure_display user
   start_wine
   if [ $# -eq 2 ]; then
     module=$(module_for_wine "$1")
-    wine "$preview" "$module" "$2"
-  else
-    wine "$BUILD_DIR/demo/vitrelle.exe"
+    status=0
+    wine "$preview" "$module" "$2" || status=$?
+    exit "$status"
   fi
+  wine "$BUILD_DIR/demo/vitrelle.exe"
   exit 0
 fi
 
@@ -74,11 +90,13 @@ mkdir -p "$GALLERY_DIR"
 out=$(winepath -w "$GALLERY_DIR" 2>/dev/null) || die "cannot hand $GALLERY_DIR to Wine"
 if [ $# -eq 2 ]; then
   module=$(module_for_wine "$1")
-  wine "$gallery" --preview "$(winepath -w "$preview")" --out "$out" -- "$module" "$2" | print_unix_paths \
-    || die "the preview of dialog $2 of $1 failed"
-  exit 0
+  if [ "$2" = "--all" ]; then
+    log "every dialog of $1:"
+    run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" --all -- "$module"
+  fi
+  run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" -- "$module" "$2"
 fi
-rm -f "$GALLERY_DIR"/*-glass.png "$GALLERY_DIR"/*-plain.png "$GALLERY_DIR"/index.html
+rm -f "$GALLERY_DIR"/{main,monthcal,richedit,mixed}-{glass,plain}.png "$GALLERY_DIR"/index.html
 wine "$gallery" --demo "$(winepath -w "$BUILD_DIR/demo/vitrelle.exe")" --out "$out" | print_unix_paths \
   || die "the gallery failed"
 log "gallery: open $GALLERY_DIR/index.html"

@@ -173,22 +173,62 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
     RemoveDirectoryW(out.c_str());
 }
 
+// The gallery tool's command line for the preview of the sample templates.
+std::wstring SamplesThroughTheGallery(const std::wstring &out, const wchar_t *options)
+{
+    return Quoted(Tool(L"..\\testtools\\gallery\\vitrelle-gallery.exe")) + L" --preview " +
+           Quoted(Tool(L"..\\preview\\vitrelle-preview.exe")) + L" --out " + Quoted(out) + L" " + options + L" " +
+           Quoted(Tool(L"..\\preview\\previewsamples.dll"));
+}
+
 TEST(Gallery, PreviewSnapshotsTheDialogOrPassesThePreviewsFailureOn)
 {
     std::wstring out = OutputFolder(L"vitrelle_preview_");
-    std::wstring command = Quoted(Tool(L"..\\testtools\\gallery\\vitrelle-gallery.exe")) + L" --preview " +
-                           Quoted(Tool(L"..\\preview\\vitrelle-preview.exe")) + L" --settle 600 --out " +
-                           Quoted(out) + L" -- " + Quoted(Tool(L"..\\preview\\previewsamples.dll"));
+    std::wstring command = SamplesThroughTheGallery(out, L"--settle 600 --");
 
+    // Named by module and dialog: another module's dialog 100 keeps its own.
     EXPECT_EQ(0, RunCommand(command + L" 100"));
-    for (const wchar_t *name : { L"\\preview-100.png", L"\\preview-100-plain.png" }) {
+    for (const wchar_t *name : { L"\\previewsamples.dll-100-glass.png", L"\\previewsamples.dll-100-plain.png" }) {
         glasstest::Pixels picture = LoadPng(out + name);
         EXPECT_FALSE(picture.Empty()) << name;
         DeleteFileW((out + name).c_str());
     }
 
     EXPECT_EQ(PREVIEW_EXIT_UNKNOWN_CLASS, RunCommand(command + L" 200"));
-    EXPECT_FALSE(Exists(out + L"\\preview-200.png"));
+    EXPECT_FALSE(Exists(out + L"\\previewsamples.dll-200-glass.png"));
+    RemoveDirectoryW(out.c_str());
+}
+
+TEST(Gallery, EveryDialogOfAModuleOnOnePageWithEachFailureNamed)
+{
+    std::wstring out = OutputFolder(L"vitrelle_preview_all_");
+    std::wstring command = SamplesThroughTheGallery(out, L"--settle 300 --all --");
+    // The samples hold dialogs that cannot be shown (an unknown class, a
+    // damaged template): the others are pictured all the same.
+    EXPECT_EQ(6, RunCommand(command));
+    std::string page = ReadText(out + L"\\previewsamples.dll.html");
+    ASSERT_FALSE(page.empty());
+    struct {
+        const char *id;
+        bool pictured;
+    } const dialogs[] = { { "100", true }, { "SAMPLE_NAMED", true }, { "300", true }, { "200", false },
+                          { "400", false } };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.id);
+        std::wstring stem = out + L"\\previewsamples.dll-" + std::wstring(d.id, d.id + strlen(d.id));
+        EXPECT_EQ(d.pictured, Exists(stem + L"-glass.png"));
+        EXPECT_EQ(d.pictured, Exists(stem + L"-plain.png"));
+        std::string row = std::string("<tr><th>") + d.id + "</th>";
+        size_t at = page.find(row);
+        ASSERT_NE(std::string::npos, at);
+        std::string rest = page.substr(at, page.find("</tr>", at) - at);
+        EXPECT_EQ(d.pictured, rest.find("-glass.png") != std::string::npos) << rest;
+        EXPECT_EQ(!d.pictured, rest.find("not pictured: the preview ended with exit code") != std::string::npos)
+            << rest;
+        DeleteFileW((stem + L"-glass.png").c_str());
+        DeleteFileW((stem + L"-plain.png").c_str());
+    }
+    DeleteFileW((out + L"\\previewsamples.dll.html").c_str());
     RemoveDirectoryW(out.c_str());
 }
 

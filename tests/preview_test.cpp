@@ -212,7 +212,7 @@ BOOL CALLBACK CollectDialog(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param)
 std::vector<std::wstring> DialogsOf(const std::wstring &module)
 {
     std::vector<std::wstring> ids;
-    HMODULE data = LoadLibraryExW(module.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE data = LoadLibraryExW(module.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (data) {
         EnumResourceNamesW(data, MAKEINTRESOURCEW(5) /* RT_DIALOG */, CollectDialog,
                            reinterpret_cast<LONG_PTR>(&ids));
@@ -262,6 +262,27 @@ TEST(PreviewSystemDialogs, ShowOnGlassOrNameTheMissingClassNeverCrash)
         }
     }
     EXPECT_GE(shown, 2);
+}
+
+// The test prefix disables mshtml.dll and winedbg.exe as programs (so that
+// no browser engine is fetched and no crash debugger waits); their dialogs
+// are resources all the same and must preview.
+TEST(PreviewSystemDialogs, ModulesDisabledByTheLoaderStillPreview)
+{
+    static const wchar_t *const modules[] = { L"mshtml.dll", L"winedbg.exe" };
+    for (const wchar_t *name : modules) {
+        std::wstring module = SystemModule(name);
+        std::vector<std::wstring> ids = DialogsOf(module);
+        ASSERT_FALSE(ids.empty()) << "no dialogs in " << module.c_str();
+        SCOPED_TRACE(testing::Message() << name << " " << ids[0].c_str());
+        PreviewRun run({ module, ids[0] });
+        ASSERT_TRUE(run.Started());
+        HWND dialog = run.WaitForWindow();
+        ASSERT_TRUE(dialog != NULL) << "exit " << run.WaitForExit() << ": " << run.Messages().c_str();
+        EXPECT_TRUE(GetPropW(dialog, PROPERTY) != NULL);
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(PREVIEW_EXIT_OK, run.WaitForExit()) << Lower(run.Messages()).c_str();
+    }
 }
 
 }  // namespace

@@ -6,7 +6,14 @@
 //       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png and DIR\index.html.
 //   vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR -- MODULE DIALOG-ID
 //       One dialog of any module through the preview:
-//       DIR\preview-<id>.png (glass) and DIR\preview-<id>-plain.png.
+//       DIR\<module>-<id>-glass.png and DIR\<module>-<id>-plain.png, <module>
+//       being the module's file name. Exit code: the preview's when it
+//       showed no dialog, 1 when a picture failed, 0 otherwise.
+//   vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR --all -- MODULE
+//       Every dialog of the module, one by one, with a progress line each,
+//       and the page DIR\<module>.html. Exit code 0 when every dialog was
+//       pictured, 6 when some were not (each is named), 2 when the module
+//       cannot be read, 3 when it has no dialogs.
 //
 // Options: --settle MS (time given to a dialog to paint, default 1500),
 // --timeout MS (for each window to appear, default 20000).
@@ -31,6 +38,7 @@ struct Options {
     std::wstring preview;
     std::wstring out;
     std::vector<std::wstring> previewArguments;
+    bool all = false;
     DWORD settle = 1500;
     DWORD timeout = 20000;
 };
@@ -39,7 +47,9 @@ void Usage()
 {
     fwprintf(stderr, L"usage: vitrelle-gallery --demo VITRELLE.EXE --out DIR [--settle MS] [--timeout MS]\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR [--settle MS]\n"
-                     L"                        [--timeout MS] -- MODULE DIALOG-ID\n");
+                     L"                        [--timeout MS] -- MODULE DIALOG-ID\n"
+                     L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR --all [--settle MS]\n"
+                     L"                        [--timeout MS] -- MODULE\n");
 }
 
 bool ParseOptions(int argc, wchar_t **argv, Options *options)
@@ -54,6 +64,8 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
             options->demo = argv[++i];
         } else if (hasValue && wcscmp(a, L"--preview") == 0) {
             options->preview = argv[++i];
+        } else if (wcscmp(a, L"--all") == 0) {
+            options->all = true;
         } else if (hasValue && wcscmp(a, L"--out") == 0) {
             options->out = argv[++i];
         } else if (hasValue && wcscmp(a, L"--settle") == 0) {
@@ -66,7 +78,9 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
     }
     if (options->out.empty() || options->demo.empty() == options->preview.empty())
         return false;
-    return options->preview.empty() ? options->previewArguments.empty() : options->previewArguments.size() == 2;
+    if (options->preview.empty())
+        return options->previewArguments.empty() && !options->all;
+    return options->previewArguments.size() == (options->all ? 1u : 2u);
 }
 
 // ---- The program under test -------------------------------------------------
@@ -349,50 +363,178 @@ int RunGallery(const Options &options)
     return ok ? 0 : 1;
 }
 
-// ---- One dialog through the preview -----------------------------------------
+// ---- Dialogs through the preview --------------------------------------------
 std::wstring FileSafe(const std::wstring &text)
 {
     std::wstring safe;
     for (wchar_t c : text)
-        safe += (iswalnum(c) || c == L'-' || c == L'_') ? c : L'_';
+        safe += (iswalnum(c) || c == L'-' || c == L'_' || c == L'.') ? c : L'_';
     return safe;
+}
+
+// Pictures of two modules' dialogs with the same id must not meet: the
+// stem names the module's file and the dialog.
+std::wstring PictureStem(const std::wstring &module, const std::wstring &dialogId)
+{
+    size_t slash = module.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? module : module.substr(slash + 1);
+    return FileSafe(name) + L"-" + FileSafe(dialogId);
+}
+
+std::string Utf8(const std::wstring &text)
+{
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), NULL, 0, NULL, NULL);
+    std::string utf8(size_t(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &utf8[0], bytes, NULL, NULL);
+    return utf8;
+}
+
+std::string Html(const std::wstring &text)
+{
+    std::string out;
+    for (char c : Utf8(text)) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One dialog: its two pictures under stem. 0, the preview's exit code when
+// it showed no dialog, or 1 when a picture or the closing failed; *problem
+// says what went wrong.
+int PreviewOne(const Options &options, const std::wstring &out, const std::wstring &module,
+               const std::wstring &dialogId, const std::wstring &stem, std::wstring *problem)
+{
+    Program program;
+    if (!program.Start(options.preview, { module, dialogId })) {
+        *problem = L"the preview could not be started";
+        return 1;
+    }
+    HWND dialog = program.WaitForWindow(NULL, options.timeout);
+    if (!dialog) {
+        if (program.Exited(1000)) {
+            DWORD code = program.ExitCode();
+            *problem = L"the preview ended with exit code " + std::to_wstring(code) + L" and showed no dialog";
+            return code ? static_cast<int>(code) : 1;
+        }
+        *problem = L"the preview showed no dialog with a testbed server";
+        program.Stop(NULL);
+        return 1;
+    }
+    Settle(dialog, options.settle);
+    bool ok = SetComposition(program, dialog, true, 0);
+    ok = CapturePair(program, dialog, Join(out, stem + L"-glass.png"), Join(out, stem + L"-plain.png"),
+                     options.settle / 2) &&
+         ok;
+    if (!ok)
+        *problem = L"a picture could not be taken";
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!program.Exited(options.timeout)) {
+        *problem = L"the preview did not close on Cancel";
+        program.Stop(NULL);
+        return 1;
+    }
+    if (program.ExitCode() != 0) {
+        *problem = L"the preview ended with exit code " + std::to_wstring(program.ExitCode());
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }
 
 int RunPreview(const Options &options)
 {
     std::wstring out = FullPath(options.out);
     CreateDirectoryW(out.c_str(), NULL);
-    Program program;
-    if (!program.Start(options.preview, options.previewArguments))
-        return 1;
-    HWND dialog = program.WaitForWindow(NULL, options.timeout);
-    if (!dialog) {
-        if (program.Exited(1000)) {
-            fwprintf(stderr, L"vitrelle-gallery: the preview ended with exit code %lu and showed no dialog\n",
-                     program.ExitCode());
-            DWORD code = program.ExitCode();
-            return code ? static_cast<int>(code) : 1;
+    const std::wstring &module = options.previewArguments[0];
+    const std::wstring &dialogId = options.previewArguments[1];
+    std::wstring problem;
+    int status = PreviewOne(options, out, module, dialogId, PictureStem(module, dialogId), &problem);
+    if (status != 0)
+        fwprintf(stderr, L"vitrelle-gallery: %ls\n", problem.c_str());
+    return status;
+}
+
+BOOL CALLBACK CollectDialogId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param)
+{
+    std::vector<std::wstring> *ids = reinterpret_cast<std::vector<std::wstring> *>(param);
+    ids->push_back(IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name));
+    return TRUE;
+}
+
+// Every dialog of the module, read as plain data (nothing of it runs).
+int RunPreviewAll(const Options &options)
+{
+    const std::wstring &module = options.previewArguments[0];
+    HMODULE data = LoadLibraryExW(module.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (!data) {
+        fwprintf(stderr, L"vitrelle-gallery: cannot read the module %ls (error %lu)\n", module.c_str(),
+                 GetLastError());
+        return 2;
+    }
+    std::vector<std::wstring> ids;
+    EnumResourceNamesW(data, MAKEINTRESOURCEW(5) /* RT_DIALOG */, CollectDialogId, reinterpret_cast<LONG_PTR>(&ids));
+    FreeLibrary(data);
+    if (ids.empty()) {
+        fwprintf(stderr, L"vitrelle-gallery: the module %ls has no dialogs\n", module.c_str());
+        return 3;
+    }
+
+    std::wstring out = FullPath(options.out);
+    CreateDirectoryW(out.c_str(), NULL);
+    std::wstring name = PictureStem(module, L"");
+    name.pop_back();
+    std::string rows;
+    size_t pictured = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        std::wstring stem = PictureStem(module, ids[i]);
+        std::wstring problem;
+        int status = PreviewOne(options, out, module, ids[i], stem, &problem);
+        if (status == 0) {
+            ++pictured;
+            fwprintf(stderr, L"vitrelle-gallery: [%lu/%lu] dialog %ls: pictured\n", static_cast<unsigned long>(i + 1),
+                     static_cast<unsigned long>(ids.size()), ids[i].c_str());
+            rows += "<tr><th>" + Html(ids[i]) + "</th><td><img src=\"" + Html(stem) + "-glass.png\" alt=\"dialog " +
+                    Html(ids[i]) + ", composition on\"></td><td><img src=\"" + Html(stem) +
+                    "-plain.png\" alt=\"dialog " + Html(ids[i]) + ", composition off\"></td></tr>\n";
+        } else {
+            fwprintf(stderr, L"vitrelle-gallery: [%lu/%lu] dialog %ls: not pictured: %ls\n",
+                     static_cast<unsigned long>(i + 1), static_cast<unsigned long>(ids.size()), ids[i].c_str(),
+                     problem.c_str());
+            rows += "<tr><th>" + Html(ids[i]) + "</th><td colspan=\"2\">not pictured: " + Html(problem) +
+                    "</td></tr>\n";
         }
-        fwprintf(stderr, L"vitrelle-gallery: the preview showed no dialog with a testbed server\n");
-        program.Stop(NULL);
+    }
+
+    std::wstring page = Join(out, name + L".html");
+    FILE *file = _wfopen(page.c_str(), L"wb");
+    if (!file) {
+        fwprintf(stderr, L"vitrelle-gallery: cannot write %ls\n", page.c_str());
         return 1;
     }
-    Settle(dialog, options.settle);
-    std::wstring stem = L"preview-" + FileSafe(options.previewArguments[1]);
-    bool ok = SetComposition(program, dialog, true, 0);
-    ok = CapturePair(program, dialog, Join(out, stem + L".png"), Join(out, stem + L"-plain.png"), options.settle / 2) &&
-         ok;
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    if (!program.Exited(options.timeout)) {
-        fwprintf(stderr, L"vitrelle-gallery: the preview did not close on Cancel\n");
-        program.Stop(NULL);
+    std::string title = "Dialogs of " + Html(module) + " on glass";
+    fprintf(file,
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n<style>\n"
+            "body { font-family: sans-serif; background: #f4f4f4; color: #222; margin: 2em; }\n"
+            "table { border-collapse: collapse; }\n"
+            "th, td { padding: 0.6em 1em; text-align: left; vertical-align: top; }\n"
+            "td img { display: block; border: 1px solid #bbb; }\n"
+            "</style>\n</head>\n<body>\n<h1>%s</h1>\n<p>%lu of %lu dialogs pictured, each with desktop "
+            "composition on and off.</p>\n<table>\n<tr><th>Dialog</th><th>Composition on</th>"
+            "<th>Composition off</th></tr>\n%s</table>\n</body>\n</html>\n",
+            title.c_str(), title.c_str(), static_cast<unsigned long>(pictured), static_cast<unsigned long>(ids.size()),
+            rows.c_str());
+    if (fclose(file) != 0) {
+        fwprintf(stderr, L"vitrelle-gallery: cannot write %ls\n", page.c_str());
         return 1;
     }
-    if (program.ExitCode() != 0) {
-        fwprintf(stderr, L"vitrelle-gallery: the preview ended with exit code %lu\n", program.ExitCode());
-        ok = false;
-    }
-    return ok ? 0 : 1;
+    wprintf(L"%ls\n", page.c_str());
+    return pictured == ids.size() ? 0 : 6;
 }
 
 }  // namespace
@@ -404,5 +546,7 @@ int wmain(int argc, wchar_t **argv)
         Usage();
         return 2;
     }
-    return options.demo.empty() ? RunPreview(options) : RunGallery(options);
+    if (!options.demo.empty())
+        return RunGallery(options);
+    return options.all ? RunPreviewAll(options) : RunPreview(options);
 }
