@@ -7,7 +7,9 @@ set -euo pipefail
 # (a test must not depend on luck), named after the run's summary.
 report_reruns() {
   local log="$1" once final rerun
-  once=$(sed -n 's/^.*Test  *#[0-9][0-9]*: \([^ ]*\) .*\*\*\*.*$/\1/p' "$log" | sort -u)
+  # A failed attempt: "Test #N: NAME ....***Failed" (or Timeout, Exception,
+  # Not Run); "***Skipped" is no failure.
+  once=$(sed -n -E 's/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*(Failed|Timeout|Exception|Not Run).*$/\1/p' "$log" | sort -u)
   final=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) (.*$/\1/p' "$log" | sort -u)
   rerun=$(comm -23 <(printf '%s\n' "$once" | sed '/^$/d') <(printf '%s\n' "$final" | sed '/^$/d'))
   [ -n "$rerun" ] || return 0
