@@ -20,9 +20,11 @@ const UINT32 kBlack = 0xFF000000;
 const DWORD kMainHorizontal = TBS_AUTOTICKS | TBS_BOTH | TBS_ENABLESELRANGE | WS_TABSTOP;
 const DWORD kMainVertical = TBS_VERT | TBS_AUTOTICKS | TBS_BOTH | TBS_ENABLESELRANGE | WS_TABSTOP;
 
+// Tall enough that the ticks and markers below the thumb fit whatever the
+// dialog font's base units (Tahoma's 13 pixels or a stand-in font's 12).
 glasstest::ControlSpec Horizontal(DWORD style, DWORD exStyle = 0)
 {
-    return {TRACKBAR_CLASSW, L"Slider", style, exStyle, 10, 10, 113, 24, kTrackId};
+    return {TRACKBAR_CLASSW, L"Slider", style, exStyle, 10, 10, 113, 28, kTrackId};
 }
 
 glasstest::ControlSpec Vertical(DWORD style)
