@@ -287,6 +287,7 @@ static const DispatchEntry g_dispatch[] = {
     {L"RICHEDIT", GLASS_RICHEDIT, AttachRichEditSubclass, GlassRichEditWndProc},
     {L"ScrollBar", GLASS_SCROLLBAR, AttachScrollBarSubclass, GlassScrollBarWndProc},
     {L"ToolbarWindow32", GLASS_TOOLBAR, AttachToolbarSubclass, GlassToolbarWndProc},
+    {L"SysLink", GLASS_LINK, AttachLinkSubclass, GlassLinkWndProc},
 };
 
 BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)

@@ -231,3 +231,5 @@ BOOL AttachScrollBarSubclass(HWND control);
 LRESULT CALLBACK GlassScrollBarWndProc(HWND, UINT, WPARAM, LPARAM);
 BOOL AttachToolbarSubclass(HWND control);
 LRESULT CALLBACK GlassToolbarWndProc(HWND, UINT, WPARAM, LPARAM);
+BOOL AttachLinkSubclass(HWND control);
+LRESULT CALLBACK GlassLinkWndProc(HWND, UINT, WPARAM, LPARAM);

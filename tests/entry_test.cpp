@@ -48,6 +48,7 @@ const ClassRow kRows[] = {
     {L"RichEdit20W", GLASS_RICHEDIT, AttachRichEditSubclass, 0, 0},
     {L"ScrollBar", GLASS_SCROLLBAR, AttachScrollBarSubclass, 0, 0},
     {L"ToolbarWindow32", GLASS_TOOLBAR, AttachToolbarSubclass, 0, CCS_NOPARENTALIGN | CCS_NORESIZE},
+    {L"SysLink", GLASS_LINK, AttachLinkSubclass, 0, 0},
 };
 const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 const WORD kFirstId = 200;

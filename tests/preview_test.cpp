@@ -46,7 +46,7 @@ bool HasRenderer(const std::wstring &className)
         L"SysListView32", L"SysHeader32", L"Button", L"msctls_trackbar32", L"msctls_updown32",
         L"SysIPAddress32", L"SysDateTimePick32", L"SysTreeView32", L"msctls_progress32",
         L"SysTabControl32", L"RichEdit20W", L"RichEdit20A", L"RICHEDIT50W", L"RichEdit50W", L"RICHEDIT60W",
-        L"RICHEDIT", L"ScrollBar",
+        L"RICHEDIT", L"ScrollBar", L"ToolbarWindow32", L"SysLink",
     };
     for (const wchar_t *c : classes)
         if (className == c)

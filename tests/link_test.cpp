@@ -1,0 +1,350 @@
+// Link control renderer: pass-through while composition is off; on glass the
+// plain text and the links as glowing theme text in their colours, laid out
+// where the control itself hit-tests them, with and without LWS_TRANSPARENT;
+// the focused link's rectangle, the hot link under the cursor and disabled
+// links.
+#include "rendered_controls.h"
+#include "renderer_fixture.h"
+
+#include <vssym32.h>
+
+#include <string>
+
+using rendered::SentMessage;
+
+namespace {
+
+const int kLinkId = 100;
+const wchar_t kMarkup[] = L"Read the <a href=\"terms\">licence terms</a> or <A id=\"help\">ask for help</A> today.";
+const glasstest::ControlSpec kLink = {WC_LINK, kMarkup, WS_TABSTOP, 0, 10, 10, 200, 20, kLinkId};
+// What the markup shows, cut where a link starts or ends.
+const wchar_t *const kPieces[] = {L"Read the ", L"licence terms", L" or ", L"ask for help", L" today."};
+const int kPieceLink[] = {-1, 0, -1, 1, -1};
+
+class LinkTest : public rendered::RenderedControlTest {
+protected:
+    void SetUp() override
+    {
+        rendered::RenderedControlTest::SetUp();
+        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_LINK_CLASS};
+        InitCommonControlsEx(&init);
+    }
+
+    HWND MakeGlassLink(const glasstest::ControlSpec &spec, glasstest::MessageRecorder *recorder = NULL)
+    {
+        HWND dialog = Dialog({FocusButton(), spec});
+        MakeGlass(dialog, GLASS_EVERY_CLASS, recorder, spec.id);
+        SetFocus(GetDlgItem(dialog, IDOK));
+        rendertest::Repaint(dialog);
+        return GetDlgItem(dialog, spec.id);
+    }
+
+    // The theme text calls of one paint of the control (its dialog's button's
+    // left out).
+    static std::vector<glasstest::ThemeTextCall> TextOfOnePaint(HWND link, glasstest::Pixels *pixels = NULL)
+    {
+        glasstest::RecordThemeText(TRUE);
+        glasstest::ClearThemeTextCalls();
+        glasstest::Pixels painted = Painted(link);
+        std::vector<glasstest::ThemeTextCall> calls;
+        for (const glasstest::ThemeTextCall &call : glasstest::ThemeTextCalls()) {
+            if (call.text != L"OK")   // the dialog's button
+                calls.push_back(call);
+        }
+        glasstest::RecordThemeText(FALSE);
+        if (pixels)
+            *pixels = painted;
+        return calls;
+    }
+};
+
+TEST_F(LinkTest, CompositionOffPassesEveryMessageThrough)
+{
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    glasstest::MessageRecorder recorder;
+    HWND link = MakeGlassLink(kLink, &recorder);
+    ASSERT_EQ(reinterpret_cast<LONG_PTR>(GlassLinkWndProc), GetWindowLongPtrW(link, GWLP_WNDPROC));
+    HDC dc = GetDC(link);
+    const std::vector<SentMessage> messages = {
+        {"WM_PAINT", WM_PAINT, 0, 0},
+        {"WM_ERASEBKGND", WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0},
+        {"WM_MOUSEMOVE", WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)},
+        {"WM_MOUSELEAVE", WM_MOUSELEAVE, 0, 0},
+        {"WM_SETFOCUS", WM_SETFOCUS, 0, 0},
+    };
+    ExpectPassedThrough(link, recorder, messages);
+    ReleaseDC(link, dc);
+}
+
+TEST_F(LinkTest, CompositionOffLooksAsWithoutTheLibrary)
+{
+    for (DWORD style : {DWORD(WS_TABSTOP), DWORD(WS_TABSTOP | LWS_TRANSPARENT)}) {
+        glasstest::ControlSpec spec = kLink;
+        spec.style = style;
+        glasstest::Pixels plain, glass;
+        CaptureWithAndWithoutLibrary({spec}, kLinkId, NULL, &plain, &glass);
+        ASSERT_FALSE(plain.Empty());
+        EXPECT_EQ(plain.data, glass.data) << "style 0x" << std::hex << style;
+    }
+}
+
+// The text in five pieces: plain text as static text is drawn, the links in
+// the theme's link part, each where the control hit-tests it; the same with
+// LWS_TRANSPARENT; nothing but text on glass.
+TEST_F(LinkTest, TextAndLinksAsGlowingThemeText)
+{
+    const int glow = rendertest::ExpectedGlowSize();
+    for (DWORD style : {DWORD(WS_TABSTOP), DWORD(WS_TABSTOP | LWS_TRANSPARENT)}) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << style);
+        glasstest::ControlSpec spec = kLink;
+        spec.style = style;
+        glasstest::MessageRecorder recorder;
+        HWND link = MakeGlassLink(spec, &recorder);
+        recorder.Clear();
+        glasstest::Pixels pixels;
+        std::vector<glasstest::ThemeTextCall> calls = TextOfOnePaint(link, &pixels);
+        EXPECT_FALSE(recorder.Received(WM_PAINT));
+        EXPECT_FALSE(recorder.Received(WM_ERASEBKGND));
+        ASSERT_EQ(5u, calls.size());
+        for (size_t i = 0; i < calls.size(); i++) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(kPieces[i])));
+            const glasstest::ThemeTextCall &call = calls[i];
+            EXPECT_EQ(std::wstring(kPieces[i]), call.text);
+            EXPECT_EQ(kPieceLink[i] >= 0 ? CPANEL_CONTENTLINK : 0, call.partId);
+            EXPECT_EQ(kPieceLink[i] >= 0 ? CPCL_NORMAL : 0, call.stateId);
+            EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), call.optionFlags);
+            EXPECT_EQ(glow, call.glowSize);
+            if (i > 0) {
+                EXPECT_EQ(calls[i - 1].rect.right, call.rect.left);
+                EXPECT_EQ(calls[i - 1].rect.top, call.rect.top);
+            }
+            if (kPieceLink[i] >= 0) {
+                LHITTESTINFO hit = {};
+                hit.pt.x = (call.rect.left + call.rect.right) / 2;
+                hit.pt.y = (call.rect.top + call.rect.bottom) / 2;
+                EXPECT_TRUE(SendMessageW(link, LM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+                EXPECT_EQ(kPieceLink[i], hit.item.iLink);
+            }
+        }
+        // Below the text and its glow the control is clear glass.
+        for (int y = calls[0].rect.bottom + glow; y < pixels.height; y++) {
+            for (int x = 0; x < pixels.width; x++)
+                ASSERT_EQ(0u, pixels.At(x, y)) << x << ", " << y;
+        }
+        Close(GetParent(link));
+    }
+}
+
+// A narrow control: the text wraps between words at the client width, each
+// line starting at the left edge, or with LWS_RIGHT ending at the right one
+// (its trailing space not counted).
+TEST_F(LinkTest, WrappedBetweenWordsAndAligned)
+{
+    for (DWORD style : {DWORD(WS_TABSTOP), DWORD(WS_TABSTOP | LWS_RIGHT)}) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << style);
+        glasstest::ControlSpec spec = kLink;
+        spec.style = style;
+        spec.cx = 60;
+        spec.cy = 50;
+        HWND link = MakeGlassLink(spec);
+        std::vector<glasstest::ThemeTextCall> calls = TextOfOnePaint(link);
+        RECT client;
+        GetClientRect(link, &client);
+        HDC dc = GetDC(link);
+        HFONT previous = static_cast<HFONT>(SelectObject(dc, reinterpret_cast<HFONT>(
+                                                             SendMessageW(link, WM_GETFONT, 0, 0))));
+        // The pieces of each line, in order.
+        std::vector<std::vector<glasstest::ThemeTextCall>> lines;
+        std::wstring shown;
+        for (const glasstest::ThemeTextCall &call : calls) {
+            shown += call.text;
+            if (lines.empty() || call.rect.top != lines.back().back().rect.top)
+                lines.push_back({});
+            else
+                EXPECT_EQ(lines.back().back().rect.right, call.rect.left) << testing::PrintToString(call.text);
+            lines.back().push_back(call);
+        }
+        EXPECT_EQ(L"Read the licence terms or ask for help today.", shown);
+        ASSERT_GE(lines.size(), 3u);
+        for (size_t i = 0; i < lines.size(); i++) {
+            std::wstring text;
+            for (const glasstest::ThemeTextCall &call : lines[i])
+                text += call.text;
+            SCOPED_TRACE(testing::PrintToString(text));
+            EXPECT_NE(L' ', text.front());
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(L' ', text.back());
+            }
+            // Where the line's last character that is not a space ends.
+            std::wstring last = lines[i].back().text;
+            std::wstring trimmed = last.substr(0, last.find_last_not_of(L' ') + 1);
+            SIZE size = {};
+            GetTextExtentPoint32W(dc, trimmed.c_str(), int(trimmed.size()), &size);
+            int inkRight = lines[i].back().rect.left + size.cx;
+            if (style & LWS_RIGHT) {
+                EXPECT_EQ(client.right, inkRight);
+            } else {
+                EXPECT_EQ(0, lines[i].front().rect.left);
+                EXPECT_LE(inkRight, client.right);
+            }
+            // The next line's first word did not fit on this one.
+            if (i + 1 < lines.size()) {
+                std::wstring next = lines[i + 1].front().text;
+                std::wstring word = next.substr(0, next.find(L' '));
+                GetTextExtentPoint32W(dc, word.c_str(), int(word.size()), &size);
+                int used = lines[i].back().rect.right - lines[i].front().rect.left;
+                EXPECT_GT(used + size.cx, client.right) << testing::PrintToString(word);
+            }
+        }
+        SelectObject(dc, previous);
+        ReleaseDC(link, dc);
+        Close(GetParent(link));
+    }
+}
+
+// The ink of the text in rect: the pixels not of the background's colour
+// (on glass: the opaque ones) that are blue or dark.
+struct Ink {
+    int columns;        // columns with ink
+    int first, last;    // the first and last of them, -1 when none
+    int blue;           // ink pixels in a blue clearly stronger than red
+    int dark;           // ink pixels that are dark grey or black
+};
+
+Ink InkIn(const glasstest::Pixels &pixels, const RECT &rect, bool onGlass, UINT32 background = 0)
+{
+    Ink ink = {0, -1, -1, 0, 0};
+    for (int x = rect.left; x < rect.right && x < pixels.width; x++) {
+        bool any = false;
+        for (int y = rect.top; y < rect.bottom && y < pixels.height; y++) {
+            UINT32 p = pixels.At(x, y);
+            if (onGlass ? pixels.Alpha(x, y) != 255 : (p & 0xFFFFFF) == (background & 0xFFFFFF))
+                continue;
+            int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (b > r + 80 && b > g)
+                ink.blue++;
+            else if (r < 96 && g < 96 && b < 96)
+                ink.dark++;
+            else
+                continue;   // a glow's or a smoothed edge's blend
+            any = true;
+        }
+        if (any) {
+            ink.columns++;
+            if (ink.first < 0)
+                ink.first = x;
+            ink.last = x;
+        }
+    }
+    return ink;
+}
+
+// Read back with alpha, glass beside the plain control: each piece's letters
+// are opaque where the control itself draws them (within a pixel), the
+// links blue and the rest dark.
+TEST_F(LinkTest, LettersOpaqueWhereThePlainControlDrawsThem)
+{
+    for (DWORD style : {DWORD(WS_TABSTOP), DWORD(WS_TABSTOP | LWS_TRANSPARENT)}) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << style);
+        glasstest::ControlSpec spec = kLink;
+        spec.style = style;
+        // The control as it paints itself, opaque, with composition off.
+        ASSERT_TRUE(glasstest::SetComposition(FALSE));
+        HWND plainDialog = Dialog({FocusButton(), spec});
+        rendertest::Repaint(plainDialog);
+        glasstest::Pixels plain = Painted(GetDlgItem(plainDialog, kLinkId));
+        Close(plainDialog);
+        ASSERT_TRUE(glasstest::SetComposition(TRUE));
+
+        HWND link = MakeGlassLink(spec);
+        glasstest::Pixels glass;
+        std::vector<glasstest::ThemeTextCall> calls = TextOfOnePaint(link, &glass);
+        ASSERT_EQ(5u, calls.size());
+        ASSERT_EQ(plain.width, glass.width);
+        UINT32 face = plain.At(plain.width - 1, plain.height - 1);
+        Ink plainAll = InkIn(plain, {0, 0, plain.width, plain.height}, false, face);
+        ASSERT_GT(plainAll.columns, 0);
+        for (size_t i = 0; i < calls.size(); i++) {
+            SCOPED_TRACE(testing::PrintToString(calls[i].text));
+            RECT piece = calls[i].rect;
+            Ink mine = InkIn(glass, piece, true);
+            Ink theirs = InkIn(plain, piece, false, face);
+            ASSERT_GT(theirs.columns, 0);
+            EXPECT_NEAR(theirs.first, mine.first, 1);
+            EXPECT_NEAR(theirs.last, mine.last, 1);
+            EXPECT_NEAR(theirs.columns, mine.columns, 2);
+            bool isLink = kPieceLink[i] >= 0;
+            EXPECT_EQ(isLink, theirs.blue > theirs.dark);
+            EXPECT_EQ(isLink, mine.blue > mine.dark) << mine.blue << " blue, " << mine.dark << " dark";
+        }
+        Close(GetParent(link));
+    }
+}
+
+// The link under the cursor is repainted in its hot colour as the cursor
+// moves onto it, and in its normal one when the cursor leaves; the focused
+// link gets a dotted rectangle; a disabled control greys everything.
+TEST_F(LinkTest, HoverFocusAndDisabled)
+{
+    HWND link = MakeGlassLink(kLink);
+    std::vector<glasstest::ThemeTextCall> calls = TextOfOnePaint(link);
+    ASSERT_EQ(5u, calls.size());
+    RECT first = calls[1].rect, second = calls[3].rect;
+
+    // What the control repaints by itself, waited for up to a second.
+    auto repainted = [&](void (*act)(HWND, const RECT &), const RECT &target) {
+        glasstest::PumpUntilIdle();
+        glasstest::RecordThemeText(TRUE);
+        glasstest::ClearThemeTextCalls();
+        act(link, target);
+        std::vector<glasstest::ThemeTextCall> seen;
+        for (int i = 0; i < 20 && seen.empty(); i++) {
+            glasstest::PumpFor(50);
+            for (const glasstest::ThemeTextCall &call : glasstest::ThemeTextCalls()) {
+                if (call.text != L"OK")
+                    seen.push_back(call);
+            }
+        }
+        glasstest::RecordThemeText(FALSE);
+        return seen;
+    };
+    auto moveOver = [](HWND window, const RECT &r) {
+        POINT over = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(window, &over);
+        SetCursorPos(over.x, over.y);
+    };
+    calls = repainted(moveOver, second);
+    ASSERT_EQ(5u, calls.size()) << "no repaint on entering the link";
+    EXPECT_EQ(CPCL_NORMAL, calls[1].stateId);
+    EXPECT_EQ(CPCL_HOT, calls[3].stateId);
+    calls = repainted([](HWND, const RECT &) { ParkCursor(); }, second);
+    ASSERT_EQ(5u, calls.size()) << "no repaint on leaving the control";
+    EXPECT_EQ(CPCL_NORMAL, calls[3].stateId);
+
+    // Focus: the first link is the focused one.
+    SetForegroundWindow(GetParent(link));
+    SetFocus(link);
+    ASSERT_EQ(link, GetFocus());
+    glasstest::Pixels pixels = Painted(link);
+    ASSERT_FALSE(pixels.Empty());
+    int dots = 0;
+    for (int x = first.left; x < first.right; x++)
+        dots += pixels.At(x, first.top) == 0xFF000000u;
+    EXPECT_GT(dots, (first.right - first.left) / 3);
+    int dotsOutside = 0;
+    for (int x = second.left; x < second.right; x++)
+        dotsOutside += pixels.At(x, second.top) == 0xFF000000u;
+    EXPECT_EQ(0, dotsOutside);
+
+    EnableWindow(link, FALSE);
+    calls = TextOfOnePaint(link);
+    ASSERT_EQ(5u, calls.size());
+    for (size_t i = 0; i < calls.size(); i++) {
+        EXPECT_NE(0u, calls[i].optionFlags & DTT_TEXTCOLOR) << i;
+        if (kPieceLink[i] >= 0) {
+            EXPECT_EQ(CPCL_DISABLED, calls[i].stateId) << i;
+        }
+    }
+}
+
+}  // namespace
