@@ -372,10 +372,25 @@ static BOOL CALLBACK DetachTakenOverChild(HWND window, LPARAM context)
 // ---------------------------------------------------------------------------
 // Entry points
 
+// Records and bindings belong to the thread that owns the windows and are
+// used without locks: another thread of this process must not make them. (A
+// window of another process refuses the subclass itself, with the same
+// error.)
+static BOOL IsOtherThreadsWindow(HWND window)
+{
+    DWORD process = 0;
+    DWORD thread = GetWindowThreadProcessId(window, &process);
+    return thread != 0 && thread != GetCurrentThreadId() && process == GetCurrentProcessId();
+}
+
 BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
 {
     if (!dialog || !IsWindow(dialog) || reserved != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (IsOtherThreadsWindow(dialog)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     // Once per dialog: a second call would stack the procedure on itself.
@@ -466,6 +481,11 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
 
 BOOL WINAPI SubclassControlForGlass(HWND control)
 {
+    // TRUE whatever happens, as ever; the last error tells a refusal.
+    if (control && IsOtherThreadsWindow(control)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return TRUE;
+    }
     INT32 error = 0;
     ChildEnumContext context;
     context.errorSlot = &error;

@@ -222,6 +222,74 @@ TEST_F(EntryTest, BadArgumentsChangeNothing)
     }
 }
 
+// Another thread's calls: the dialog and the control belong to this thread,
+// and the library's state to whichever thread owns them.
+struct OtherThreadCalls {
+    HWND dialog, control;
+    BOOL dialogResult, controlResult;
+    DWORD dialogError, controlError;
+};
+
+DWORD WINAPI CallEntriesFromAnotherThread(void *parameter)
+{
+    OtherThreadCalls *calls = static_cast<OtherThreadCalls *>(parameter);
+    SetLastError(0);
+    calls->dialogResult = SubclassDialogForGlass(calls->dialog, GLASS_ALL_CONTROLS, 0);
+    calls->dialogError = GetLastError();
+    SetLastError(0);
+    calls->controlResult = SubclassControlForGlass(calls->control);
+    calls->controlError = GetLastError();
+    return 0;
+}
+
+// Runs the calls on a thread of their own while this thread keeps pumping,
+// so that nothing they send to its windows can block them.
+bool RunOnAnotherThread(OtherThreadCalls *calls)
+{
+    HANDLE thread = CreateThread(NULL, 0, CallEntriesFromAnotherThread, calls, 0, NULL);
+    if (!thread)
+        return false;
+    DWORD start = GetTickCount();
+    DWORD wait;
+    while ((wait = MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT)) != WAIT_OBJECT_0 &&
+           GetTickCount() - start < 10000)
+        glasstest::PumpUntilIdle(50);
+    CloseHandle(thread);
+    return wait == WAIT_OBJECT_0;
+}
+
+TEST_F(EntryTest, AnotherThreadsCallsChangeNothing)
+{
+    HWND dialog = Dialog({{L"Static", L"x", 0, 0, 2, 2, 40, 10, 1}, {L"Button", L"b", 0, 0, 2, 20, 40, 12, 2}});
+    HWND label = GetDlgItem(dialog, 1), button = GetDlgItem(dialog, 2);
+    LONG_PTR dialogProc = GetWindowLongPtrW(dialog, GWLP_WNDPROC);
+    LONG_PTR labelProc = GetWindowLongPtrW(label, GWLP_WNDPROC);
+    OtherThreadCalls before = {dialog, label, TRUE, TRUE, 0, 0};
+    ASSERT_TRUE(RunOnAnotherThread(&before));
+    EXPECT_FALSE(before.dialogResult);
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), before.dialogError);
+    EXPECT_EQ(nullptr, GetPropW(dialog, GLASS_RECORD_PROPERTY));
+    EXPECT_EQ(nullptr, GetSubclassRecord(label));
+    EXPECT_EQ(dialogProc, GetWindowLongPtrW(dialog, GWLP_WNDPROC));
+    EXPECT_TRUE(before.controlResult);
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), before.controlError);
+
+    // On its own thread the dialog becomes glass; another thread still
+    // cannot hand over a control of it.
+    ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS & ~GLASS_STATIC, 0));
+    ASSERT_NE(nullptr, GetSubclassRecord(button));
+    OtherThreadCalls after = {button, label, TRUE, FALSE, 0, 0};
+    ASSERT_TRUE(RunOnAnotherThread(&after));
+    EXPECT_FALSE(after.dialogResult) << "a control is no dialog of this thread's either";
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), after.dialogError);
+    EXPECT_TRUE(after.controlResult);
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), after.controlError);
+    EXPECT_EQ(nullptr, GetSubclassRecord(label));
+    EXPECT_EQ(labelProc, GetWindowLongPtrW(label, GWLP_WNDPROC));
+    SubclassControlForGlass(label);
+    EXPECT_NE(nullptr, GetSubclassRecord(label)) << "the dialog's own thread hands it over";
+}
+
 TEST_F(EntryTest, DialogRecordAndProcedure)
 {
     HWND dialog = Dialog({{L"Static", L"x", 0, 0, 2, 2, 40, 10, 1}});
