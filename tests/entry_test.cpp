@@ -1,7 +1,8 @@
-// The two entry points: argument and state failures, the dialog's record,
-// the frame extension at the call, class dispatch of every supported class
-// (grandchildren through their parents), single controls, a system without
-// dwmapi.dll and the unwinding after children were taken over.
+// The two entry points: argument and state failures, calls from another
+// thread, the dialog's record, the frame extension at the call, a dialog
+// already shown, class dispatch of every supported class (grandchildren
+// through their parents), single controls, a system without dwmapi.dll and
+// the unwinding after children were taken over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -373,6 +374,38 @@ TEST_F(EntryTest, FrameExtensionAtTheCall)
         DetachSubclassRecord(control, DefWindowProcW, GetSubclassRecord(control));
         EXPECT_EQ(reinterpret_cast<LONG_PTR>(own), GetWindowLongPtrW(control, GWLP_WNDPROC));
     }
+}
+
+// A dialog already on the screen: the call changes no pixels by itself, and
+// the repaint the API reference gives makes the dialog and its controls glass.
+TEST_F(EntryTest, ShownDialogBecomesGlassOnceRedrawn)
+{
+    HWND dialog = Dialog({{L"Static", L"Shown first", 0, 0, 4, 4, 80, 10, 1}});
+    glasstest::PlaceInReservedSlot(dialog);
+    UpdateWindow(dialog);
+    glasstest::PumpUntilIdle();
+    RECT client;
+    GetClientRect(dialog, &client);
+    RECT corner = {client.right - 20, client.bottom - 20, client.right, client.bottom};
+    UINT32 plain = glasstest::CaptureClient(dialog, &corner).At(10, 10);
+    ASSERT_NE(0x00000000u, plain & 0x00FFFFFF) << "the plain dialog's background";
+
+    ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+    glasstest::PumpUntilIdle();
+    EXPECT_EQ(plain, glasstest::CaptureClient(dialog, &corner).At(10, 10));
+
+    RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    glasstest::PumpUntilIdle();
+    glasstest::Pixels glass = glasstest::CaptureClient(dialog, &corner);
+    ASSERT_FALSE(glass.Empty());
+    for (int y = 0; y < glass.height; y++)
+        for (int x = 0; x < glass.width; x++)
+            ASSERT_EQ(0x00000000u, glass.At(x, y)) << x << "," << y;
+    glasstest::Pixels label = glasstest::CaptureControl(GetDlgItem(dialog, 1));
+    int lit = 0;
+    for (UINT32 pixel : label.data)
+        lit += (pixel >> 24) != 0;
+    EXPECT_GT(lit, 0) << "the static's glowing text was not painted";
 }
 
 // Each class is taken over exactly when its flag is set; container classes
