@@ -173,8 +173,31 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     RestoreControlFont(bufferDc, previousFont);
 }
 
+// The pixels a group box owns: its one-pixel frame and the box behind its
+// caption. The controls inside and beside it are left alone.
+static HRGN CreateGroupBandRegion(const RECT *frame, const RECT *captionBox)
+{
+    HRGN band = CreateRectRgnIndirect(frame);
+    HRGN inner = CreateRectRgn(frame->left + 1, frame->top + 1, frame->right - 1, frame->bottom - 1);
+    HRGN box = CreateRectRgnIndirect(captionBox);
+    if (band && inner && box) {
+        CombineRgn(band, band, inner, RGN_DIFF);
+        CombineRgn(band, band, box, RGN_OR);
+    } else if (band) {
+        DeleteObject(band);
+        band = NULL;
+    }
+    if (inner)
+        DeleteObject(inner);
+    if (box)
+        DeleteObject(box);
+    return band;
+}
+
 // The frame runs through the middle of the caption line and is cut out
-// behind the caption; the group's inside is left out of the buffer.
+// behind the caption. Only the frame and the caption box reach the window:
+// the paint is clipped to them, so the controls inside survive even where
+// the buffered paint ignores its exclusion rectangle.
 static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc, const PAINTSTRUCT *ps,
                           const RECT *client, LONG_PTR style)
 {
@@ -183,41 +206,54 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     RECT letter = *client;
     HFONT previousFont = SelectControlFont(ctx->window, dc);
     DrawTextW(dc, L"A", 1, &letter, DT_CALCRECT | DT_SINGLELINE);
+    LPWSTR caption = AllocWindowCaption(ctx->window);
+    RECT text = *client;
+    text.left = client->left + (letter.right - letter.left);
+    if (caption)
+        DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
     RestoreControlFont(dc, previousFont);
-    int letterWidth = letter.right - letter.left;
     int letterHeight = letter.bottom - letter.top;
 
-    RECT inside = *client;
-    InflateRect(&inside, -1, -letterHeight);
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &bufferDc);
-    if (!bufferDc)
-        return;
-
-    previousFont = SelectControlFont(ctx->window, bufferDc);
-    ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
-    int state = MapButtonThemeState(style, FALSE, FALSE, 0, BP_GROUPBOX, FALSE);
-    DTTOPTS options;
-    PrepareGlowTextOptions(theme, &options);
-
-    COLORREF border = 0;
-    GetEditBorderColor(ctx->window, theme, &border);
     RECT frame = *client;
     frame.top += letterHeight / 2;
-    DrawRectOutline(&frame, bufferDc, 0, ColorRefToArgb(border), 1.0f);
+    RECT captionBox = {};
+    if (caption)
+        SetRect(&captionBox, text.left, text.top, text.right + 3, text.bottom);
+    RECT inside = { client->left + 1, client->top + letterHeight, client->right - 1, client->bottom - 1 };
 
-    LPWSTR caption = AllocWindowCaption(ctx->window);
-    if (caption) {
-        RECT text = *client;
-        text.left = client->left + letterWidth;
-        DrawTextW(bufferDc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
-        PatBlt(bufferDc, text.left, text.top, text.right - text.left + 3, text.bottom - text.top, BLACKNESS);
-        OffsetRect(&text, 1, 0);
-        theme->DrawThemeTextEx(hTheme, bufferDc, BP_GROUPBOX, state, caption, -1, DT_SINGLELINE, &text, &options);
-        LocalFree(caption);
+    int saved = SaveDC(dc);
+    HRGN band = CreateGroupBandRegion(&frame, &captionBox);
+    if (band) {
+        ExtSelectClipRgn(dc, band, RGN_AND);
+        DeleteObject(band);
     }
-    RestoreControlFont(bufferDc, previousFont);
-    theme->EndBufferedPaint(buffer, TRUE);
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &bufferDc);
+    if (bufferDc) {
+        previousFont = SelectControlFont(ctx->window, bufferDc);
+        ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
+        int state = MapButtonThemeState(style, FALSE, FALSE, 0, BP_GROUPBOX, FALSE);
+
+        COLORREF border = 0;
+        GetEditBorderColor(ctx->window, theme, &border);
+        DrawRectOutline(&frame, bufferDc, 0, ColorRefToArgb(border), 1.0f);
+
+        if (caption) {
+            DTTOPTS options;
+            PrepareGlowTextOptions(theme, &options);
+            PatBlt(bufferDc, captionBox.left, captionBox.top, captionBox.right - captionBox.left,
+                   captionBox.bottom - captionBox.top, BLACKNESS);
+            OffsetRect(&text, 1, 0);
+            theme->DrawThemeTextEx(hTheme, bufferDc, BP_GROUPBOX, state, caption, -1, DT_SINGLELINE, &text,
+                                   &options);
+        }
+        RestoreControlFont(bufferDc, previousFont);
+        theme->EndBufferedPaint(buffer, TRUE);
+    }
+    if (saved)
+        RestoreDC(dc, saved);
+    if (caption)
+        LocalFree(caption);
 }
 
 // Push and check paths: one transparent buffer over the client area.

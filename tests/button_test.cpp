@@ -497,6 +497,54 @@ TEST_F(ButtonTest, GroupBoxFrameRunsThroughTheCaptionLineWithAGap)
         EXPECT_EQ(frame, bare.At(x, line)) << "closed top edge at " << x;
 }
 
+// Controls inside a group box stand below it in the z-order, as in every
+// dialog template: the box's paint must leave them alone, on its inside, in
+// its bottom band and beside its caption, with or without WS_EX_TRANSPARENT.
+TEST_F(ButtonTest, GroupBoxKeepsTheControlsInsideIt)
+{
+    const WORD GROUP = ID_FIRST;
+    const ControlSpec contents[] = {
+        { L"Static", L"Inside text", SS_LEFT, 0, 12, 20, 50, 9, ID_FIRST + 1 },
+        { L"Edit", L"edit", ES_AUTOHSCROLL | WS_BORDER, 0, 12, 32, 50, 12, ID_FIRST + 2 },
+        { L"Button", L"Check", BS_AUTOCHECKBOX, 0, 70, 20, 50, 10, ID_FIRST + 3 },
+        { L"Button", L"Edge", BS_PUSHBUTTON, WS_EX_CLIENTEDGE, 70, 32, 40, 12, ID_FIRST + 4 },
+        // Just above the bottom edge, and just below the top line beside the
+        // caption: both within a letter's height of the frame.
+        { L"Static", L"Bottom band", SS_LEFT, 0, 12, 56, 60, 8, ID_FIRST + 5 },
+        { L"Static", L"Top band", SS_LEFT, 0, 80, 10, 40, 8, ID_FIRST + 6 },
+    };
+    const size_t count = sizeof(contents) / sizeof(contents[0]);
+    for (DWORD exStyle : { DWORD(0), DWORD(WS_EX_TRANSPARENT) }) {
+        SCOPED_TRACE(exStyle ? "WS_EX_TRANSPARENT" : "opaque group box");
+        std::vector<ControlSpec> controls = { { L"Button", L"Group", BS_GROUPBOX, exStyle, 5, 5, 125, 60, GROUP } };
+        controls.insert(controls.end(), contents, contents + count);
+        HWND dialog = GlassDialog(controls);
+        ASSERT_NE(nullptr, dialog);
+        SetFocus(NULL);
+        HWND group = GetDlgItem(dialog, GROUP);
+
+        std::vector<Pixels> before;
+        for (size_t i = 0; i < count; i++) {
+            before.push_back(Painted(GetDlgItem(dialog, contents[i].id)));
+            EXPECT_GT(CountAlphaAbove(before.back(), 0), size_t(20)) << "control " << i << " missing on glass";
+        }
+        // The group box alone repainted, then given a new caption.
+        InvalidateRect(group, NULL, TRUE);
+        UpdateWindow(group);
+        for (size_t i = 0; i < count; i++) {
+            Pixels after = glasstest::CaptureControl(GetDlgItem(dialog, contents[i].id));
+            EXPECT_TRUE(before[i].data == after.data) << "control " << i << " changed by the group box's repaint";
+        }
+        SetWindowTextW(group, L"Renamed");
+        UpdateWindow(group);
+        for (size_t i = 0; i < count; i++) {
+            Pixels after = glasstest::CaptureControl(GetDlgItem(dialog, contents[i].id));
+            EXPECT_TRUE(before[i].data == after.data) << "control " << i << " changed by the new caption";
+        }
+        Close(dialog);
+    }
+}
+
 TEST_F(ButtonTest, OtherTypesAreRepaintedOpaque)
 {
     // BS_USERBUTTON is not among them: the control turns it into
