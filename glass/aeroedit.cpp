@@ -25,16 +25,10 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
 
     RECT client;
     GetClientRect(ctx->window, &client);
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, 0, NULL, &bufferDc);
-    if (bufferDc) {
-        LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
-        int background = (style & (WS_DISABLED | ES_READONLY)) ? COLOR_BTNFACE : COLOR_WINDOW;
-        FillRect(bufferDc, &client, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1)));
-        SendMessageW(ctx->window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), PRF_CHECKVISIBLE | PRF_CLIENT);
-        record->theme->BufferedPaintMakeOpaque(buffer, &client);
-        record->theme->EndBufferedPaint(buffer, TRUE);
-    }
+    LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
+    int background = (style & (WS_DISABLED | ES_READONLY)) ? COLOR_BTNFACE : COLOR_WINDOW;
+    PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
+                       PRF_CHECKVISIBLE | PRF_CLIENT);
     ReleaseDC(ctx->window, dc);
     // Scrolling drew the scroll bars before the print asked for this redraw.
     DrawGlassFrame(ctx->window, record);

@@ -1,5 +1,7 @@
-// Header renderer: every paint goes through an opaque printed buffer. The
-// same procedure serves a list view's header and a stand-alone header.
+// Header renderer: every paint goes through an opaque printed buffer laid
+// on the face colour, which shows where the header draws nothing (an empty
+// header, or one without items). The same procedure serves a list view's
+// header and a stand-alone header.
 #include "aerosubc.h"
 
 static LRESULT HeaderMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,

@@ -700,7 +700,8 @@ BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(control, &ps);
     if (dc)
-        PaintControlWithAlpha(control, dc, &ps.rcPaint, (record->flags & SR_FRAMED) != 0);
+        PrintControlOpaque(control, record, dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE),
+                           PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     EndPaint(control, &ps);
     return dc != NULL;
 }
@@ -1180,6 +1181,20 @@ HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rec
         return NULL;
     }
     return buffer;
+}
+
+BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
+                        HBRUSH background, UINT printFlags)
+{
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record ? record->theme : NULL, dc, rect, 0, NULL, &bufferDc);
+    if (!bufferDc)
+        return FALSE;
+    FillRect(bufferDc, rect, background);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), printFlags);
+    record->theme->BufferedPaintMakeOpaque(buffer, rect);
+    record->theme->EndBufferedPaint(buffer, TRUE);
+    return TRUE;
 }
 
 void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,

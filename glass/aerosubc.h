@@ -121,8 +121,9 @@ void RequestControlRedraw(const SubclassRecord *record, HWND control);
 // ---------------------------------------------------------------------------
 // Shared painting helpers.
 void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
-// A WM_PAINT answered with PaintControlWithAlpha over the paint rectangle
-// (framed from the record's SR_FRAMED). Returns whether BeginPaint gave a DC.
+// A WM_PAINT answered with the control's print over the paint rectangle, on
+// the face colour where it prints nothing, made opaque (PrintControlOpaque).
+// Returns whether BeginPaint gave a DC.
 BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
 void ScreenRectToClient(HWND window, RECT *rect);
 void ClientRectToScreen(HWND window, RECT *rect);
@@ -166,6 +167,11 @@ UINT32 ColorRefToArgb(COLORREF color);
 // *bufferDc, or NULL with *bufferDc NULL.
 HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rect, DWORD paintFlags,
                               const RECT *exclude, HDC *bufferDc);
+// The control printed (WM_PRINTCLIENT with printFlags) over background into
+// a buffer over rect on dc, made opaque: what it prints of itself on glass,
+// and background where it prints nothing. FALSE when no buffer was had.
+BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
+                        HBRUSH background, UINT printFlags);
 // PatBlt BLACKNESS over (0, 0, width, height) of client, then alpha 0 over paintRect.
 void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
                       const RECT *paintRect);

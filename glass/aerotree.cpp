@@ -11,15 +11,8 @@ static void OverpaintTreeView(HWND tree, const SubclassRecord *record)
     HDC dc = GetDC(tree);
     if (!dc)
         return;
-    HDC bufferDc;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
-    if (buffer) {
-        PatBlt(bufferDc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
-        SendMessageW(tree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc),
-                     PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        record->theme->BufferedPaintMakeOpaque(buffer, &client);
-        record->theme->EndBufferedPaint(buffer, TRUE);
-    }
+    PrintControlOpaque(tree, record, dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                       PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     ReleaseDC(tree, dc);
 }
 

@@ -191,6 +191,27 @@ TEST_F(ListViewTest, ListViewWithoutHeaderStillBorderedAndOpaque)
     EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_list)));
 }
 
+// A list view's header composes on glass as on the plain dialog: its
+// titles, and the strip right of the last column (all of it without
+// columns) in the face colour.
+TEST_F(ListViewTest, HeaderComposesAsWithoutTheLibrary)
+{
+    const struct {
+        const char *name;
+        void (*prepare)(HWND list);
+    } cases[] = {
+        {"columns narrower than the list", [](HWND list) {
+             FillReport(list);
+             SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, 20);
+         }},
+        {"no columns", NULL},
+    };
+    glasstest::ControlSpec wide = kReport;
+    wide.cx = 140;
+    for (const auto &c : cases)
+        EXPECT_EQ(0, ComposedDifferences({wide}, kListId, c.prepare, HeaderOf)) << c.name;
+}
+
 // The header in a list view comes with the list view; one that is the
 // dialog's own child is taken over only under GLASS_HEADER.
 TEST_F(ListViewTest, WhichHeadersAreTakenOver)

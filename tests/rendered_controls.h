@@ -129,9 +129,19 @@ protected:
     // Runs the steps on the control (filled by prepare) on a dialog the
     // library never saw and on a glass dialog, both with composition on, and
     // expects the frame of the glass one, after each step, to compose as the
-    // plain one shows it (FrameDifferences).
+    // plain one shows it (FrameDifferences). part, when given, names the
+    // window of control id whose frame is compared (and acted on).
     void ExpectFrameAsWithoutLibrary(const std::vector<glasstest::ControlSpec> &controls, int id,
-                                     void (*prepare)(HWND control), const std::vector<FrameStep> &steps);
+                                     void (*prepare)(HWND control), const std::vector<FrameStep> &steps,
+                                     HWND (*part)(HWND control) = NULL);
+
+    // The window of control id (or part of it, when given) on a dialog the
+    // library never saw and on a glass dialog, both with composition on and
+    // the control filled by prepare: the pixels of glass whose composed
+    // colour differs from plain's or that are not opaque as read back (-1
+    // when the sizes differ).
+    int ComposedDifferences(const std::vector<glasstest::ControlSpec> &controls, int id,
+                            void (*prepare)(HWND control), HWND (*part)(HWND control) = NULL);
 
     // Steps for any control with a frame: its own paint once its frame has
     // lost its alpha, the non-client paint, a page of each scroll bar.
@@ -285,7 +295,8 @@ inline RenderedControlTest::FrameStep RenderedControlTest::PageRightStep()
 
 inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<glasstest::ControlSpec> &controls,
                                                              int id, void (*prepare)(HWND control),
-                                                             const std::vector<FrameStep> &steps)
+                                                             const std::vector<FrameStep> &steps,
+                                                             HWND (*part)(HWND control))
 {
     ASSERT_TRUE(glasstest::CompositionEnabled());
     std::vector<glasstest::ControlSpec> withButton = {FocusButton()};
@@ -297,6 +308,9 @@ inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<g
         HWND control = GetDlgItem(dialog, id);
         if (prepare)
             prepare(control);
+        if (part)
+            control = part(control);
+        ASSERT_TRUE(control);
         if (onGlass)
             MakeGlass(dialog);
         SetFocus(GetDlgItem(dialog, IDOK));
@@ -316,6 +330,42 @@ inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<g
         EXPECT_FALSE(frames[1][i].parts.empty()) << steps[i].name << ": no scroll bar to compare";
         EXPECT_EQ("", FrameDifferences(frames[0][i], frames[1][i])) << steps[i].name;
     }
+}
+
+inline int RenderedControlTest::ComposedDifferences(const std::vector<glasstest::ControlSpec> &controls, int id,
+                                                   void (*prepare)(HWND control), HWND (*part)(HWND control))
+{
+    EXPECT_TRUE(glasstest::CompositionEnabled());
+    std::vector<glasstest::ControlSpec> withButton = {FocusButton()};
+    withButton.insert(withButton.end(), controls.begin(), controls.end());
+    glasstest::Pixels composed[2], raw;
+    for (int onGlass = 0; onGlass < 2; onGlass++) {
+        HWND dialog = Dialog(withButton);
+        HWND control = dialog ? GetDlgItem(dialog, id) : NULL;
+        if (control && prepare)
+            prepare(control);
+        if (control && part)
+            control = part(control);
+        if (!control) {
+            ADD_FAILURE() << "no control to compare";
+            return -1;
+        }
+        if (onGlass)
+            MakeGlass(dialog);
+        SetFocus(GetDlgItem(dialog, IDOK));
+        ParkCursor();
+        rendertest::Repaint(dialog);
+        ComposedFrame frame = CaptureComposedFrame(control);
+        composed[onGlass] = frame.composed;
+        raw = frame.raw;
+        Close(dialog);
+    }
+    if (composed[0].Empty() || composed[0].data.size() != composed[1].data.size())
+        return -1;
+    int differ = 0;
+    for (size_t i = 0; i < composed[0].data.size(); i++)
+        differ += ((composed[0].data[i] ^ composed[1].data[i]) & 0x00FFFFFF) != 0 || (raw.data[i] >> 24) != 255;
+    return differ;
 }
 
 // What the control prints of itself (WM_PRINTCLIENT, as the opaque
