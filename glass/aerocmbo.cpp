@@ -2,14 +2,17 @@
 //
 // A combo box prints itself into an opaque buffer and relays its edit's
 // colour requests as deferred redraws, which the edit renderer turns into an
-// opaque repaint. An extended combo box paints nothing itself; it relays its
-// inner edit's colour requests the same way and hands its combo box over.
+// opaque repaint; a simple combo box's list is taken over as a list box. An
+// extended combo box paints nothing itself; it relays its inner edit's
+// colour requests the same way and hands its combo box over.
 #include "aerosubc.h"
 
 static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: {
+        // The face colour shows where the combo box prints nothing: below a
+        // simple combo box's list.
         PaintWindowWithAlpha(ctx->window, ctx->record);
         return 1;
     }
@@ -34,7 +37,10 @@ BOOL AttachComboBoxSubclass(HWND control)
 {
     if (!AttachControlSubclass(control, GlassComboBoxWndProc, SR_REDRAW_PENDING))
         return FALSE;
-    return AttachDescendantsByClass(control, L"Edit", AttachEditSubclass, TRUE);
+    BOOL result = AttachDescendantsByClass(control, L"Edit", AttachEditSubclass, TRUE);
+    // A simple combo box's list is its child, on glass with it (a drop-down
+    // list is a window of its own, off the glass).
+    return AttachDescendantsByClass(control, L"ComboLBox", AttachListBoxSubclass, TRUE) && result;
 }
 
 BOOL AttachComboBoxExSubclass(HWND control)

@@ -1,6 +1,7 @@
 // Combo box renderers: what the attach takes over, opaque pixels, the colour
 // request relay, and the pass-through while composition is off.
 #include "renderer_fixture.h"
+#include "rendered_controls.h"
 
 #include <commctrl.h>
 
@@ -89,7 +90,9 @@ TEST_F(ComboTest, AttachTakesOverTheControlsTree)
     const TreeCase cases[] = {
         { "drop-down", L"ComboBox", CBS_DROPDOWN,
           { { L"ComboBox", GlassComboBoxWndProc }, { L"Edit", GlassEditWndProc } } },
-        { "simple", L"ComboBox", CBS_SIMPLE, { { L"ComboBox", GlassComboBoxWndProc }, { L"Edit", GlassEditWndProc } } },
+        { "simple", L"ComboBox", CBS_SIMPLE,
+          { { L"ComboBox", GlassComboBoxWndProc }, { L"ComboLBox", GlassListBoxWndProc },
+            { L"Edit", GlassEditWndProc } } },
         { "drop-down list", L"ComboBox", CBS_DROPDOWNLIST, { { L"ComboBox", GlassComboBoxWndProc } } },
         { "extended", L"ComboBoxEx32", CBS_DROPDOWN,
           { { L"ComboBoxEx32", GlassComboBoxExWndProc },
@@ -280,6 +283,54 @@ TEST_F(ComboTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
     ASSERT_TRUE(outer.Received(WM_CTLCOLOREDIT));
     ExpectAllPassed(outer, inner);
     DestroyWindow(dialog);
+}
+
+// ---- Frames ------------------------------------------------------------------------
+class ComboFrameTest : public rendered::RenderedControlTest {};
+
+// A simple combo box's list: its border and scroll bar compose on glass as
+// on the plain dialog, on every path that paints them.
+TEST_F(ComboFrameTest, SimpleListFrameComposesAsWithoutTheLibrary)
+{
+    const ControlSpec simple = { L"ComboBox", NULL, CBS_SIMPLE | WS_VSCROLL, 0, 10, 10, 80, 60, ID_COMBO };
+    ExpectFrameAsWithoutLibrary(
+        { simple }, ID_COMBO,
+        [](HWND combo) {
+            for (int i = 0; i < 20; i++)
+                SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item"));
+        },
+        { OwnPaintStep(), NonClientPaintStep(), PageDownStep(),
+          { "combo box repainted", [](HWND list) {
+                rendered::ClearFrameAlpha(list);
+                rendertest::Repaint(GetParent(list));
+            }, true } },
+        [](HWND combo) { return FindWindowExW(combo, NULL, L"ComboLBox", NULL); });
+}
+
+// The whole of a simple combo box composes as on the plain dialog: the edit,
+// the list and the strip below the list that the combo box prints nothing
+// into.
+TEST_F(ComboFrameTest, SimpleComboBoxComposesAsWithoutTheLibrary)
+{
+    // The list keeps to whole items: some heights leave a strip below it.
+    int strips = 0;
+    for (short height = 60; height < 64; height++) {
+        SCOPED_TRACE(height);
+        const ControlSpec simple = { L"ComboBox", NULL, CBS_SIMPLE, 0, 10, 10, 80, height, ID_COMBO };
+        EXPECT_EQ(0, ComposedDifferences({ simple }, ID_COMBO, [](HWND combo) {
+            for (const wchar_t *item : { L"alpha", L"beta" })
+                SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        }));
+        HWND dialog = Dialog({ simple });
+        HWND combo = GetDlgItem(dialog, ID_COMBO);
+        RECT list, box;
+        GetWindowRect(FindWindowExW(combo, NULL, L"ComboLBox", NULL), &list);
+        GetClientRect(combo, &box);
+        ClientRectToScreen(combo, &box);
+        strips += list.bottom < box.bottom;
+        Close(dialog);
+    }
+    EXPECT_GT(strips, 0);
 }
 
 }  // namespace
