@@ -62,9 +62,9 @@ protected:
             DestroyWindow(w);
         glasstest::ResetTestbed();
     }
-    HWND NewDialog()
+    HWND NewDialog(const glasstest::DialogSpec &spec = glasstest::DialogSpec())
     {
-        HWND w = glasstest::CreateTestDialog({});
+        HWND w = glasstest::CreateTestDialog({}, spec);
         EXPECT_TRUE(w != NULL);
         windows.push_back(w);
         glasstest::PumpUntilIdle();
@@ -116,6 +116,81 @@ TEST_F(TestbedDwm, EachSwitchReachesEveryTopLevelWindowAndRedrawsIt)
     EXPECT_TRUE(glasstest::CompositionEnabled());
 }
 
+// "All top-level windows" hear of a switch: hidden ones and those of other
+// threads too, child windows not.
+struct ThreadWindow {
+    HANDLE ready = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HWND window = NULL;
+    volatile LONG changed = 0;
+    HANDLE thread = NULL;
+
+    static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_DWMCOMPOSITIONCHANGED_ID) {
+            ThreadWindow *self = reinterpret_cast<ThreadWindow *>(GetWindowLongPtrW(w, GWLP_USERDATA));
+            InterlockedIncrement(&self->changed);
+        }
+        return DefWindowProcW(w, message, wParam, lParam);
+    }
+    static DWORD WINAPI Run(void *param)
+    {
+        ThreadWindow *self = static_cast<ThreadWindow *>(param);
+        self->window = CreateWindowExW(0, L"VitrelleTestbedThreadWindow", L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
+                                       NULL, NULL);
+        SetWindowLongPtrW(self->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetEvent(self->ready);
+        MSG msg;
+        while (GetMessageW(&msg, NULL, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        DestroyWindow(self->window);
+        return 0;
+    }
+    ThreadWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = L"VitrelleTestbedThreadWindow";
+        RegisterClassW(&wc);
+        thread = CreateThread(NULL, 0, Run, this, 0, NULL);
+        WaitForSingleObject(ready, 10000);
+    }
+    ~ThreadWindow()
+    {
+        PostThreadMessageW(GetThreadId(thread), WM_QUIT, 0, 0);
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+    }
+};
+
+TEST_F(TestbedDwm, SwitchesReachHiddenWindowsAndOtherThreadsButNotChildren)
+{
+    HWND shown = NewDialog();
+    glasstest::DialogSpec hiddenSpec;
+    hiddenSpec.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
+    HWND hidden = NewDialog(hiddenSpec);
+    ASSERT_TRUE(hidden);
+    ASSERT_FALSE(IsWindowVisible(hidden));
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, shown, NULL, NULL, NULL);
+    ASSERT_TRUE(child);
+    ThreadWindow other;
+    ASSERT_TRUE(other.window);
+
+    glasstest::MessageRecorder recorder;
+    ASSERT_TRUE(recorder.Attach(shown));
+    ASSERT_TRUE(recorder.Attach(hidden));
+    ASSERT_TRUE(recorder.Attach(child));
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    ASSERT_TRUE(glasstest::SetComposition(TRUE));
+    for (HWND w : { shown, hidden, child }) {
+        size_t count = 0;
+        for (const glasstest::RecordedMessage &m : recorder.Of(WM_DWMCOMPOSITIONCHANGED_ID))
+            count += m.window == w;
+        EXPECT_EQ(w == child ? 0u : 2u, count) << (w == shown ? "shown" : w == hidden ? "hidden" : "child");
+    }
+    EXPECT_EQ(2, other.changed) << "a window of another thread";
+}
+
 TEST_F(TestbedDwm, MarginsAreRememberedPerWindow)
 {
     HWND whole = NewDialog();
@@ -163,6 +238,10 @@ TEST_F(TestbedDwm, FrameExtensionFollowsComposition)
 
     EXPECT_EQ(E_INVALIDARG, dwm.extend(w, NULL));
     EXPECT_EQ(E_HANDLE, dwm.extend(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFFFF0)), &all));
+    EXPECT_EQ(E_HANDLE, dwm.extend(NULL, &all));
+    MARGINS kept;
+    ASSERT_TRUE(glasstest::GetFrameMargins(w, &kept));
+    EXPECT_EQ(-1, kept.cxLeftWidth) << "failed calls leave the window's glass alone";
 }
 
 // DwmGetWindowAttribute of what a composed top-level window has: its frame's
@@ -173,9 +252,8 @@ TEST_F(TestbedDwm, ComposedWindowsAnswerTheirAttributes)
     HWND top = NewDialog();
     glasstest::DialogSpec frameless;
     frameless.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
-    HWND plain = glasstest::CreateTestDialog({}, frameless);
+    HWND plain = NewDialog(frameless);
     ASSERT_TRUE(plain);
-    windows.push_back(plain);
     HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, NULL, NULL, NULL);
     ASSERT_TRUE(child);
     RECT expected;

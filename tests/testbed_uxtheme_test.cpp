@@ -321,6 +321,50 @@ TEST_F(TestbedTheme, BeginBufferedPaintFailsWithoutAWindowOrArea)
     EXPECT_EQ(E_INVALIDARG, UX(EndBufferedPaint)(NULL, TRUE));
 }
 
+// BufferedPaintSetAlpha replaces the alpha byte, whatever it held, and
+// leaves the colour bytes alone; an empty rectangle changes nothing.
+TEST_F(TestbedTheme, SetAlphaReplacesOnlyTheAlphaByte)
+{
+    struct Case {
+        const char *name;
+        UINT32 before;
+        BYTE alpha;
+        RECT rect;
+        UINT32 after;   // at (12, 10), inside every non-empty rectangle
+    };
+    const Case cases[] = {
+        { "opaque made clear", 0xFF306090, 0, { 8, 6, 56, 42 }, 0x00306090 },
+        { "clear made opaque", 0x00306090, 255, { 10, 8, 20, 20 }, 0xFF306090 },
+        { "partly to partly", 0x40FFFFFF, 0xC0, { 12, 10, 13, 11 }, 0xC0FFFFFF },
+        { "empty rectangle", 0x80306090, 255, { 12, 10, 12, 30 }, 0x80306090 },
+        { "inverted rectangle", 0x80306090, 255, { 30, 30, 10, 8 }, 0x80306090 },
+    };
+    BufferScene scene;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface target(64, 48);
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer = UX(BeginBufferedPaint)(target.dc(), &scene.target, BPBF_TOPDOWNDIB, NULL, &bufferDC);
+        ASSERT_TRUE(buffer);
+        RGBQUAD *bits = NULL;
+        int row = 0;
+        ASSERT_EQ(S_OK, UX(GetBufferedPaintBits)(buffer, &bits, &row));
+        GdiFlush();
+        int height = scene.target.bottom - scene.target.top;
+        std::fill(reinterpret_cast<UINT32 *>(bits), reinterpret_cast<UINT32 *>(bits) + size_t(row) * size_t(height),
+                  c.before);
+        EXPECT_EQ(S_OK, UX(BufferedPaintSetAlpha)(buffer, &c.rect, c.alpha));
+        EXPECT_EQ(c.after, BufferPixel(buffer, scene.target, 12, 10));
+        POINT outside = { 50, 40 };
+        if (!PtInRect(&c.rect, outside)) {
+            EXPECT_EQ(c.before, BufferPixel(buffer, scene.target, outside.x, outside.y)) << "outside the rectangle";
+        }
+        UX(EndBufferedPaint)(buffer, FALSE);
+    }
+    // Not a buffer: a failure, with or without a rectangle.
+    EXPECT_TRUE(FAILED(UX(BufferedPaintSetAlpha)(NULL, NULL, 0)));
+}
+
 // A window DC clips the buffer to the window's visible part: siblings above
 // it are left out, and so is the frame unless the DC is a non-client one.
 LRESULT CALLBACK PlainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -646,22 +690,78 @@ TEST_F(TestbedTheme, TextCallsAreRecordedWhileAsked)
     UX(CloseThemeData)(theme);
 }
 
-// ---- GetThemeBitmap --------------------------------------------------------
-
-TEST_F(TestbedTheme, GlyphBitmapsHaveTheTrueSizeOfTheirPart)
+// Composited drawing needs a theme, a DC, text, a rectangle and options of
+// the right size: without any of them the call fails and draws nothing.
+TEST_F(TestbedTheme, CompositedTextFailsOnBadArgumentsAndDrawsNothing)
 {
-    typedef HRESULT(WINAPI * GetThemeBitmapFn)(HTHEME, int, int, int, ULONG, HBITMAP *);
-    GetThemeBitmapFn getBitmap = Ux<GetThemeBitmapFn>("GetThemeBitmap");
-    ASSERT_TRUE(getBitmap);
     HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
     ASSERT_TRUE(theme);
+    Surface surface(120, 30, 0x00000000);
     struct Case {
+        const char *name;
+        bool theme, dc, text, rect;
+        DWORD size;
+    };
+    const Case cases[] = {
+        { "no theme", false, true, true, true, sizeof(DTTOPTS) },
+        { "no DC", true, false, true, true, sizeof(DTTOPTS) },
+        { "no text", true, true, false, true, sizeof(DTTOPTS) },
+        { "no rectangle", true, true, true, false, sizeof(DTTOPTS) },
+        { "options of size 0", true, true, true, true, 0 },
+        { "options too large", true, true, true, true, sizeof(DTTOPTS) + 4 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DTTOPTS options[2] = {};
+        options[0].dwSize = c.size;
+        options[0].dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
+        options[0].iGlowSize = 8;
+        RECT r = { 2, 2, 118, 28 };
+        EXPECT_TRUE(FAILED(UX(DrawThemeTextEx)(c.theme ? theme : NULL, c.dc ? surface.dc() : NULL, BP_PUSHBUTTON,
+                                               PBS_NORMAL, c.text ? L"Glass" : NULL, -1, DT_SINGLELINE,
+                                               c.rect ? &r : NULL, options)));
+        int drawn = 0;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                drawn += surface.At(x, y) != 0;
+        EXPECT_EQ(0, drawn);
+    }
+    UX(CloseThemeData)(theme);
+}
+
+// ---- GetThemeBitmap --------------------------------------------------------
+
+// The "Button" class open, GetThemeBitmap and glyphs of both kinds.
+class TestbedThemeBitmap : public TestbedTheme {
+protected:
+    typedef HRESULT(WINAPI *GetThemeBitmapFn)(HTHEME, int, int, int, ULONG, HBITMAP *);
+    struct Glyph {
         int part, state;
     };
-    const Case cases[] = { { BP_CHECKBOX, CBS_UNCHECKEDNORMAL }, { BP_CHECKBOX, CBS_CHECKEDHOT },
-                           { BP_RADIOBUTTON, RBS_CHECKEDNORMAL }, { BP_RADIOBUTTON, RBS_UNCHECKEDDISABLED } };
+    void SetUp() override
+    {
+        TestbedTheme::SetUp();
+        getBitmap = Ux<GetThemeBitmapFn>("GetThemeBitmap");
+        ASSERT_TRUE(getBitmap);
+        theme = UX(OpenThemeData)(NULL, L"Button");
+        ASSERT_TRUE(theme);
+    }
+    void TearDown() override
+    {
+        if (theme)
+            UX(CloseThemeData)(theme);
+        TestbedTheme::TearDown();
+    }
+    GetThemeBitmapFn getBitmap = NULL;
+    HTHEME theme = NULL;
+};
+
+TEST_F(TestbedThemeBitmap, GlyphBitmapsHaveTheTrueSizeOfTheirPart)
+{
+    const Glyph cases[] = { { BP_CHECKBOX, CBS_UNCHECKEDNORMAL }, { BP_CHECKBOX, CBS_CHECKEDHOT },
+                            { BP_RADIOBUTTON, RBS_CHECKEDNORMAL }, { BP_RADIOBUTTON, RBS_UNCHECKEDDISABLED } };
     std::vector<HBITMAP> direct;
-    for (const Case &c : cases) {
+    for (const Glyph &c : cases) {
         SCOPED_TRACE(c.part * 100 + c.state);
         SIZE size = {};
         ASSERT_EQ(S_OK, UX(GetThemePartSize)(theme, NULL, c.part, c.state, NULL, TS_TRUE, &size));
@@ -700,9 +800,89 @@ TEST_F(TestbedTheme, GlyphBitmapsHaveTheTrueSizeOfTheirPart)
 
     // The theme's bitmaps live until its handle is closed.
     UX(CloseThemeData)(theme);
+    theme = NULL;
     BITMAP info;
     for (HBITMAP b : direct)
         EXPECT_EQ(0, GetObjectW(b, sizeof(info), &info));
+}
+
+// The part as the platform draws it onto a 24-bit surface filled with
+// background (a DC without alpha, which the completion leaves alone).
+std::vector<UINT32> PartOn24BitSurface(HTHEME theme, int part, int state, SIZE size, BYTE background)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    std::vector<UINT32> pixels;
+    if (!bitmap || !bits)
+        return pixels;
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    size_t stride = (size_t(size.cx) * 3 + 3) & ~size_t(3);
+    memset(bits, background, stride * size_t(size.cy));
+    RECT rect = { 0, 0, size.cx, size.cy };
+    if (SUCCEEDED(UX(DrawThemeBackground)(theme, dc, part, state, &rect, NULL))) {
+        GdiFlush();
+        const BYTE *row = static_cast<const BYTE *>(bits);
+        for (int y = 0; y < size.cy; ++y, row += stride)
+            for (int x = 0; x < size.cx; ++x)
+                pixels.push_back(UINT32(row[x * 3 + 2]) << 16 | UINT32(row[x * 3 + 1]) << 8 | row[x * 3]);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return pixels;
+}
+
+// A theme bitmap holds premultiplied pixels: laid over black it shows what
+// the part shows drawn over black, over white what it shows over white.
+TEST_F(TestbedThemeBitmap, GlyphBitmapsArePremultipliedAndShowAsThePartDrawn)
+{
+    const Glyph cases[] = { { BP_CHECKBOX, CBS_CHECKEDNORMAL }, { BP_CHECKBOX, CBS_UNCHECKEDPRESSED },
+                            { BP_RADIOBUTTON, RBS_CHECKEDHOT }, { BP_RADIOBUTTON, RBS_UNCHECKEDNORMAL } };
+    for (const Glyph &c : cases) {
+        SCOPED_TRACE(c.part * 100 + c.state);
+        SIZE size = {};
+        ASSERT_EQ(S_OK, UX(GetThemePartSize)(theme, NULL, c.part, c.state, NULL, TS_TRUE, &size));
+        std::vector<UINT32> overBlack = PartOn24BitSurface(theme, c.part, c.state, size, 0x00);
+        std::vector<UINT32> overWhite = PartOn24BitSurface(theme, c.part, c.state, size, 0xFF);
+        ASSERT_EQ(size_t(size.cx) * size_t(size.cy), overBlack.size());
+        ASSERT_EQ(overBlack.size(), overWhite.size());
+        HBITMAP bitmap = NULL;
+        ASSERT_EQ(S_OK, getBitmap(theme, c.part, c.state, 0, GBF_COPY, &bitmap));
+        BITMAP info = {};
+        ASSERT_TRUE(GetObjectW(bitmap, sizeof(info), &info));
+        ASSERT_TRUE(info.bmBits);
+        const UINT32 *bits = static_cast<const UINT32 *>(info.bmBits);
+        int notPremultiplied = 0, unlikeBlack = 0, unlikeWhite = 0, opaque = 0, clear = 0;
+        for (size_t i = 0; i < overBlack.size(); ++i) {
+            UINT32 p = bits[i];
+            int a = int(p >> 24);
+            opaque += a == 255;
+            clear += a == 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                int colour = int((p >> shift) & 0xFF);
+                notPremultiplied += colour > a;
+                unlikeBlack += abs(colour - int((overBlack[i] >> shift) & 0xFF)) > 2;
+                unlikeWhite += abs(colour + 255 - a - int((overWhite[i] >> shift) & 0xFF)) > 3;
+            }
+        }
+        EXPECT_EQ(0, notPremultiplied);
+        EXPECT_EQ(0, unlikeBlack) << "channels that differ from the part over black";
+        EXPECT_EQ(0, unlikeWhite) << "channels that differ from the part over white";
+        EXPECT_GT(opaque, 0) << "the glyph has opaque pixels";
+        DeleteObject(bitmap);
+    }
+    HBITMAP bitmap = NULL;
+    EXPECT_EQ(E_HANDLE, getBitmap(NULL, BP_CHECKBOX, CBS_CHECKEDNORMAL, 0, GBF_DIRECT, &bitmap));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), getBitmap(theme, 99, 1, 0, GBF_DIRECT, &bitmap))
+        << "a part the class does not have";
 }
 
 // ---- Theme classes of text on glass -------------------------------------------
@@ -744,6 +924,8 @@ TEST_F(TestbedTheme, GlassTextClassesOpenInEveryFormWithTheirValues)
                 EXPECT_TRUE(FAILED(hr));
                 EXPECT_EQ(-1, glow);
             }
+            EXPECT_TRUE(FAILED(UX(GetThemeColor)(theme, c.part, 0, TMT_TEXTCOLOR, NULL)));
+            EXPECT_TRUE(FAILED(UX(GetThemeInt)(theme, 0, 0, TMT_TEXTGLOWSIZE, NULL)));
             // Other theme functions accept the handle.
             Surface s(4, 4);
             RECT bound = { 0, 0, 100, 100 }, extent = {};
@@ -753,6 +935,9 @@ TEST_F(TestbedTheme, GlassTextClassesOpenInEveryFormWithTheirValues)
         }
     }
     EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"NoSuchClass"));
+    SetLastError(0);
+    EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, NULL));
+    EXPECT_EQ(DWORD(E_POINTER), GetLastError());
 }
 
 // A class opened without a window is opened on the platform once and its
@@ -803,29 +988,44 @@ TEST_F(TestbedTheme, WindowlessOpensKeepAnsweringAfterTheirCloses)
 
 TEST_F(TestbedTheme, GlassTextClassDrawsCompositedTextInItsColour)
 {
-    HTHEME theme = UX(OpenThemeData)(NULL, L"ControlPanelStyle");
-    ASSERT_TRUE(theme);
-    TextScene scene;
-    DTTOPTS options = {};
-    options.dwSize = sizeof(options);
-    options.dwFlags = DTT_COMPOSITED;
-    HGDIOBJ old = SelectObject(scene.surface.dc(), scene.font);
-    RECT r = scene.rect;
-    ASSERT_EQ(S_OK, UX(DrawThemeTextEx)(theme, scene.surface.dc(), CPANEL_TITLE, 0, L"Glass", -1,
-                                        DT_CENTER | DT_VCENTER | DT_SINGLELINE, &r, &options));
-    SelectObject(scene.surface.dc(), old);
-    int opaque = 0, titleBlue = 0;
-    for (int y = 0; y < TextScene::H; ++y)
-        for (int x = 0; x < TextScene::W; ++x) {
-            UINT32 p = scene.surface.At(x, y);
-            if ((p >> 24) == 255) {
-                ++opaque;
-                titleBlue += (p & 0xFFFFFF) == 0x003399;
+    struct Case {
+        const wchar_t *classList;
+        int part;
+        UINT32 colour;  // of the opaque glyph pixels
+    };
+    const Case cases[] = {
+        { L"ControlPanelStyle", CPANEL_TITLE, 0x003399 },
+        { L"ControlPanelStyle", CPANEL_CONTENTLINK, 0x0066CC },
+        { L"CompositedWindow::Window", 0, 0x000000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classList << " " << c.part);
+        HTHEME theme = UX(OpenThemeData)(NULL, c.classList);
+        ASSERT_TRUE(theme);
+        TextScene scene;
+        DTTOPTS options = {};
+        options.dwSize = sizeof(options);
+        options.dwFlags = DTT_COMPOSITED;
+        HGDIOBJ old = SelectObject(scene.surface.dc(), scene.font);
+        RECT r = scene.rect;
+        ASSERT_EQ(S_OK, UX(DrawThemeTextEx)(theme, scene.surface.dc(), c.part, 0, L"Glass", -1,
+                                            DT_CENTER | DT_VCENTER | DT_SINGLELINE, &r, &options));
+        SelectObject(scene.surface.dc(), old);
+        int opaque = 0, inColour = 0, away = 0;
+        for (int y = 0; y < TextScene::H; ++y)
+            for (int x = 0; x < TextScene::W; ++x) {
+                UINT32 p = scene.surface.At(x, y);
+                if ((p >> 24) == 255) {
+                    ++opaque;
+                    inColour += (p & 0xFFFFFF) == c.colour;
+                }
+                away += scene.Distance(x, y, 3) > 2 && p != 0;
             }
-        }
-    ASSERT_GT(opaque, 10);
-    EXPECT_EQ(opaque, titleBlue);
-    UX(CloseThemeData)(theme);
+        ASSERT_GT(opaque, 10);
+        EXPECT_EQ(opaque, inColour);
+        EXPECT_EQ(0, away) << "clear away from the glyphs: no glow unless asked";
+        UX(CloseThemeData)(theme);
+    }
 }
 
 // ---- Theme parts keep their alpha on 32-bit surfaces ---------------------

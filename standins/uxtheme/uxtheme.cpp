@@ -915,8 +915,12 @@ extern "C" HRESULT WINAPI StandinDrawThemeTextEx(HTHEME theme, HDC dc, int partI
     auto platform = PLATFORM(DrawThemeTextEx);
     bool valid = theme && dc && text && rect && (!options || options->dwSize == sizeof(DTTOPTS));
     bool measuring = (flags & DT_CALCRECT) || (options && (options->dwFlags & DTT_CALCRECT));
-    if (valid && !measuring && options && (options->dwFlags & DTT_COMPOSITED))
+    if (!measuring && options && (options->dwFlags & DTT_COMPOSITED)) {
+        // The platform would draw plain text, or nothing, and report success.
+        if (!valid)
+            return theme ? E_INVALIDARG : E_HANDLE;
         return DrawCompositedText(theme, dc, partId, stateId, text, length, flags, rect, options);
+    }
     if (!platform)
         return E_NOTIMPL;
     ExtraClass kind = valid ? ExtraClassOf(theme) : EXTRA_NONE;
