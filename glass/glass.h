@@ -5,8 +5,10 @@
  * glass and hands every direct child of an enabled class to its renderer;
  * SubclassControlForGlass hands one more control of such a dialog over,
  * whatever its class, provided the library knows the class (GLASS_EVERY_CLASS):
- * naming the control is asking for it.
- * Both return FALSE and set the thread's last error on failure.
+ * naming the control is asking for it; SubclassPropertySheetForGlass does
+ * for a property sheet and all its pages what SubclassDialogForGlass does
+ * for a dialog.
+ * All three return FALSE and set the thread's last error on failure.
  * Usable from C and C++.
  */
 #ifndef VITRELLE_GLASS_H
@@ -47,6 +49,13 @@ extern "C" {
 
 BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved);
 BOOL WINAPI SubclassControlForGlass(HWND control);
+/* A whole property sheet on glass: the sheet and its tab control, and every
+   page with its controls, the pages the sheet creates later included. flags
+   as for SubclassDialogForGlass, for the sheet and its pages alike (the tab
+   control is taken whatever they say); reserved must be 0. Call it on the
+   sheet's own thread, from its PSCB_INITIALIZED callback or once a modeless
+   PropertySheet has returned. */
+BOOL WINAPI SubclassPropertySheetForGlass(HWND sheet, DWORD flags, DWORD reserved);
 
 #ifdef __cplusplus
 }

@@ -37,7 +37,7 @@ public:
         if (m_words.size() % 2)
             Word(0);
     }
-    const DLGTEMPLATE *Template() const { return reinterpret_cast<const DLGTEMPLATE *>(m_words.data()); }
+    const std::vector<WORD> &Words() const { return m_words; }
 
 private:
     std::vector<WORD> m_words;
@@ -62,10 +62,8 @@ void InitControlsOnce()
 
 }  // namespace
 
-HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec &spec, DLGPROC dialogProc,
-                      LPARAM initParam)
+std::vector<WORD> BuildDialogTemplate(const std::vector<ControlSpec> &controls, const DialogSpec &spec)
 {
-    InitControlsOnce();
     DWORD style = spec.style;
     if (spec.font)
         style |= DS_SETFONT;
@@ -106,7 +104,16 @@ HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec
         t.String(c.text);
         t.Word(0);  // no creation data
     }
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(NULL), t.Template(), NULL,
+    return t.Words();
+}
+
+HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec &spec, DLGPROC dialogProc,
+                      LPARAM initParam)
+{
+    InitControlsOnce();
+    std::vector<WORD> words = BuildDialogTemplate(controls, spec);
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(NULL),
+                                             reinterpret_cast<const DLGTEMPLATE *>(words.data()), NULL,
                                              dialogProc ? dialogProc : PlainDialogProc, initParam);
     if (dialog)
         PlaceInReservedSlot(dialog);

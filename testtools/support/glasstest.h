@@ -32,6 +32,10 @@ struct DialogSpec {
     WORD pointSize = 8;
 };
 
+// The extended in-memory template of such a dialog (WORD aligned; a
+// property sheet page's template too).
+std::vector<WORD> BuildDialogTemplate(const std::vector<ControlSpec> &controls, const DialogSpec &spec = DialogSpec());
+
 // Modeless dialog, owned by nobody, from an extended in-memory template.
 // dialogProc may be NULL (a procedure that handles nothing is used).
 HWND CreateTestDialog(const std::vector<ControlSpec> &controls, const DialogSpec &spec = DialogSpec(),

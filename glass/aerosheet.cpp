@@ -1,0 +1,202 @@
+// Property sheets on glass.
+//
+// SubclassPropertySheetForGlass makes the sheet a glass dialog (its tab
+// control always taken over, the other classes as the flags ask) and every
+// page a glass dialog of its own, with the same flags: the pages already
+// there and every page the sheet creates later, when it first shows it.
+// While composition is on and the sheet's frame is extended, a page paints
+// its client area black, so that the sheet's glass shows through it between
+// its controls.
+//
+// The sheet creates a page inside a tab switch or a PSM_ message, and tells
+// nobody once the page has its controls. Three ways lead to a new page:
+// the creation's WM_PARENTNOTIFY (a page's template may turn it off), after
+// which the sheet posts itself a request to take its pages; the messages that
+// can select a page (PSM_SETCURSEL, the tab control's TCN_SELCHANGE, ...),
+// after which the pages are taken at once; and the request posted by the
+// entry, for the first page of a sheet entered from its PSCB_INITIALIZED
+// callback. Posted requests arrive before the page's first paint.
+//
+// The sheet's and the pages' watchers are comctl32 subclasses installed
+// before the glass procedure, so that the glass procedure stays on top and
+// removes itself first; each watcher removes itself on WM_NCDESTROY.
+#include "aerosubc.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+
+// Subclass ids of the sheet's and the pages' watchers.
+static const UINT_PTR SHEET_WATCHER_ID = 0x56534854; // 'VSHT'
+static const UINT_PTR PAGE_WATCHER_ID = 0x56504754;  // 'VPGT'
+// The redraw message with this wParam, posted to the sheet: take the pages.
+static const WPARAM SHEET_TAKE_PAGES = 0x5348;
+
+static LRESULT CALLBACK SheetWatcherProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR flags);
+static LRESULT CALLBACK PageWatcherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR reserved);
+
+static BOOL IsDialogWindow(HWND window)
+{
+    WCHAR className[8];
+    return window && GetClassNameW(window, className, 8) != 0 && wcscmp(className, L"#32770") == 0;
+}
+
+// The sheet's tab control: PSM_GETTABCONTROL's answer, when it is one of
+// the sheet's own children.
+static HWND GetSheetTabControl(HWND sheet)
+{
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    WCHAR className[20];
+    if (!tab || GetParent(tab) != sheet || GetClassNameW(tab, className, 20) == 0 ||
+        wcscmp(className, WC_TABCONTROLW) != 0)
+        return NULL;
+    return tab;
+}
+
+// Whether a page paints as glass: composition on, and the sheet on glass
+// with its frame extended.
+static BOOL IsPageOnGlass(HWND page)
+{
+    const SubclassRecord *record = GetSubclassRecord(page);
+    HWND sheet = GetParent(page);
+    const SubclassRecord *sheetRecord = GetSubclassRecord(sheet);
+    return record && sheetRecord && !(sheetRecord->flags & SR_NO_FRAME_EXTENSION) &&
+           IsRecordCompositionEnabled(record) && !IsIconic(sheet);
+}
+
+// A page on glass: its watcher first, then the glass procedure over it. A
+// page that cannot be taken stays as it is.
+static void TakePage(HWND page, DWORD flags)
+{
+    // A page carries its watcher exactly while it carries a record.
+    if (GetSubclassRecord(page))
+        return;
+    if (!SetWindowSubclass(page, PageWatcherProc, PAGE_WATCHER_ID, 0))
+        return;
+    if (!SubclassDialogForGlass(page, flags | GLASS_NO_FRAME_EXTENSION, 0))
+        RemoveWindowSubclass(page, PageWatcherProc, PAGE_WATCHER_ID);
+}
+
+// Every page of the sheet not taken yet: its direct children that are dialogs.
+static void TakeSheetPages(HWND sheet, DWORD flags)
+{
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsDialogWindow(child))
+            TakePage(child, flags);
+    }
+}
+
+static void PostTakePages(HWND sheet)
+{
+    const SubclassRecord *record = GetSubclassRecord(sheet);
+    if (record && record->redrawMessage)
+        PostMessageW(sheet, record->redrawMessage, SHEET_TAKE_PAGES, 0);
+}
+
+// The messages after which the sheet may show a page it has not shown before.
+static BOOL MaySelectPage(UINT message, LPARAM lParam)
+{
+    switch (message) {
+    case PSM_SETCURSEL:
+    case PSM_SETCURSELID:
+    case PSM_ADDPAGE:
+    case PSM_INSERTPAGE:
+    case PSM_REMOVEPAGE:
+    case PSM_PRESSBUTTON:
+    case PSM_ISDIALOGMESSAGE:
+    case WM_COMMAND:
+        return TRUE;
+    case WM_NOTIFY: {
+        const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
+        return header && header->code == static_cast<UINT>(TCN_SELCHANGE);
+    }
+    default:
+        return FALSE;
+    }
+}
+
+static LRESULT CALLBACK SheetWatcherProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR flags)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(sheet, SheetWatcherProc, id);
+        return DefSubclassProc(sheet, message, wParam, lParam);
+    }
+    // Registered messages only (0xC000 and above) can be the request; the
+    // record is looked up for those alone.
+    if (message >= 0xC000 && wParam == SHEET_TAKE_PAGES && lParam == 0) {
+        const SubclassRecord *record = GetSubclassRecord(sheet);
+        if (record && message == record->redrawMessage) {
+            TakeSheetPages(sheet, static_cast<DWORD>(flags));
+            return 0;
+        }
+    }
+    LRESULT result = DefSubclassProc(sheet, message, wParam, lParam);
+    if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE &&
+        IsDialogWindow(reinterpret_cast<HWND>(lParam)))
+        PostTakePages(sheet);
+    else if (MaySelectPage(message, lParam))
+        TakeSheetPages(sheet, static_cast<DWORD>(flags));
+    return result;
+}
+
+// The page's glass procedure passes WM_PAINT on (the page carries
+// SR_NO_FRAME_EXTENSION: a child window has no frame to extend); here it
+// becomes black while the page is on glass.
+static LRESULT CALLBACK PageWatcherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(page, PageWatcherProc, id);
+        return DefSubclassProc(page, message, wParam, lParam);
+    }
+    if (message == WM_PAINT && IsPageOnGlass(page)) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(page, &ps);
+        if (dc) {
+            RECT client;
+            GetClientRect(page, &client);
+            PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+        }
+        EndPaint(page, &ps);
+        return 0;
+    }
+    return DefSubclassProc(page, message, wParam, lParam);
+}
+
+BOOL WINAPI SubclassPropertySheetForGlass(HWND sheet, DWORD flags, DWORD reserved)
+{
+    if (!sheet || !IsWindow(sheet) || reserved != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Window procedures are replaced on the window's own thread only.
+    if (GetWindowThreadProcessId(sheet, NULL) != GetCurrentThreadId()) {
+        SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+        return FALSE;
+    }
+    if (GetSubclassRecord(sheet)) {
+        SetLastError(ERROR_ALREADY_INITIALIZED);
+        return FALSE;
+    }
+    if (!IsDialogWindow(sheet) || !GetSheetTabControl(sheet)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SetLastError(0);
+    if (!SetWindowSubclass(sheet, SheetWatcherProc, SHEET_WATCHER_ID, flags)) {
+        if (GetLastError() == 0)
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    if (!SubclassDialogForGlass(sheet, flags | GLASS_TAB, 0)) {
+        DWORD error = GetLastError();
+        RemoveWindowSubclass(sheet, SheetWatcherProc, SHEET_WATCHER_ID);
+        SetLastError(error);
+        return FALSE;
+    }
+    TakeSheetPages(sheet, flags);
+    PostTakePages(sheet);
+    return TRUE;
+}

@@ -1,0 +1,359 @@
+// Property sheets on glass: a real sheet of three pages, switched through by
+// the tab control and by PSM_SETCURSEL, with pages that notify their sheet
+// of their creation and pages that do not; every page on glass and legible,
+// composition off passing everything through, nothing left behind by a
+// destroyed sheet, and the calls that must fail.
+#include "rendered_controls.h"
+#include "leakcount.h"
+
+#include <prsht.h>
+
+#include <string>
+#include <vector>
+
+using rendered::SentMessage;
+
+namespace {
+
+const int kPageCount = 3;
+const int kLabelId = 100;
+const int kEditId = 101;
+const int kCheckId = 102;
+
+INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+// Set for a sheet entered from its PSCB_INITIALIZED callback.
+DWORD g_callbackFlags;
+BOOL g_callbackResult;
+
+int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM)
+{
+    if (message == PSCB_INITIALIZED)
+        g_callbackResult = SubclassPropertySheetForGlass(sheet, g_callbackFlags, 0);
+    return 0;
+}
+
+enum class Entry { None, AfterCreation, FromCallback };
+
+HWND Page(HWND sheet, int index)
+{
+    return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, index, 0));
+}
+
+HWND Tab(HWND sheet)
+{
+    return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+}
+
+// A click on the tab of page index, as the user makes it.
+void ClickTab(HWND sheet, int index)
+{
+    HWND tab = Tab(sheet);
+    RECT item = {};
+    SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tab, WM_LBUTTONUP, 0, at);
+}
+
+void SetCurSel(HWND sheet, int index)
+{
+    SendMessageW(sheet, PSM_SETCURSEL, index, 0);
+}
+
+// The sheet keeps the templates' address and reads them again when it
+// creates a page: they live as long as the program.
+// Each page: a label, an edit and a check box.
+const std::vector<std::vector<WORD>> &Templates(DWORD pageExStyle)
+{
+    static const wchar_t *const titles[kPageCount] = {L"General", L"Details", L"Security"};
+    static std::vector<std::vector<WORD>> notifying, silent;
+    std::vector<std::vector<WORD>> &templates = pageExStyle & WS_EX_NOPARENTNOTIFY ? silent : notifying;
+    if (templates.empty()) {
+        const std::vector<glasstest::ControlSpec> controls = {
+            {L"Static", L"Label on a page", SS_LEFT, 0, 7, 7, 120, 10, kLabelId},
+            {L"Edit", L"Text", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, 7, 24, 120, 14, kEditId},
+            {L"Button", L"An option", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 46, 120, 10, kCheckId},
+        };
+        for (const wchar_t *title : titles) {
+            glasstest::DialogSpec spec;
+            spec.style = WS_CHILD | DS_SETFONT;
+            spec.exStyle = pageExStyle;
+            spec.cx = 212;
+            spec.cy = 120;
+            spec.caption = title;
+            templates.push_back(glasstest::BuildDialogTemplate(controls, spec));
+        }
+    }
+    return templates;
+}
+
+class PropSheetTest : public rendered::RenderedControlTest {
+protected:
+    // A modeless sheet of three pages, shown in this program's place; with
+    // an entry, handed to the library with flags. The fixture closes it.
+    HWND Sheet(Entry entry, DWORD pageExStyle = 0, DWORD flags = GLASS_EVERY_CLASS)
+    {
+        return Own(MakeSheet(entry, pageExStyle, flags));
+    }
+
+    static HWND MakeSheet(Entry entry, DWORD pageExStyle = 0, DWORD flags = GLASS_EVERY_CLASS)
+    {
+        const std::vector<std::vector<WORD>> &templates = Templates(pageExStyle);
+        PROPSHEETPAGEW pages[kPageCount] = {};
+        for (int i = 0; i < kPageCount; i++) {
+            pages[i].dwSize = sizeof(pages[i]);
+            pages[i].dwFlags = PSP_DLGINDIRECT;
+            pages[i].pResource = reinterpret_cast<const DLGTEMPLATE *>(templates[i].data());
+            pages[i].pfnDlgProc = PageProc;
+        }
+        PROPSHEETHEADERW header = {};
+        header.dwSize = sizeof(header);
+        header.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+        header.pszCaption = L"Sheet";
+        header.nPages = kPageCount;
+        header.ppsp = pages;
+        if (entry == Entry::FromCallback) {
+            header.dwFlags |= PSH_USECALLBACK;
+            header.pfnCallback = SheetCallback;
+            g_callbackFlags = flags;
+            g_callbackResult = FALSE;
+        }
+        HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+        if (!sheet) {
+            ADD_FAILURE() << "PropertySheetW failed, error " << GetLastError();
+            return NULL;
+        }
+        rendertest::PlaceInOwnSlot(sheet);
+        if (entry == Entry::FromCallback) {
+            EXPECT_TRUE(g_callbackResult);
+        }
+        if (entry == Entry::AfterCreation) {
+            EXPECT_TRUE(SubclassPropertySheetForGlass(sheet, flags, 0)) << "error " << GetLastError();
+        }
+        glasstest::PumpUntilIdle();
+        return sheet;
+    }
+
+    // The page, its controls and the sheet carry records; read back, the
+    // page between its controls is clear glass, the edit is opaque and the
+    // label's letters carry alpha.
+    static void ExpectPageOnGlass(HWND sheet, HWND page)
+    {
+        ASSERT_TRUE(page != NULL);
+        EXPECT_TRUE(GetSubclassRecord(sheet) != NULL);
+        EXPECT_TRUE(GetSubclassRecord(Tab(sheet)) != NULL);
+        ASSERT_TRUE(GetSubclassRecord(page) != NULL);
+        for (int id : {kLabelId, kEditId, kCheckId})
+            EXPECT_TRUE(GetSubclassRecord(GetDlgItem(page, id)) != NULL) << "control " << id;
+
+        rendertest::Repaint(sheet);
+        RECT client;
+        GetClientRect(page, &client);
+        RECT corner = {client.right - 30, client.bottom - 20, client.right - 10, client.bottom - 10};
+        glasstest::Pixels background = glasstest::CaptureClient(page, &corner);
+        ASSERT_FALSE(background.Empty());
+        size_t clear = 0;
+        for (UINT32 pixel : background.data)
+            clear += pixel == 0;
+        EXPECT_EQ(background.data.size(), clear) << "the page's background is not clear glass";
+
+        glasstest::Pixels edit = glasstest::CaptureControl(GetDlgItem(page, kEditId));
+        EXPECT_TRUE(rendertest::AllOpaque(edit)) << "the edit is not opaque";
+        glasstest::Pixels label = glasstest::CaptureControl(GetDlgItem(page, kLabelId));
+        EXPECT_GT(rendertest::CountAlphaAbove(label, 64), size_t(20)) << "the label is not legible";
+    }
+};
+
+// Every page, the first and those the sheet creates when switched to, on
+// glass: whichever way the page is selected, whether or not its creation is
+// notified to the sheet, and whether the sheet was entered once created or
+// from its PSCB_INITIALIZED callback.
+TEST_F(PropSheetTest, EveryPageSwitchedToIsOnGlass)
+{
+    const struct Case {
+        const char *name;
+        Entry entry;
+        DWORD pageExStyle;
+        void (*select)(HWND sheet, int index);
+    } cases[] = {
+        {"tab clicks", Entry::AfterCreation, 0, ClickTab},
+        {"tab clicks, no parent notification", Entry::AfterCreation, WS_EX_NOPARENTNOTIFY, ClickTab},
+        {"PSM_SETCURSEL, no parent notification", Entry::AfterCreation, WS_EX_NOPARENTNOTIFY, SetCurSel},
+        {"entered from the callback", Entry::FromCallback, 0, ClickTab},
+        {"entered from the callback, no parent notification", Entry::FromCallback, WS_EX_NOPARENTNOTIFY,
+         SetCurSel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND sheet = Sheet(c.entry, c.pageExStyle);
+        ASSERT_TRUE(sheet != NULL);
+        ParkCursor();
+        for (int i = 0; i < kPageCount; i++) {
+            SCOPED_TRACE(testing::Message() << "page " << i);
+            if (i > 0) {
+                ASSERT_EQ(NULL, Page(sheet, i)) << "the page exists before it is shown";
+                c.select(sheet, i);
+                glasstest::PumpUntilIdle();
+            }
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            ASSERT_EQ(Page(sheet, i), page);
+            ExpectPageOnGlass(sheet, page);
+        }
+        Close(sheet);
+    }
+}
+
+// With composition off, what is sent to the sheet and to a page reaches
+// their own procedures unchanged, and the sheet looks as one the library
+// never saw, a page created meanwhile included; switched on again, the
+// pages are glass.
+TEST_F(PropSheetTest, CompositionOffPassesThrough)
+{
+    ASSERT_TRUE(glasstest::SetComposition(FALSE));
+    HWND sheet = Sheet(Entry::None);
+    ASSERT_TRUE(sheet != NULL);
+    HWND first = Page(sheet, 0);
+    glasstest::MessageRecorder sheetRecorder, pageRecorder;
+    ASSERT_TRUE(sheetRecorder.Attach(sheet));
+    ASSERT_TRUE(pageRecorder.Attach(first));
+    ASSERT_TRUE(SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0)) << "error " << GetLastError();
+    glasstest::PumpUntilIdle();
+    ASSERT_TRUE(GetSubclassRecord(first) != NULL);
+
+    HDC dc = GetDC(first);
+    const std::vector<SentMessage> toPage = {
+        {"WM_PAINT", WM_PAINT, 0, 0},
+        {"WM_ERASEBKGND", WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0},
+        {"WM_CTLCOLORSTATIC", WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+         reinterpret_cast<LPARAM>(GetDlgItem(first, kLabelId))},
+    };
+    ExpectPassedThrough(first, pageRecorder, toPage);
+    const std::vector<SentMessage> toSheet = {
+        {"WM_PAINT", WM_PAINT, 0, 0},
+        {"PSM_SETCURSEL", PSM_SETCURSEL, 1, 0},
+        {"PSM_GETCURRENTPAGEHWND", PSM_GETCURRENTPAGEHWND, 0, 0},
+    };
+    ExpectPassedThrough(sheet, sheetRecorder, toSheet);
+    ReleaseDC(first, dc);
+    // Answers reach the caller unchanged.
+    EXPECT_EQ(reinterpret_cast<LRESULT>(Page(sheet, 1)), SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    EXPECT_EQ(reinterpret_cast<LRESULT>(Tab(sheet)), SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    Close(sheet);
+
+    // The sheet switched to a page created with composition off, with the
+    // library and without.
+    glasstest::Pixels plain, glass;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        for (bool withLibrary : {false, true}) {
+            HWND s = withLibrary ? Sheet(Entry::AfterCreation) : Sheet(Entry::None);
+            ASSERT_TRUE(s != NULL);
+            ClickTab(s, 2);
+            SetFocus(Tab(s));
+            ParkCursor();
+            rendertest::Repaint(s);
+            *(withLibrary ? &glass : &plain) = glasstest::CaptureClient(s);
+            if (withLibrary) {
+                ASSERT_TRUE(GetSubclassRecord(Page(s, 2)) != NULL);
+                ASSERT_TRUE(glasstest::SetComposition(TRUE));
+                ExpectPageOnGlass(s, Page(s, 2));
+                ClickTab(s, 0);
+                glasstest::PumpUntilIdle();
+                ExpectPageOnGlass(s, Page(s, 0));
+                ASSERT_TRUE(glasstest::SetComposition(FALSE));
+            }
+            Close(s);
+        }
+        if (plain.data == glass.data)
+            break;
+    }
+    ASSERT_FALSE(plain.Empty());
+    EXPECT_TRUE(plain.data == glass.data) << "the sheet looks other than without the library";
+}
+
+// A sheet whose every page was shown, destroyed: records, bindings and
+// watchers are all gone, as much as the same sheet without the library
+// leaves.
+TEST_F(PropSheetTest, DestroyedSheetLeavesNothingBehind)
+{
+    auto cycle = [](Entry entry) {
+        return [entry](int) {
+            HWND sheet = MakeSheet(entry);
+            for (int i = 1; i < kPageCount; i++)
+                ClickTab(sheet, i);
+            glasstest::PumpUntilIdle();
+            Close(sheet);
+        };
+    };
+    EXPECT_EQ("", glasstest::GrowthOverCycles(5, 60, cycle(Entry::AfterCreation), cycle(Entry::None)));
+}
+
+DWORD WINAPI EnterFromThread(void *param)
+{
+    HWND sheet = static_cast<HWND>(param);
+    if (SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0))
+        return 0;
+    return GetLastError();
+}
+
+// Calls that must fail leave the window as it was: no record, no other
+// procedure.
+TEST_F(PropSheetTest, CallsThatFailChangeNothing)
+{
+    HWND sheet = Sheet(Entry::None);
+    ASSERT_TRUE(sheet != NULL);
+    glasstest::DialogSpec spec;
+    HWND dialog = Own(glasstest::CreateTestDialog({{L"Button", L"OK", 0, 0, 10, 10, 50, 14, IDOK}}, spec));
+    ASSERT_TRUE(dialog != NULL);
+    const struct Case {
+        const char *name;
+        HWND window;
+        DWORD reserved;
+        DWORD error;
+    } cases[] = {
+        {"no window", NULL, 0, ERROR_INVALID_PARAMETER},
+        {"reserved not 0", sheet, 1, ERROR_INVALID_PARAMETER},
+        {"a dialog that is no sheet", dialog, 0, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG_PTR procedure = c.window ? GetWindowLongPtrW(c.window, GWLP_WNDPROC) : 0;
+        SetLastError(0);
+        EXPECT_FALSE(SubclassPropertySheetForGlass(c.window, GLASS_EVERY_CLASS, c.reserved));
+        EXPECT_EQ(c.error, GetLastError());
+        if (c.window) {
+            EXPECT_EQ(NULL, GetSubclassRecord(c.window));
+            EXPECT_EQ(procedure, GetWindowLongPtrW(c.window, GWLP_WNDPROC));
+        }
+    }
+
+    // Another thread's call: refused before anything is sent to the sheet
+    // (this thread keeps pumping, so that a sent message would not hang).
+    LONG_PTR procedure = GetWindowLongPtrW(sheet, GWLP_WNDPROC);
+    HANDLE thread = CreateThread(NULL, 0, EnterFromThread, sheet, 0, NULL);
+    ASSERT_TRUE(thread != NULL);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        glasstest::PumpUntilIdle();
+    DWORD threadResult = 0;
+    GetExitCodeThread(thread, &threadResult);
+    CloseHandle(thread);
+    EXPECT_EQ(DWORD(ERROR_WINDOW_OF_OTHER_THREAD), threadResult);
+    EXPECT_EQ(NULL, GetSubclassRecord(sheet));
+    EXPECT_EQ(NULL, GetSubclassRecord(Page(sheet, 0)));
+    EXPECT_EQ(procedure, GetWindowLongPtrW(sheet, GWLP_WNDPROC));
+
+    // A second call on the same sheet.
+    ASSERT_TRUE(SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0));
+    procedure = GetWindowLongPtrW(sheet, GWLP_WNDPROC);
+    const SubclassRecord *record = GetSubclassRecord(sheet);
+    SetLastError(0);
+    EXPECT_FALSE(SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0));
+    EXPECT_EQ(DWORD(ERROR_ALREADY_INITIALIZED), GetLastError());
+    EXPECT_EQ(record, GetSubclassRecord(sheet));
+    EXPECT_EQ(procedure, GetWindowLongPtrW(sheet, GWLP_WNDPROC));
+}
+
+}  // namespace
