@@ -373,14 +373,17 @@ static BOOL CALLBACK DetachTakenOverChild(HWND window, LPARAM context)
 // Entry points
 
 // Records and bindings belong to the thread that owns the windows and are
-// used without locks: another thread of this process must not make them. (A
-// window of another process refuses the subclass itself, with the same
-// error.)
-static BOOL IsOtherThreadsWindow(HWND window)
+// used without locks: another thread must not make them. With
+// ofThisProcessOnly, a window of another process does not count: the
+// dialog entry's subclass of such a window fails by itself
+// (ERROR_ACCESS_DENIED) and the entry undoes what it did.
+static BOOL IsOtherThreadsWindow(HWND window, BOOL ofThisProcessOnly)
 {
     DWORD process = 0;
     DWORD thread = GetWindowThreadProcessId(window, &process);
-    return thread != 0 && thread != GetCurrentThreadId() && process == GetCurrentProcessId();
+    if (thread == 0 || thread == GetCurrentThreadId())
+        return FALSE;
+    return !ofThisProcessOnly || process == GetCurrentProcessId();
 }
 
 BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
@@ -389,8 +392,8 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (IsOtherThreadsWindow(dialog)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (IsOtherThreadsWindow(dialog, TRUE)) {
+        SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return FALSE;
     }
     // Once per dialog: a second call would stack the procedure on itself.
@@ -481,9 +484,11 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
 
 BOOL WINAPI SubclassControlForGlass(HWND control)
 {
-    // TRUE whatever happens, as ever; the last error tells a refusal.
-    if (control && IsOtherThreadsWindow(control)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    // TRUE whatever happens, as ever; the last error tells a refusal. A
+    // control of another process is refused here too: its parent's record
+    // would be a pointer of that process.
+    if (control && IsOtherThreadsWindow(control, FALSE)) {
+        SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return TRUE;
     }
     INT32 error = 0;

@@ -268,12 +268,12 @@ TEST_F(EntryTest, AnotherThreadsCallsChangeNothing)
     OtherThreadCalls before = {dialog, label, TRUE, TRUE, 0, 0};
     ASSERT_TRUE(RunOnAnotherThread(&before));
     EXPECT_FALSE(before.dialogResult);
-    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), before.dialogError);
+    EXPECT_EQ(DWORD(ERROR_WINDOW_OF_OTHER_THREAD), before.dialogError);
     EXPECT_EQ(nullptr, GetPropW(dialog, GLASS_RECORD_PROPERTY));
     EXPECT_EQ(nullptr, GetSubclassRecord(label));
     EXPECT_EQ(dialogProc, GetWindowLongPtrW(dialog, GWLP_WNDPROC));
     EXPECT_TRUE(before.controlResult);
-    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), before.controlError);
+    EXPECT_EQ(DWORD(ERROR_WINDOW_OF_OTHER_THREAD), before.controlError);
 
     // On its own thread the dialog becomes glass; another thread still
     // cannot hand over a control of it.
@@ -282,9 +282,9 @@ TEST_F(EntryTest, AnotherThreadsCallsChangeNothing)
     OtherThreadCalls after = {button, label, TRUE, FALSE, 0, 0};
     ASSERT_TRUE(RunOnAnotherThread(&after));
     EXPECT_FALSE(after.dialogResult) << "a control is no dialog of this thread's either";
-    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), after.dialogError);
+    EXPECT_EQ(DWORD(ERROR_WINDOW_OF_OTHER_THREAD), after.dialogError);
     EXPECT_TRUE(after.controlResult);
-    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), after.controlError);
+    EXPECT_EQ(DWORD(ERROR_WINDOW_OF_OTHER_THREAD), after.controlError);
     EXPECT_EQ(nullptr, GetSubclassRecord(label));
     EXPECT_EQ(labelProc, GetWindowLongPtrW(label, GWLP_WNDPROC));
     SubclassControlForGlass(label);
