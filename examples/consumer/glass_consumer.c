@@ -22,5 +22,8 @@ BOOL InitGlassDialog(HWND dialog)
     if (!note)
         return FALSE;
     SendMessageW(note, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
-    return SubclassControlForGlass(note);
+    /* It returns TRUE in any case; a refusal shows in the last error. */
+    SetLastError(0);
+    SubclassControlForGlass(note);
+    return GetLastError() == 0;
 }
