@@ -54,14 +54,20 @@ AnimationState *GetAnimationState(HWND control)
 // ---------------------------------------------------------------------------
 // Worker thread and clip lifetime
 
+// At most one tick waits in the queue: while the last one has not been
+// handled, the ticks that fall due are dropped, so that a frame that takes
+// longer than its period slows the clip down and never the program.
 unsigned WINAPI AnimationWorkerProc(void *parameter)
 {
-    const AnimationState *state = static_cast<const AnimationState *>(parameter);
+    AnimationState *state = static_cast<AnimationState *>(parameter);
     if (!state || !state->stopEvent)
         return ERROR_INVALID_PARAMETER;
     while (WaitForSingleObject(state->stopEvent, static_cast<DWORD>(state->frameTimeMs)) ==
-           WAIT_TIMEOUT)
-        PostMessageW(state->hwnd, state->redrawMessage, ANIM_TICK, 0);
+           WAIT_TIMEOUT) {
+        if (InterlockedCompareExchange(&state->tickQueued, 1, 0) == 0 &&
+            !PostMessageW(state->hwnd, state->redrawMessage, ANIM_TICK, 0))
+            InterlockedExchange(&state->tickQueued, 0);
+    }
     return 0;
 }
 
@@ -80,6 +86,15 @@ void StopAnimationWorker(AnimationState *state)
     }
 }
 
+// Deletes a temporary copy of a clip. FALSE when it could not be deleted
+// (the last error says why).
+static BOOL DeleteTempClipFile(const WCHAR *path)
+{
+    if (DeleteFileW(path))
+        return TRUE;
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 void CloseAnimationClip(AnimationState *state)
 {
     if (state->getFrame) {
@@ -91,7 +106,7 @@ void CloseAnimationClip(AnimationState *state)
         state->stream = NULL;
     }
     if (state->tempFilePath[0]) {
-        DeleteFileW(state->tempFilePath);
+        DeleteTempClipFile(state->tempFilePath);
         state->tempFilePath[0] = L'\0';
     }
 }
@@ -115,72 +130,360 @@ static void ResetClipFacts(AnimationState *state)
 // ---------------------------------------------------------------------------
 // Decoded frames
 
-// Colour-table entries of a DIB header: biClrUsed, or the full table of a
-// palettised depth; bit-field masks count as three entries.
-static DWORD FrameTableEntries(const BITMAPINFOHEADER *frame)
+SIZE_T FrameBlockSize(const void *frame)
 {
-    if (frame->biClrUsed)
-        return frame->biClrUsed;
-    if (frame->biBitCount <= 8)
-        return 1u << frame->biBitCount;
-    if (frame->biCompression == BI_BITFIELDS && frame->biSize == sizeof(BITMAPINFOHEADER))
-        return 3;
-    return 0;
+    if (!frame)
+        return 0;
+    const BYTE *at = static_cast<const BYTE *>(frame);
+    HGLOBAL block = GlobalHandle(frame);
+    if (block) {
+        SIZE_T size = GlobalSize(block);
+        const BYTE *start = static_cast<const BYTE *>(GlobalLock(block));
+        if (start)
+            GlobalUnlock(block);
+        if (start && size && at >= start && at < start + size)
+            return size - SIZE_T(at - start);
+    }
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(frame, &region, sizeof(region)) != sizeof(region) || region.State != MEM_COMMIT)
+        return 0;
+    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(region.Protect & readable) || (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+        return 0;
+    return SIZE_T(static_cast<const BYTE *>(region.BaseAddress) + region.RegionSize - at);
 }
 
-BOOL ReadFrameKeyColor(const BITMAPINFOHEADER *frame, COLORREF *keyColor)
+// Where the pixels of a DIB with this header start (behind the header and
+// its colour table, or the masks of a 40-byte BI_BITFIELDS header; larger
+// headers hold their masks themselves), and how many bytes they take
+// uncompressed. FALSE for a header the renderer does not draw: 1 to 4096
+// pixels a side, BI_RGB, BI_BITFIELDS at 16 or 32 bits, or (with
+// runLength) bottom-up BI_RLE8.
+static BOOL LayOutFrameHeader(const BITMAPINFOHEADER *header, BOOL runLength,
+                              ULONGLONG *bitsOffset, ULONGLONG *pixelBytes)
 {
-    if (!frame || frame->biSize < sizeof(BITMAPINFOHEADER) || frame->biSize > 0x10000)
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biPlanes != 1)
         return FALSE;
-    if (frame->biBitCount != 8 || frame->biCompression != BI_RGB || frame->biPlanes != 1)
+    WORD bits = header->biBitCount;
+    BOOL known;
+    switch (header->biCompression) {
+    case BI_RGB:
+        known = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        break;
+    case BI_BITFIELDS:
+        // The masks follow a 40-byte header, or lie inside a larger one.
+        known = (bits == 16 || bits == 32) &&
+                (header->biSize == sizeof(BITMAPINFOHEADER) ||
+                 header->biSize >= sizeof(BITMAPINFOHEADER) + 3 * sizeof(RGBQUAD));
+        break;
+    case BI_RLE8:
+        known = runLength && bits == 8 && header->biHeight > 0;
+        break;
+    default:
+        known = FALSE;
+        break;
+    }
+    LONG width = header->biWidth;
+    LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    if (!known || width <= 0 || width > MAX_FRAME_EXTENT || height <= 0 ||
+        height > MAX_FRAME_EXTENT)
         return FALSE;
-    LONG width = frame->biWidth;
-    LONG height = frame->biHeight;
-    if (width <= 0 || width > 0x8000 || height == 0 || height < -0x8000 || height > 0x8000)
+    ULONGLONG entries = header->biClrUsed;
+    if (bits <= 8 && entries == 0)
+        entries = 1u << bits;
+    if (entries > 256)
         return FALSE;
-    DWORD entries = FrameTableEntries(frame);
-    if (entries == 0 || entries > 256)
-        return FALSE;
-
-    // The frame as its header describes it: header, table, pixels.
-    ULONGLONG stride = ((ULONGLONG(width) * 8 + 31) / 32) * 4;
-    ULONGLONG pixelBytes = stride * ULONGLONG(height < 0 ? -height : height);
-    if (frame->biSizeImage != 0 && frame->biSizeImage < pixelBytes)
-        return FALSE;
-    ULONGLONG tableOffset = frame->biSize;
-    ULONGLONG pixelOffset = tableOffset + 4ull * entries;
-    ULONGLONG frameSize = pixelOffset + pixelBytes;
-    if (pixelOffset >= frameSize)
-        return FALSE;
-
-    const BYTE *bytes = reinterpret_cast<const BYTE *>(frame);
-    BYTE index = bytes[pixelOffset];
-    if (index >= entries || tableOffset + 4ull * index + 4 > pixelOffset)
-        return FALSE;
-    const RGBQUAD *entry = reinterpret_cast<const RGBQUAD *>(bytes + tableOffset + 4ull * index);
-    *keyColor = RGB(entry->rgbRed, entry->rgbGreen, entry->rgbBlue);
+    ULONGLONG masks = header->biCompression == BI_BITFIELDS && header->biSize == 40 ? 3 : 0;
+    *bitsOffset = header->biSize + 4 * (masks + entries);
+    *pixelBytes = (ULONGLONG(width) * bits + 31) / 32 * 4 * ULONGLONG(height);
     return TRUE;
 }
 
-// The pixels of a packed DIB follow its header and colour table.
-static void *FrameBits(BITMAPINFOHEADER *frame)
+BOOL ReadDecodedFrame(const BITMAPINFOHEADER *frame, SIZE_T size, DecodedFrame *decoded)
 {
-    return reinterpret_cast<BYTE *>(frame) + frame->biSize + 4ull * FrameTableEntries(frame);
+    if (!frame || size < sizeof(BITMAPINFOHEADER))
+        return FALSE;
+    BITMAPINFOHEADER header = *frame;
+    ULONGLONG bitsOffset, pixelBytes;
+    if (header.biSize > size || !LayOutFrameHeader(&header, FALSE, &bitsOffset, &pixelBytes) ||
+        bitsOffset + pixelBytes > size)
+        return FALSE;
+
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(frame);
+    ZeroMemory(decoded, sizeof(*decoded));
+    decoded->header = header;
+    decoded->header.biSize = sizeof(BITMAPINFOHEADER);
+    decoded->header.biSizeImage = DWORD(pixelBytes);
+    decoded->header.biClrUsed = 0;
+    if (header.biCompression == BI_BITFIELDS) {
+        // The masks, from behind a 40-byte header or from inside a larger one.
+        CopyMemory(decoded->colors, bytes + sizeof(BITMAPINFOHEADER), 3 * sizeof(RGBQUAD));
+    } else if (header.biBitCount <= 8) {
+        DWORD entries = DWORD((bitsOffset - header.biSize) / 4);
+        CopyMemory(decoded->colors, bytes + header.biSize, 4 * entries);
+        decoded->header.biClrUsed = entries;
+    }
+    decoded->bits = bytes + bitsOffset;
+    return TRUE;
 }
 
-static BOOL IsDrawableFrame(const BITMAPINFOHEADER *frame)
+BOOL ReadFrameKeyColor(const BITMAPINFOHEADER *frame, SIZE_T size, COLORREF *keyColor)
 {
-    return frame->biSize >= sizeof(BITMAPINFOHEADER) && frame->biSize <= 0x10000 &&
-           frame->biWidth > 0 && frame->biWidth <= MAX_FRAME_EXTENT && frame->biHeight != 0 &&
-           labs(frame->biHeight) <= MAX_FRAME_EXTENT && FrameTableEntries(frame) <= 256;
+    DecodedFrame decoded;
+    if (!ReadDecodedFrame(frame, size, &decoded))
+        return FALSE;
+    if (decoded.header.biBitCount != 8 || decoded.header.biCompression != BI_RGB)
+        return FALSE;
+    BYTE index = decoded.bits[0];
+    if (index >= decoded.header.biClrUsed)
+        return FALSE;
+    const RGBQUAD &entry = decoded.colors[index];
+    *keyColor = RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Checking a clip before the platform reads it
+//
+// The platform's AVI reader and its run-length decoder trust a clip's sizes
+// and offsets: a chunk that claims more bytes than its list holds, or an
+// index entry that points outside the frames, makes them read or write
+// outside their buffers. The renderer hands a clip to them only when its
+// structure agrees with its data and its video format is one the stock
+// control plays (uncompressed, or RLE8); any other clip stays the stock
+// control's, as without the library.
+
+struct ClipFile {
+    HANDLE file;
+    ULONGLONG size;
+};
+
+static BOOL ReadClipBytes(const ClipFile *clip, ULONGLONG at, void *buffer, DWORD count)
+{
+    if (at > clip->size || count > clip->size - at)
+        return FALSE;
+    LARGE_INTEGER position;
+    position.QuadPart = LONGLONG(at);
+    DWORD done = 0;
+    return SetFilePointerEx(clip->file, position, NULL, FILE_BEGIN) &&
+           ReadFile(clip->file, buffer, count, &done, NULL) && done == count;
+}
+
+static DWORD Fourcc(const char *code)
+{
+    return mmioFOURCC(code[0], code[1], code[2], code[3]);
+}
+
+// The start of a stream header (strh), as stored.
+struct StoredStreamHeader {
+    DWORD fccType;
+    DWORD fccHandler;
+    DWORD dwFlags;
+    WORD wPriority;
+    WORD wLanguage;
+    DWORD dwInitialFrames;
+    DWORD dwScale;
+    DWORD dwRate;
+};
+
+// What the walk of the clip's chunks found.
+struct ClipLayout {
+    ULONGLONG moviList;     // offset of the "movi" list's type code; 0: none
+    ULONGLONG moviEnd;
+    ULONGLONG index;        // offset of idx1's data; 0: none
+    DWORD indexSize;
+    BOOL inVideoList;       // walking the strl list of the first video stream
+    BOOL videoSeen;
+    DWORD streams;          // strl lists walked so far
+    WORD videoStream;       // the video stream's two digits, as its frame codes start
+    BOOL inMovi;
+    BOOL framesFirst;       // the movi list came before the video stream's header
+    StoredStreamHeader header;
+    BITMAPINFOHEADER format;
+    DWORD formatSize;       // bytes of strf; 0: none
+};
+
+// An RLE8 frame of size bytes at offset at: every code and every pixel it
+// writes lie inside the chunk and inside the frame of format.
+static BOOL IsRunLengthFrameSound(const ClipFile *clip, ULONGLONG at, DWORD size,
+                                  const BITMAPINFOHEADER *format)
+{
+    if (size > 0x4000000)
+        return FALSE;
+    BYTE *data = static_cast<BYTE *>(LocalAlloc(LMEM_FIXED, size ? size : 1));
+    if (!data)
+        return FALSE;
+    BOOL sound = ReadClipBytes(clip, at, data, size);
+    LONG width = format->biWidth, height = format->biHeight;
+    LONG x = 0, y = 0;
+    DWORD i = 0;
+    while (sound && i + 2 <= size) {
+        BYTE count = data[i], code = data[i + 1];
+        i += 2;
+        if (count) {                        // a run of one colour
+            sound = y < height && x + count <= width;
+            x += count;
+        } else if (code == 0) {             // end of line
+            x = 0;
+            y++;
+            sound = y <= height;
+        } else if (code == 1) {             // end of frame
+            break;
+        } else if (code == 2) {             // move right and down
+            sound = i + 2 <= size;
+            if (sound) {
+                x += data[i];
+                y += data[i + 1];
+                i += 2;
+                sound = x <= width && y <= height;
+            }
+        } else {                            // code pixels as stored, word-aligned
+            sound = y < height && x + code <= width && i + code <= size;
+            x += code;
+            i += code + (code & 1);
+        }
+    }
+    LocalFree(data);
+    return sound;
+}
+
+// Every chunk in [begin, end) lies inside it, its lists too (to depth 4).
+static BOOL WalkClipChunks(const ClipFile *clip, ULONGLONG begin, ULONGLONG end, int depth,
+                           ClipLayout *layout)
+{
+    if (depth > 4)
+        return FALSE;
+    ULONGLONG at = begin;
+    while (at + 8 <= end) {
+        DWORD head[3];
+        if (!ReadClipBytes(clip, at, head, 8))
+            return FALSE;
+        ULONGLONG dataEnd = at + 8 + head[1];
+        if (dataEnd > end)
+            return FALSE;
+        if (head[0] == Fourcc("LIST")) {
+            if (head[1] < 4 || !ReadClipBytes(clip, at + 8, &head[2], 4))
+                return FALSE;
+            BOOL videoList = FALSE, movi = FALSE;
+            if (head[2] == Fourcc("movi") && !layout->moviList) {
+                movi = TRUE;
+                layout->moviList = at + 8;
+                layout->moviEnd = dataEnd;
+                layout->inMovi = TRUE;
+                layout->framesFirst = !layout->videoSeen;
+            } else if (head[2] == Fourcc("strl") && !layout->videoSeen) {
+                videoList = TRUE;
+                layout->inVideoList = TRUE;
+                ZeroMemory(&layout->header, sizeof(layout->header));
+                layout->formatSize = 0;
+            }
+            if (head[2] == Fourcc("strl"))
+                layout->streams++;
+            if (!WalkClipChunks(clip, at + 12, dataEnd, depth + 1, layout))
+                return FALSE;
+            if (videoList) {
+                layout->inVideoList = FALSE;
+                if (layout->header.fccType == streamtypeVIDEO && layout->streams <= 100) {
+                    layout->videoSeen = TRUE;
+                    DWORD n = layout->streams - 1;
+                    layout->videoStream = WORD(('0' + n / 10) | (('0' + n % 10) << 8));
+                }
+            }
+            if (movi)
+                layout->inMovi = FALSE;
+        } else if (layout->inVideoList && head[0] == Fourcc("strh")) {
+            DWORD count = head[1] < sizeof(layout->header) ? head[1] : sizeof(layout->header);
+            if (!ReadClipBytes(clip, at + 8, &layout->header, count))
+                return FALSE;
+        } else if (layout->inVideoList && head[0] == Fourcc("strf")) {
+            if (head[1] < sizeof(BITMAPINFOHEADER) ||
+                !ReadClipBytes(clip, at + 8, &layout->format, sizeof(BITMAPINFOHEADER)))
+                return FALSE;
+            layout->formatSize = head[1];
+        } else if (layout->inMovi && layout->videoSeen &&
+                   layout->format.biCompression == BI_RLE8 &&
+                   LOWORD(head[0]) == layout->videoStream) {
+            if (!IsRunLengthFrameSound(clip, at + 8, head[1], &layout->format))
+                return FALSE;
+        } else if (head[0] == Fourcc("idx1") && depth == 1 && !layout->index) {
+            layout->index = at + 8;
+            layout->indexSize = head[1];
+        }
+        at = dataEnd + (head[1] & 1);
+    }
+    return TRUE;
+}
+
+// The video format is one the renderer decodes, and strf holds all of it.
+static BOOL IsPlayableVideoFormat(const ClipLayout *layout)
+{
+    ULONGLONG bitsOffset, pixelBytes;
+    return layout->videoSeen && layout->formatSize && layout->header.dwRate &&
+           layout->header.dwScale &&
+           LayOutFrameHeader(&layout->format, TRUE, &bitsOffset, &pixelBytes) &&
+           bitsOffset <= layout->formatSize;
+}
+
+// Every index entry names a chunk of the movi list as it is stored there:
+// its code and size as the entry says, relative to the list or to the file.
+static BOOL IsIndexInsideFrames(const ClipFile *clip, const ClipLayout *layout)
+{
+    if (!layout->index)
+        return TRUE;
+    if (layout->indexSize % sizeof(AVIINDEXENTRY) != 0 || layout->indexSize > 0x1000000)
+        return FALSE;
+    DWORD count = layout->indexSize / sizeof(AVIINDEXENTRY);
+    const ULONGLONG bases[2] = {layout->moviList, 0};
+    for (int b = 0; b < 2; b++) {
+        BOOL fits = TRUE;
+        for (DWORD i = 0; i < count && fits; i++) {
+            AVIINDEXENTRY entry;
+            if (!ReadClipBytes(clip, layout->index + ULONGLONG(i) * sizeof(entry), &entry,
+                               sizeof(entry)))
+                return FALSE;
+            ULONGLONG at = bases[b] + entry.dwChunkOffset;
+            DWORD head[2];
+            fits = at >= layout->moviList + 4 &&
+                   at + 8 + ULONGLONG(entry.dwChunkLength) <= layout->moviEnd &&
+                   ReadClipBytes(clip, at, head, sizeof(head)) && head[0] == entry.ckid &&
+                   head[1] == entry.dwChunkLength;
+        }
+        if (fits)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// TRUE when the clip at path can be handed to the platform's reader and
+// decoder: see above.
+static BOOL IsClipSafeToDecode(const WCHAR *path)
+{
+    ClipFile clip;
+    clip.file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+    if (clip.file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    LARGE_INTEGER size;
+    BOOL safe = GetFileSizeEx(clip.file, &size);
+    clip.size = safe ? ULONGLONG(size.QuadPart) : 0;
+    DWORD riff[3];
+    safe = safe && ReadClipBytes(&clip, 0, riff, sizeof(riff)) && riff[0] == Fourcc("RIFF") &&
+           riff[2] == Fourcc("AVI ") && ULONGLONG(riff[1]) + 8 <= clip.size && riff[1] >= 4;
+    ClipLayout layout;
+    ZeroMemory(&layout, sizeof(layout));
+    safe = safe && WalkClipChunks(&clip, 12, ULONGLONG(riff[1]) + 8, 1, &layout) &&
+           layout.moviList && !layout.framesFirst && IsPlayableVideoFormat(&layout) && IsIndexInsideFrames(&clip, &layout);
+    CloseHandle(clip.file);
+    return safe;
 }
 
 // ---------------------------------------------------------------------------
 // Opening a clip and starting playback
 
 // Copies AVI resource id from module into a fresh "aer" temporary file whose
-// path lands in state->tempFilePath. The file is closed again, so that the
-// stream can be opened share-exclusive. On failure no file is left behind
+// path lands in state->tempFilePath. The file is closed again before the
+// stream opens it. On failure no file is left behind
 // and the path is empty.
 static BOOL CopyClipResourceToTempFile(AnimationState *state, HMODULE module, WORD id)
 {
@@ -212,11 +515,15 @@ static BOOL CopyClipResourceToTempFile(AnimationState *state, HMODULE module, WO
         CloseHandle(file);
     }
     if (!written) {
-        DeleteFileW(state->tempFilePath);
+        DeleteTempClipFile(state->tempFilePath);
         state->tempFilePath[0] = L'\0';
     }
     return written;
 }
+
+// A play request of the renderer alone: the stock control is not asked.
+static void StartAnimationPlayback(AnimationState *state, WPARAM wParam, LPARAM lParam,
+                                   BOOL startWorker);
 
 static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wParam, LPARAM lParam)
 {
@@ -253,47 +560,65 @@ static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wPara
         path = reinterpret_cast<const WCHAR *>(lParam);
     }
 
-    if (AVIStreamOpenFromFileW(&state->stream, path, streamtypeVIDEO, 0, OF_SHARE_EXCLUSIVE, NULL) !=
-        AVIERR_OK) {
+    // A clip the platform cannot be trusted with is the stock control's;
+    // its copy goes at once.
+    if (!IsClipSafeToDecode(path)) {
+        if (state->tempFilePath[0]) {
+            DeleteTempClipFile(state->tempFilePath);
+            state->tempFilePath[0] = L'\0';
+        }
+        return;
+    }
+    // Deny-write, so that the stock control can open the same file to read.
+    if (AVIStreamOpenFromFileW(&state->stream, path, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE,
+                               NULL) != AVIERR_OK) {
         state->stream = NULL;
         return;
     }
     state->getFrame = AVIStreamGetFrameOpen(state->stream, NULL);
 
-    // Without a decoder the renderer takes no timing: the clip stays the
-    // stock control's, which may decode it.
-    if (state->getFrame) {
-        LONG length = AVIStreamLength(state->stream);
-        LONG start = AVIStreamStart(state->stream);
-        LONG endTime = AVIStreamSampleToTime(state->stream, start + length);
-        if (length > 0 && endTime > 0) {
+    AVIStreamInfoW(state->stream, &state->streamInfo, sizeof(state->streamInfo));
+
+    // Frames are asked for only at positions 0 to length - 1 of a stream
+    // that starts at 0: the platform may stop the program (Wine asserts) on
+    // any other. Without a decoder, or without such frames, the renderer
+    // takes no timing: the clip stays the stock control's, which may decode
+    // it. Nor without a rate and scale, which the platform divides by.
+    LONG length = AVIStreamLength(state->stream);
+    BOOL framesKnown = state->getFrame && length > 0 && AVIStreamStart(state->stream) == 0;
+    if (framesKnown && state->streamInfo.dwRate && state->streamInfo.dwScale) {
+        LONG endTime = AVIStreamSampleToTime(state->stream, length);
+        if (endTime > 0) {
             state->frameCount = length;
             state->frameTimeMs = endTime / length;
         }
     }
-    AVIStreamInfoW(state->stream, &state->streamInfo, sizeof(state->streamInfo));
-
-    if (state->getFrame) {
+    if (framesKnown) {
         const BITMAPINFOHEADER *frame =
             static_cast<const BITMAPINFOHEADER *>(AVIStreamGetFrame(state->getFrame, 0));
-        ReadFrameKeyColor(frame, &state->keyColor);
+        ReadFrameKeyColor(frame, FrameBlockSize(frame), &state->keyColor);
     }
 
+    // The renderer's first pass: endless with ACS_AUTOPLAY, else frame 0
+    // once. The stock control starts its own from the open it is passed.
     if (GetWindowLongPtrW(control, GWL_STYLE) & ACS_AUTOPLAY)
-        SendMessageW(control, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        StartAnimationPlayback(state, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF), TRUE);
     else
-        SendMessageW(control, ACM_PLAY, 0, 0);
+        StartAnimationPlayback(state, 0, 0, TRUE);
+    record->flags |= SR_PLAYING;
 }
 
-static void StartAnimationPlayback(AnimationState *state, WPARAM wParam, LPARAM lParam)
+static void StartAnimationPlayback(AnimationState *state, WPARAM wParam, LPARAM lParam,
+                                   BOOL startWorker)
 {
     StopAnimationWorker(state);
     state->fromFrame = state->currentFrame = LOWORD(lParam);
     state->repeatCount = static_cast<UINT32>(wParam);
     state->toFrame = HIWORD(lParam);
     state->loopCount = 0;
+    InterlockedExchange(&state->tickQueued, 0);
     // Without clip timing a worker would post ticks without pause.
-    if (state->frameTimeMs <= 0)
+    if (!startWorker || state->frameTimeMs <= 0)
         return;
     state->stopEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
     if (!state->stopEvent)
@@ -306,11 +631,12 @@ static void StartAnimationPlayback(AnimationState *state, WPARAM wParam, LPARAM 
     }
 }
 
-// ANIM_TICK and ANIM_DRAW_FRAME: the advance rule, then the draw.
+// ANIM_TICK and ANIM_DRAW_FRAME: the advance rule, then the draw. A range
+// that starts at or past the end of the clip ends each pass at once.
 static void AdvanceAndDraw(HWND control, const SubclassRecord *record, AnimationState *state,
                            BOOL step)
 {
-    if (state->currentFrame == static_cast<UINT32>(state->frameCount) ||
+    if (state->currentFrame >= static_cast<UINT32>(state->frameCount) ||
         state->currentFrame > state->toFrame) {
         state->loopCount++;
         state->currentFrame = state->fromFrame;
@@ -341,6 +667,8 @@ static void RunAnimationCommand(HWND control, const SubclassRecord *record, Anim
         // position the stop left for the next repaint.
         if (state->frameTimeMs > 0 && state->workerThread)
             AdvanceAndDraw(control, record, state, TRUE);
+        // Only now may the worker post the next one.
+        InterlockedExchange(&state->tickQueued, 0);
         break;
     case ANIM_DRAW_FRAME:
         // Frames are the renderer's only while it has a clip of its own.
@@ -366,15 +694,6 @@ static LRESULT AnimateTimer(const GlassMessageContext *ctx, UINT message, WPARAM
     return DrawPrintedControl(ctx->window, ctx->record, message, wParam, lParam);
 }
 
-// The stock control paces its frames on a thread of its own and draws them
-// straight onto the window, over the glass frames; while the renderer plays
-// its own clip on glass, the stock control is kept from playing.
-static BOOL PlaysOwnClipOnGlass(const SubclassRecord *record)
-{
-    const AnimationState *state = static_cast<const AnimationState *>(record->rendererState);
-    return state && state->frameTimeMs > 0 && IsRecordCompositionEnabled(record);
-}
-
 // A message that reached the handler only because its class always takes
 // it: the parent is glass but composition is off.
 static BOOL IsPassedThrough(const GlassMessageContext *ctx)
@@ -387,30 +706,49 @@ static WPARAM RepeatArgument(UINT32 repeatCount)
     return repeatCount == 0xFFFFFFFFu ? static_cast<WPARAM>(-1) : repeatCount;
 }
 
-// Composition went off while the renderer played: the stock control takes
-// the play request over, so that the control looks as without the library.
-static void HandPlaybackToStock(const GlassMessageContext *ctx, AnimationState *state)
+// Passes ACM_OPENW or ACM_PLAY on to the stock control, which answers it,
+// notifies its parent and keeps the request as it would without the
+// library. While the renderer has a clip of its own, the stock control gets
+// the message with ACS_TIMER set, so that it paces its frames with WM_TIMER
+// instead of a thread that draws over the glass: the renderer keeps that
+// timer from it while composition is on, and lets it through while it is
+// off, when the control looks as without the library.
+static LRESULT PassToStockOnTimer(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
+                                  LPARAM lParam)
+{
+    const AnimationState *state = static_cast<const AnimationState *>(ctx->record->rendererState);
+    LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
+    BOOL onTimer = state && state->frameTimeMs > 0 && !(style & ACS_TIMER);
+    if (onTimer)
+        SetWindowLongPtrW(ctx->window, GWL_STYLE, style | ACS_TIMER);
+    LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    if (onTimer)
+        SetWindowLongPtrW(ctx->window, GWL_STYLE, style);
+    return result;
+}
+
+// Composition went off while the renderer played: the stock control, which
+// holds the same request, goes on with it on its own timer.
+static void HandPlaybackToStock(AnimationState *state)
 {
     if (!state->workerThread)
         return;
     StopAnimationWorker(state);
-    if (!state->stockPlays) {
-        PassToPrevious(ctx, ACM_PLAY, RepeatArgument(state->repeatCount),
-                       MAKELPARAM(state->fromFrame, state->toFrame));
-        state->stockPlays = TRUE;
-    }
+    state->stockPlays = TRUE;
 }
 
-// Composition is back: the renderer plays the request on glass again.
+// Composition is back: the renderer plays the request on glass again,
+// unless the stock control finished it meanwhile (its ACN_STOP cleared
+// SR_PLAYING). The stock control's timer is kept from it again.
 static void TakePlaybackFromStock(const GlassMessageContext *ctx, AnimationState *state)
 {
     if (!state->stockPlays || state->frameTimeMs <= 0)
         return;
     state->stockPlays = FALSE;
-    PassToPrevious(ctx, ACM_STOP, 0, 0);
+    if (!(ctx->record->flags & SR_PLAYING))
+        return;
     StartAnimationPlayback(state, RepeatArgument(state->repeatCount),
-                           MAKELPARAM(state->fromFrame, state->toFrame));
-    ctx->record->flags |= SR_PLAYING;
+                           MAKELPARAM(state->fromFrame, state->toFrame), TRUE);
 }
 
 static void AnimatePaint(const GlassMessageContext *ctx)
@@ -435,8 +773,11 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
     BOOL passedThrough = IsPassedThrough(ctx);
     if (record->redrawMessage != 0 && message == record->redrawMessage) {
         if (passedThrough) {
-            if (state)
-                HandPlaybackToStock(ctx, state);
+            if (state) {
+                HandPlaybackToStock(state);
+                if (wParam == ANIM_TICK)
+                    InterlockedExchange(&state->tickQueued, 0);
+            }
             return PassToPrevious(ctx, message, wParam, lParam);
         }
         if (state)
@@ -446,7 +787,7 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
     switch (message) {
     case WM_TIMER:
         return AnimateTimer(ctx, message, wParam, lParam);
-    case ACM_OPENW: {
+    case ACM_OPENW:
         // The stock control opens this clip alone; the renderer's own one
         // would be stale when composition comes back.
         if (passedThrough) {
@@ -458,26 +799,21 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
             break;
         }
         OpenAnimationClip(ctx->window, record, wParam, lParam);
-        // The stock control keeps its copy of the clip, but must not start
-        // playing it on its own while the renderer does.
-        LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
-        BOOL holdBack = PlaysOwnClipOnGlass(record) && (style & ACS_AUTOPLAY);
-        if (holdBack)
-            SetWindowLongPtrW(ctx->window, GWL_STYLE, style & ~static_cast<LONG_PTR>(ACS_AUTOPLAY));
-        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
-        if (holdBack)
-            SetWindowLongPtrW(ctx->window, GWL_STYLE, style);
+        return PassToStockOnTimer(ctx, message, wParam, lParam);
+    case ACM_PLAY: {
+        // The stock control's answer decides: a range it refuses is not
+        // played on glass either.
+        LRESULT result = PassToStockOnTimer(ctx, message, wParam, lParam);
+        if (!result)
+            return result;
+        if (state) {
+            BOOL onGlass = IsRecordCompositionEnabled(record);
+            StartAnimationPlayback(state, wParam, lParam, onGlass);
+            state->stockPlays = !onGlass && state->frameTimeMs > 0;
+        }
+        record->flags |= SR_PLAYING;
         return result;
     }
-    case ACM_PLAY:
-        if (state)
-            StartAnimationPlayback(state, wParam, lParam);
-        record->flags |= SR_PLAYING;
-        if (PlaysOwnClipOnGlass(record))
-            return TRUE;
-        if (state && state->frameTimeMs > 0)
-            state->stockPlays = TRUE;
-        break;
     case ACM_STOP:
         if (state) {
             StopAnimationWorker(state);
@@ -490,6 +826,14 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
         return 1;
     case WM_NCPAINT:
         return 1;
+    case WM_ERASEBKGND:
+        // The renderer's frames fill the client area themselves; the stock
+        // control's erase would paint its parent's brush over the glass
+        // (after its ACN_START, say) where an undecodable frame leaves
+        // the previous picture.
+        if (state && state->frameTimeMs > 0)
+            return 1;
+        break;
     default:
         break;
     }
@@ -567,7 +911,7 @@ static void DrawArgbOnGlass(const SubclassRecord *record, HDC dc, const RECT *cl
 
 // The decoded frame drawn by DrawDib into a bitmap compatible with dc, as a
 // GDI+ bitmap; NULL when any step fails.
-static GpBitmap *RenderFrameBitmap(HDC dc, HDRAWDIB drawDib, BITMAPINFOHEADER *frame, int x, int y,
+static GpBitmap *RenderFrameBitmap(HDC dc, HDRAWDIB drawDib, const DecodedFrame *frame, int x, int y,
                                    int width, int height)
 {
     GpBitmap *bitmap = NULL;
@@ -575,7 +919,9 @@ static GpBitmap *RenderFrameBitmap(HDC dc, HDRAWDIB drawDib, BITMAPINFOHEADER *f
     HBITMAP picture = memory ? CreateCompatibleBitmap(dc, width, height) : NULL;
     HGDIOBJ previous = picture ? SelectObject(memory, picture) : NULL;
     if (previous) {
-        DrawDibDraw(drawDib, memory, x, y, -1, -1, frame, FrameBits(frame), 0, 0, -1, -1, 0);
+        DrawDibDraw(drawDib, memory, x, y, -1, -1, const_cast<BITMAPINFOHEADER *>(&frame->header),
+                    const_cast<BYTE *>(frame->bits), 0,
+                    0, -1, -1, 0);
         if (GdipCreateBitmapFromHBITMAP(picture, NULL, &bitmap) != Gdiplus::Ok)
             bitmap = NULL;
         SelectObject(memory, previous);
@@ -594,29 +940,35 @@ void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *s
     HDC dc = GetDC(control);
     if (!dc)
         return;
-    BITMAPINFOHEADER *frame =
-        state->getFrame ? static_cast<BITMAPINFOHEADER *>(
-                              AVIStreamGetFrame(state->getFrame, static_cast<LONG>(state->currentFrame)))
-                        : NULL;
-    if (!frame || !IsDrawableFrame(frame)) {
+    // Whatever its header claims, a frame is drawn only from inside the
+    // block the decoder returned; one that does not fit draws nothing.
+    const BITMAPINFOHEADER *block =
+        state->getFrame && state->currentFrame < static_cast<UINT32>(state->frameCount)
+            ? static_cast<const BITMAPINFOHEADER *>(
+                  AVIStreamGetFrame(state->getFrame, static_cast<LONG>(state->currentFrame)))
+            : NULL;
+    DecodedFrame frame;
+    if (!block || !ReadDecodedFrame(block, FrameBlockSize(block), &frame)) {
         ReleaseDC(control, dc);
         return;
     }
     // The stream may report an empty frame rectangle; the frame knows its size.
     const RECT &rcFrame = state->streamInfo.rcFrame;
-    int width = rcFrame.right - rcFrame.left;
-    int height = rcFrame.bottom - rcFrame.top;
-    if (width <= 0 || height <= 0) {
-        width = frame->biWidth;
-        height = labs(frame->biHeight);
+    LONGLONG frameWidth = LONGLONG(rcFrame.right) - rcFrame.left;
+    LONGLONG frameHeight = LONGLONG(rcFrame.bottom) - rcFrame.top;
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        frameWidth = frame.header.biWidth;
+        frameHeight = labs(frame.header.biHeight);
     }
-    if (width > MAX_FRAME_EXTENT || height > MAX_FRAME_EXTENT) {
+    if (frameWidth > MAX_FRAME_EXTENT || frameHeight > MAX_FRAME_EXTENT) {
         ReleaseDC(control, dc);
         return;
     }
+    int width = int(frameWidth);
+    int height = int(frameHeight);
 
     GpBitmap *bitmap =
-        RenderFrameBitmap(dc, state->drawDib, frame, client.left, client.top, width, height);
+        RenderFrameBitmap(dc, state->drawDib, &frame, client.left, client.top, width, height);
     UINT w = 0, h = 0;
     GpBitmap *copy = bitmap ? CloneAsArgb(bitmap, &w, &h) : NULL;
     if (copy) {

@@ -37,7 +37,8 @@ struct AnimationState {
     UINT32 toFrame;
     UINT32 repeatCount;         // 0xFFFFFFFF: endless
     WCHAR tempFilePath[MAX_PATH];
-    BOOL stockPlays;            // the stock control was handed the play request
+    BOOL stockPlays;            // composition is off: the stock control advances the request
+    volatile LONG tickQueued;   // 1 from the worker's post of a tick until the tick is handled
 };
 
 // The control's state, or NULL (no record, or no clip opened yet).
@@ -47,11 +48,30 @@ unsigned WINAPI AnimationWorkerProc(void *state);
 void StopAnimationWorker(AnimationState *state);
 void CloseAnimationClip(AnimationState *state);
 
+// A decoded frame as the renderer draws it: a header that describes exactly
+// the pixels, which lie inside the block the decoder returned.
+struct DecodedFrame {
+    BITMAPINFOHEADER header;    // biSize 40, biClrUsed and biSizeImage as laid out
+    RGBQUAD colors[256];        // colour table, or the three BI_BITFIELDS masks
+    const BYTE *bits;
+};
+
+// Bytes that can be read from frame on, inside the block that holds it: the
+// global memory block AVIFile hands out, or else the committed pages from
+// frame to the end of their region. 0 when neither is known.
+SIZE_T FrameBlockSize(const void *frame);
+
+// Lays out frame, of which size bytes can be read: an uncompressed DIB
+// (BI_RGB, or BI_BITFIELDS at 16 or 32 bits) of 1 to 4096 pixels a side
+// whose header, table and pixels all fit in size. FALSE (and *decoded
+// untouched) for any other frame; nothing outside the size bytes is read.
+BOOL ReadDecodedFrame(const BITMAPINFOHEADER *frame, SIZE_T size, DecodedFrame *decoded);
+
 // Key colour of a decoded frame: the colour-table entry of its first stored
-// pixel. Only an 8-bit BI_RGB frame whose table holds that index has one;
-// every offset read lies inside the frame its header describes. FALSE (and
-// *keyColor untouched) for any other frame.
-BOOL ReadFrameKeyColor(const BITMAPINFOHEADER *frame, COLORREF *keyColor);
+// pixel. Only an 8-bit BI_RGB frame that ReadDecodedFrame accepts and whose
+// table holds that index has one. FALSE (and *keyColor untouched) for any
+// other frame.
+BOOL ReadFrameKeyColor(const BITMAPINFOHEADER *frame, SIZE_T size, COLORREF *keyColor);
 
 // Draws state->currentFrame of the renderer's own clip onto the control.
 void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *state);

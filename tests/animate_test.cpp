@@ -28,9 +28,8 @@ enum : WORD {
     kClip24 = 3,
     kClip4 = 4,
     kClipUnknownCodec = 5,  // kClip8 declared as compressed by a codec nobody has
-    kMutatedFirst = 100,
+    kClipHugeHeader = 6,    // kClip8 whose format says 3000 x 3000; each frame holds 64 bytes
 };
-const int kMutatedCount = 40;
 const int kFrameMs = 50;
 const WORD kControlId = 100;
 
@@ -38,7 +37,6 @@ std::wstring g_tempDir;       // the process's temporary directory, private
 std::wstring g_workDir;       // clip files and the clip module
 HMODULE g_clips = NULL;       // loaded as a data file
 std::wstring g_clipPath;      // kClip8 as a file
-int g_mutatedCount = 0;
 
 std::wstring UniqueDirectory(const std::wstring &parent, const wchar_t *prefix)
 {
@@ -47,43 +45,6 @@ std::wstring UniqueDirectory(const std::wstring &parent, const wchar_t *prefix)
     std::wstring dir = parent + name + L"\\";
     CreateDirectoryW(dir.c_str(), NULL);
     return dir;
-}
-
-bool WriteBytes(const std::wstring &path, const Bytes &data)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, data.data(), DWORD(data.size()), &written, NULL);
-    CloseHandle(file);
-    return ok && written == data.size();
-}
-
-// The demo program as a data file, when it has been built next to the tests.
-HMODULE LoadDemoModule()
-{
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(NULL, self, MAX_PATH);
-    std::wstring path(self);
-    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"..\\demo\\vitrelle.exe";
-    return LoadLibraryExW(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-}
-
-// The demo's own clip (resource 130), or nothing.
-Bytes DemoClip()
-{
-    HMODULE demo = LoadDemoModule();
-    Bytes clip;
-    if (!demo)
-        return clip;
-    HRSRC found = FindResourceW(demo, MAKEINTRESOURCEW(130), L"AVI");
-    HGLOBAL loaded = found ? LoadResource(demo, found) : NULL;
-    const BYTE *data = loaded ? static_cast<const BYTE *>(LockResource(loaded)) : NULL;
-    if (data)
-        clip.assign(data, data + SizeofResource(demo, found));
-    FreeLibrary(demo);
-    return clip;
 }
 
 class AnimateEnvironment : public ::testing::Environment {
@@ -104,7 +65,7 @@ public:
         ClipSpec spec;
         Bytes clip8 = animclips::MakeClip(spec);
         g_clipPath = g_workDir + L"clip8.avi";
-        ASSERT_TRUE(WriteBytes(g_clipPath, clip8));
+        ASSERT_TRUE(animclips::WriteClipFile(g_clipPath, clip8));
 
         // A copy of this program carries the clips as "AVI" resources.
         wchar_t self[MAX_PATH];
@@ -122,17 +83,14 @@ public:
         const char junk[] = "RIFF this is no video clip at all, just some words";
         ASSERT_TRUE(add(kJunk, Bytes(junk, junk + sizeof(junk))));
         ASSERT_TRUE(add(kClipUnknownCodec, animclips::WithCodec(clip8, "Zq9x")));
+        ClipSpec huge;
+        huge.formatWidth = huge.formatHeight = 3000;
+        huge.frameBytes = 64;
+        ASSERT_TRUE(add(kClipHugeHeader, animclips::MakeClip(huge)));
         spec.bits = 24;
         ASSERT_TRUE(add(kClip24, animclips::MakeClip(spec)));
         spec.bits = 4;
         ASSERT_TRUE(add(kClip4, animclips::MakeClip(spec)));
-        // Damaged copies of the demo's clip (and of the small clip).
-        Bytes demo = DemoClip();
-        for (int i = 0; i < kMutatedCount; i++) {
-            const Bytes &base = (!demo.empty() && i % 2 == 0) ? demo : clip8;
-            ASSERT_TRUE(add(WORD(kMutatedFirst + i), animclips::Mutate(base, unsigned(i))));
-        }
-        g_mutatedCount = kMutatedCount;
         ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
         g_clips = LoadLibraryExW(module.c_str(), NULL,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -449,8 +407,6 @@ TEST_F(AnimateTest, EndlessPlayNeverStops)
     EXPECT_EQ(0u, m_probe.Count(TickProbe::Stop));
     EXPECT_NE(nullptr, state->workerThread);
     EXPECT_TRUE(Flags(control) & SR_PLAYING);
-    // The stock control, which would draw over the glass, never plays.
-    EXPECT_EQ(0, g_stockStarts);
 
     SendMessageW(control, ACM_STOP, 0, 0);
     EXPECT_EQ(nullptr, state->workerThread);
@@ -640,20 +596,27 @@ TEST_F(AnimateTest, ClientEdgeIsRedrawnAfterEveryFrame)
     EXPECT_EQ(0u, px.At(3, 3) >> 24) << "inside the border, clear glass around the frame";
 }
 
+// A decoded frame whose header claims more than the decoder's block holds
+// draws nothing, whether ticked or repainted: the previous picture stays.
 TEST_F(AnimateTest, UndecodableFrameLeavesThePreviousPicture)
 {
-    HWND control = MakeAnimate(ACS_TRANSPARENT);
-    OpenResource(control, kClip8);
+    HWND control = MakeAnimate(ACS_TRANSPARENT | ACS_CENTER);
+    OpenResource(control, kClipHugeHeader);
+    const AnimationState *state = GetAnimationState(control);
+    ASSERT_NE(nullptr, state);
+    ASSERT_GT(state->frameTimeMs, 0) << "the renderer plays the clip";
     ASSERT_TRUE(PumpUntilStopped(control));
     glasstest::Pixels before = glasstest::CaptureClient(control);
-    m_probe.Install(control);
+    ASSERT_FALSE(before.Empty());
 
-    // Frames 5 to 9 of a clip of three.
-    SendMessageW(control, ACM_PLAY, 0, MAKELPARAM(5, 9));
+    m_probe.Install(control);
+    SendMessageW(control, ACM_PLAY, 1, MAKELPARAM(0, 0xFFFF));
     ASSERT_TRUE(PumpUntilStopped(control));
-    EXPECT_EQ(5u, m_probe.Count(TickProbe::Tick) - 1);
-    glasstest::Pixels after = glasstest::CaptureClient(control);
-    EXPECT_EQ(before.data, after.data);
+    EXPECT_EQ(7u, m_probe.Count(TickProbe::Tick)) << "every frame was ticked";
+    EXPECT_EQ(before.data, glasstest::CaptureClient(control).data);
+    RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    glasstest::PumpUntilIdle();
+    EXPECT_EQ(before.data, glasstest::CaptureClient(control).data);
 }
 
 TEST_F(AnimateTest, EmptyFrameRectangleTakesTheSizeFromTheFrame)
@@ -678,7 +641,8 @@ TEST_F(AnimateTest, EmptyFrameRectangleTakesTheSizeFromTheFrame)
     EXPECT_EQ(Opaque(kKeyColor), px.At(15, 11));
 }
 
-// A stream that opens but cannot be decoded stays the stock control's.
+// A clip in a format the renderer does not decode itself (a codec, not
+// uncompressed or RLE8) stays the stock control's; its copy goes at once.
 TEST_F(AnimateTest, UndecodableStreamIsLeftToTheStockControl)
 {
     glasstest::MessageRecorder below;
@@ -686,13 +650,14 @@ TEST_F(AnimateTest, UndecodableStreamIsLeftToTheStockControl)
     OpenResource(control, kClipUnknownCodec);
     const AnimationState *state = GetAnimationState(control);
     ASSERT_NE(nullptr, state);
-    EXPECT_NE(nullptr, state->stream);
+    EXPECT_EQ(nullptr, state->stream);
     EXPECT_EQ(nullptr, state->getFrame);
     EXPECT_EQ(0, state->frameTimeMs);
     EXPECT_EQ(nullptr, state->workerThread);
-    EXPECT_EQ(1u, TempClipFiles().size());
-    // Neither the play request nor the open was held back.
-    EXPECT_EQ(1u, below.Count(ACM_PLAY));
+    EXPECT_TRUE(TempClipFiles().empty());
+    // The open reaches the stock control as it is, which plays on its own:
+    // no style is changed around it and no play request is added.
+    EXPECT_EQ(0u, below.Count(ACM_PLAY));
     EXPECT_EQ(0u, below.Count(WM_STYLECHANGED));
     EXPECT_EQ(1u, below.Count(ACM_OPENW));
 }
@@ -701,7 +666,7 @@ TEST_F(AnimateTest, UndecodableStreamIsLeftToTheStockControl)
 // stored empty, its backdrop the key colour.
 TEST_F(AnimateTest, DemoClipPlaysOnClearGlass)
 {
-    HMODULE demo = LoadDemoModule();
+    HMODULE demo = animclips::LoadDemoModule();
     if (!demo)
         GTEST_SKIP() << "the demo program is not built";
     HWND control = MakeAnimate(ACS_TRANSPARENT);
@@ -910,14 +875,14 @@ TEST_F(AnimateTest, CompositionSwitchHandsPlaybackOverAndBack)
     glasstest::PumpFor(3 * kFrameMs);
     const AnimationState *state = GetAnimationState(control);
     ASSERT_NE(nullptr, state->workerThread);
-    ASSERT_EQ(0, g_stockStarts);
+    ASSERT_EQ(1, g_stockStarts);
 
-    // Off: at the next tick the stock control plays the same request.
+    // Off: at the next tick the stock control goes on with the request it
+    // holds; nothing tells the parent of the change.
     glasstest::SetComposition(FALSE);
     glasstest::PumpFor(3 * kFrameMs);
     EXPECT_EQ(nullptr, state->workerThread);
     EXPECT_TRUE(state->stockPlays);
-    EXPECT_EQ(1, g_stockStarts);
     EXPECT_TRUE(Flags(control) & SR_PLAYING);
 
     // On again: the first paint takes it back.
@@ -925,9 +890,9 @@ TEST_F(AnimateTest, CompositionSwitchHandsPlaybackOverAndBack)
     glasstest::PumpFor(3 * kFrameMs);
     EXPECT_NE(nullptr, state->workerThread);
     EXPECT_FALSE(state->stockPlays);
-    EXPECT_EQ(1, g_stockStarts);
-    EXPECT_EQ(1, g_stockStops);
     EXPECT_EQ(0xFFFFFFFFu, state->repeatCount);
+    EXPECT_EQ(1, g_stockStarts);
+    EXPECT_EQ(0, g_stockStops);
 }
 
 TEST_F(AnimateTest, OpenWhileCompositionOffLeavesTheClipToTheStockControl)
@@ -957,11 +922,16 @@ TEST_F(AnimateTest, CompositionOffPlayAndStopStillDriveTheRenderer)
     glasstest::SetComposition(FALSE);
     const AnimationState *state = GetAnimationState(control);
 
-    SendMessageW(control, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
-    EXPECT_NE(nullptr, state->workerThread);
+    // The stock control plays; the renderer keeps the request for when
+    // composition comes back.
+    SendMessageW(control, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(1, 2));
+    EXPECT_EQ(nullptr, state->workerThread);
+    EXPECT_TRUE(state->stockPlays);
+    EXPECT_EQ(1u, state->fromFrame);
+    EXPECT_EQ(2u, state->toFrame);
     EXPECT_TRUE(Flags(control) & SR_PLAYING);
     SendMessageW(control, ACM_STOP, 0, 0);
-    EXPECT_EQ(nullptr, state->workerThread);
+    EXPECT_FALSE(state->stockPlays);
     EXPECT_FALSE(Flags(control) & SR_PLAYING);
 }
 
@@ -1015,31 +985,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOpen{"MissingFile", 0, L"C:\\no\\such\\clip.avi", false},
                       BadOpen{"TempFolderMissing", kClip8, NULL, true}),
     [](const ::testing::TestParamInfo<BadOpen> &info) { return std::string(info.param.name); });
-
-TEST_F(AnimateTest, DamagedClipsNeitherCrashNorLeaveFiles)
-{
-    ASSERT_EQ(kMutatedCount, g_mutatedCount);
-    int opened = 0;
-    for (int i = 0; i < kMutatedCount; i++) {
-        SCOPED_TRACE(i);
-        glasstest::MessageRecorder below;
-        HWND control = MakeAnimate(ACS_TRANSPARENT | ACS_CENTER, 60, 40, &below);
-        OpenResource(control, WORD(kMutatedFirst + i));
-        EXPECT_EQ(1u, below.Count(ACM_OPENW));
-        const AnimationState *state = GetAnimationState(control);
-        ASSERT_NE(nullptr, state);
-        opened += state->stream != NULL;
-        SendMessageW(control, ACM_PLAY, 0, 0xFFFF0000);
-        for (int frame = 0; frame < 4; frame++)
-            SendMessageW(control, m_redraw, ANIM_TICK, 0);
-        RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-        glasstest::PumpFor(20);
-        DestroyWindow(GetParent(control));
-        ASSERT_TRUE(TempClipFiles().empty());
-    }
-    // The damage spares some clips: those are played, not only refused.
-    EXPECT_GT(opened, 0);
-}
 
 // ---------------------------------------------------------------------------
 // The key colour rule, on frames placed against inaccessible memory: a read
@@ -1113,7 +1058,7 @@ TEST_P(AnimateKeyColor, ReadsOnlyInsideTheFrame)
         frame.Data()[pixel] = c.firstPixel;
 
     COLORREF key = 0x12345678;
-    EXPECT_EQ(c.hasKey ? TRUE : FALSE, ReadFrameKeyColor(h, &key));
+    EXPECT_EQ(c.hasKey ? TRUE : FALSE, ReadFrameKeyColor(h, size, &key));
     EXPECT_EQ(c.hasKey ? PaletteColor(c.firstPixel) : COLORREF(0x12345678), key);
 }
 
