@@ -2,9 +2,12 @@
 //
 // Push buttons, check boxes, radio buttons and group boxes are drawn here
 // into a transparent buffered paint: the theme's button part, the caption as
-// glowing theme text and a dotted focus rectangle. Every other button type
-// prints itself into an opaque buffer. Only painting is taken over; input,
-// focus and state messages all reach the control's own procedure.
+// glowing theme text (or the button's icon or bitmap) and a dotted focus
+// rectangle. Push-like check boxes and radio buttons are push buttons,
+// pressed while checked. A group box paints its frame band only, never its
+// inside or the controls over it. Every other button type prints itself into
+// an opaque buffer. Only painting is taken over; input, focus and state
+// messages all reach the control's own procedure.
 #include "aerosubc.h"
 
 #include <vssym32.h>
@@ -18,6 +21,7 @@ struct ButtonLook {
     LRESULT checkState;
     BOOL hot;
     BOOL focused;
+    BOOL pushed;    // held down by the mouse button or the space bar
 };
 
 static void ReadButtonLook(HWND window, ButtonLook *look)
@@ -29,6 +33,33 @@ static void ReadButtonLook(HWND window, ButtonLook *look)
     GetWindowRect(window, &windowRect);
     look->hot = GetCursorPos(&cursor) && PtInRect(&windowRect, cursor);
     look->focused = GetFocus() == window;
+    look->pushed = (SendMessageW(window, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+}
+
+// The types drawn by the check path: check boxes and radio buttons.
+static BOOL IsCheckType(LONG_PTR type)
+{
+    switch (type) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The icon or bitmap a BS_ICON or BS_BITMAP button shows instead of its
+// caption, or NULL.
+static HANDLE GetButtonImage(HWND window, LONG_PTR style, BOOL *icon)
+{
+    *icon = (style & BS_ICON) != 0;
+    if (!(style & (BS_ICON | BS_BITMAP)))
+        return NULL;
+    return reinterpret_cast<HANDLE>(SendMessageW(window, BM_GETIMAGE, *icon ? IMAGE_ICON : IMAGE_BITMAP, 0));
 }
 
 // The width of the theme's glyph bitmap; the part's true size when the theme
@@ -72,25 +103,54 @@ static DWORD GetCheckTextFlags(LONG_PTR style)
     return flags;
 }
 
-// The dotted focus rectangle fitted around the caption as drawn with flags
-// inside content.
-static void DrawCheckFocusRect(HDC bufferDc, LPCWSTR caption, DWORD flags, const RECT *content)
+// A box of the given size placed in rect by the alignment among flags
+// (DT_CENTER, DT_RIGHT, DT_VCENTER, DT_BOTTOM), as DrawText aligns a line.
+static void AlignBox(const RECT *rect, int width, int height, DWORD flags, RECT *placed)
 {
-    RECT focus = *content;
-    DrawTextW(bufferDc, caption, -1, &focus, flags | DT_CALCRECT);
+    int x = rect->left;
+    int y = rect->top;
+    if (flags & DT_CENTER)
+        x += (rect->right - rect->left - width) / 2;
+    else if (flags & DT_RIGHT)
+        x = rect->right - width;
+    if (flags & DT_VCENTER)
+        y += (rect->bottom - rect->top - height) / 2;
+    else if (flags & DT_BOTTOM)
+        y = rect->bottom - height;
+    SetRect(placed, x, y, x + width, y + height);
+}
 
-    if (flags & DT_SINGLELINE) {
-        RECT scratch = *content;
-        DrawTextW(bufferDc, caption, -1, &scratch, (flags & ~DWORD(DT_VCENTER)) | DT_CALCRECT);
-        focus.top = focus.bottom - (scratch.bottom - scratch.top);
-    }
-    if (flags & DT_RIGHT) {
-        int width = focus.right - focus.left;
-        focus.right = content->right;
-        focus.left = content->right - width;
-    }
-    IntersectRect(&focus, &focus, content);
-    DrawFocusRectDotted(&focus, bufferDc);
+// Where the caption drawn with flags inside content stands: its extent
+// measured, then aligned. A multi-line caption is placed vertically too, as
+// the plain control does (DrawText centres and bottom-aligns single lines
+// only).
+static void PlaceCheckCaption(HDC dc, LPCWSTR caption, DWORD flags, const RECT *content, RECT *placed)
+{
+    RECT extent = *content;
+    DWORD measure = flags & ~DWORD(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+    DrawTextW(dc, caption, -1, &extent, measure | DT_CALCRECT);
+    AlignBox(content, extent.right - extent.left, extent.bottom - extent.top, flags, placed);
+}
+
+// The icon or bitmap aligned in rect by flags; *placed receives where it
+// went (empty when the image has no size).
+static void DrawButtonImage(HDC dc, HANDLE image, BOOL icon, const RECT *rect, DWORD flags, RECT *placed)
+{
+    SIZE size;
+    SetRectEmpty(placed);
+    if (!GetControlImageSize(image, icon, &size))
+        return;
+    AlignBox(rect, size.cx, size.cy, flags, placed);
+    DrawControlImage(dc, image, icon, placed->left, placed->top);
+}
+
+// A push button's image is centred unless the alignment bits say otherwise.
+static DWORD GetPushImageFlags(LONG_PTR style)
+{
+    DWORD flags = GetCheckTextFlags(style) & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+    if (!(style & BS_CENTER))
+        flags |= DT_CENTER;
+    return flags;
 }
 
 static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
@@ -100,25 +160,36 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     ButtonLook look;
     ReadButtonLook(ctx->window, &look);
     BOOL captured = GetCapture() == ctx->window;
-    int state = MapButtonThemeState(style, look.hot, look.focused, look.checkState, BP_PUSHBUTTON, captured);
+    // Held down by the space bar, the button is as pressed as under the
+    // captured mouse.
+    BOOL hot = look.hot || look.pushed;
+    captured = captured || look.pushed;
+    int state = MapButtonThemeState(style, hot, look.pushed, look.checkState, BP_PUSHBUTTON, captured);
 
     theme->DrawThemeBackground(hTheme, bufferDc, BP_PUSHBUTTON, state, client, NULL);
     RECT content = *client;
     theme->GetThemeBackgroundContentRect(hTheme, bufferDc, BP_PUSHBUTTON, state, client, &content);
 
+    BOOL icon;
+    HANDLE image = GetButtonImage(ctx->window, style, &icon);
+    if (image) {
+        RECT placed;
+        DrawButtonImage(bufferDc, image, icon, &content, GetPushImageFlags(style), &placed);
+    }
+
     DTTOPTS options;
     PrepareGlowTextOptions(theme, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
-    LPWSTR caption = AllocWindowCaption(ctx->window);
+    LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
     if (caption) {
         theme->DrawThemeTextEx(hTheme, bufferDc, BP_PUSHBUTTON, state, caption, -1,
                                DT_CENTER | DT_VCENTER | DT_SINGLELINE, &content, &options);
-        if (look.focused) {
-            RECT focus = *client;
-            InflateRect(&focus, -3, -3);
-            DrawFocusRectDotted(&focus, bufferDc);
-        }
         LocalFree(caption);
+    }
+    if (look.focused && (caption || image)) {
+        RECT focus = *client;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRectDotted(&focus, bufferDc);
     }
     RestoreControlFont(bufferDc, previousFont);
 }
@@ -131,7 +202,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     ReadButtonLook(ctx->window, &look);
     LONG_PTR type = style & BS_TYPEMASK;
     int part = (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) ? BP_RADIOBUTTON : BP_CHECKBOX;
-    int state = MapButtonThemeState(style, look.hot, look.focused, look.checkState, part, FALSE);
+    int state = MapButtonThemeState(style, look.hot, look.pushed, look.checkState, part, FALSE);
     int glyphSize = GetButtonGlyphSize(theme, hTheme, bufferDc, part, state);
     BOOL leftText = (style & BS_LEFTTEXT) != 0;
 
@@ -158,16 +229,32 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     else
         content.left += indent;
 
+    DWORD flags = GetCheckTextFlags(style);
+    BOOL icon;
+    HANDLE image = GetButtonImage(ctx->window, style, &icon);
+    if (image) {
+        RECT placed;
+        DrawButtonImage(bufferDc, image, icon, &content, flags, &placed);
+        if (look.focused && !IsRectEmpty(&placed))
+            DrawFocusRectDotted(&placed, bufferDc);
+        return;
+    }
+
     DTTOPTS options;
     PrepareGlowTextOptions(theme, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
-    DWORD flags = GetCheckTextFlags(style);
     LPWSTR caption = AllocWindowCaption(ctx->window);
     if (caption) {
+        RECT placed;
+        PlaceCheckCaption(bufferDc, caption, flags, &content, &placed);
         RECT textRect = content;
+        if (!(flags & DT_SINGLELINE) && placed.top > content.top)
+            textRect.top = placed.top;
         theme->DrawThemeTextEx(hTheme, bufferDc, part, state, caption, -1, flags, &textRect, &options);
-        if (look.focused)
-            DrawCheckFocusRect(bufferDc, caption, flags, &content);
+        if (look.focused) {
+            IntersectRect(&placed, &placed, &content);
+            DrawFocusRectDotted(&placed, bufferDc);
+        }
         LocalFree(caption);
     }
     RestoreControlFont(bufferDc, previousFont);
@@ -282,32 +369,23 @@ static void PaintButton(const GlassMessageContext *ctx)
         RECT client;
         GetClientRect(ctx->window, &client);
 
-        switch (style & BS_TYPEMASK) {
-        case BS_PUSHBUTTON:
-        case BS_DEFPUSHBUTTON:
-        case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX:
-        case BS_RADIOBUTTON:
-        case BS_3STATE:
-        case BS_AUTO3STATE:
-        case BS_AUTORADIOBUTTON:
-        case BS_GROUPBOX: {
+        LONG_PTR type = style & BS_TYPEMASK;
+        BOOL push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+        BOOL check = IsCheckType(type);
+        if (push || check || type == BS_GROUPBOX) {
             const ThemeBinding *theme = ctx->record->theme;
             HTHEME hTheme = theme->OpenThemeData(ctx->window, L"Button");
-            if (!hTheme)
-                break;
-            LONG_PTR type = style & BS_TYPEMASK;
-            if (type == BS_GROUPBOX)
-                PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
-            else
-                PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
-                                  type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
-            theme->CloseThemeData(hTheme);
-            break;
-        }
-        default:
+            if (hTheme) {
+                // Push-like check boxes and radio buttons are push buttons.
+                if (type == BS_GROUPBOX)
+                    PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
+                else
+                    PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
+                                      push || (check && (style & BS_PUSHLIKE)));
+                theme->CloseThemeData(hTheme);
+            }
+        } else {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
-            break;
         }
     }
     EndPaint(ctx->window, &ps);

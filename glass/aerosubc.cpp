@@ -1067,18 +1067,18 @@ LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM 
 }
 
 // The theme state of a button part; the first rule that holds wins.
-static int MapCheckedState(LONG_PTR style, BOOL hot, BOOL focused, int base)
+static int MapCheckedState(LONG_PTR style, BOOL hot, BOOL pressed, int base)
 {
     if (style & WS_DISABLED)
         return base + 3;
-    if (focused)
+    if (pressed)
         return base + 2;
     if (hot)
         return base + 1;
     return base;
 }
 
-int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
+int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
                         BOOL captured)
 {
     switch (partId) {
@@ -1087,18 +1087,21 @@ int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkSta
             return 4;
         if (captured && hot)
             return 3;
+        // A push-like check box or radio button stays pressed while checked.
+        if ((style & BS_PUSHLIKE) && checkState == BST_CHECKED)
+            return 3;
         if (captured || hot)
             return 2;
-        if (style & 0x0001)
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return 5;
         return 1;
     case 2: // BP_RADIOBUTTON
         if (checkState == 0 || checkState == 1)
-            return MapCheckedState(style, hot, focused, 1 + 4 * static_cast<int>(checkState));
+            return MapCheckedState(style, hot, pressed, 1 + 4 * static_cast<int>(checkState));
         return 1;
     case 3: // BP_CHECKBOX
         if (checkState >= 0 && checkState <= 2)
-            return MapCheckedState(style, hot, focused, 1 + 4 * static_cast<int>(checkState));
+            return MapCheckedState(style, hot, pressed, 1 + 4 * static_cast<int>(checkState));
         return 0;
     case 4: // BP_GROUPBOX
         return (style & WS_DISABLED) ? 2 : 1;

@@ -151,7 +151,11 @@ BOOL PaintsControlFrame(UINT message);
 // The message to the previous procedure; then, when it may have drawn the
 // frame, DrawGlassFrame.
 LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
-int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL focused, LRESULT checkState, int partId,
+// The theme state of a button part. For push buttons (and push-like check
+// boxes and radio buttons) captured with hot gives the pressed look; for
+// check boxes and radio buttons pressed does: the mouse button or the space
+// bar holds the control down (BST_PUSHED).
+int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
                         BOOL captured);
 // A button's or static's image (an icon, or a bitmap drawn opaque): its size,
 // and the image drawn at its own size with its top-left corner at (x, y).

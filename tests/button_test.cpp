@@ -17,7 +17,7 @@ struct StateCase {
     const char *name;
     LONG_PTR style;
     BOOL hot;
-    BOOL focused;
+    BOOL pressed;   // BST_PUSHED: the mouse button or the space bar holds it down
     LRESULT checkState;
     int partId;
     BOOL captured;
@@ -37,31 +37,39 @@ const StateCase g_stateCases[] = {
     { "default push hot", BS_DEFPUSHBUTTON, TRUE, FALSE, 0, 1, FALSE, 2 },
     { "default push pressed", BS_DEFPUSHBUTTON, TRUE, FALSE, 0, 1, TRUE, 3 },
     { "default push dragged off", BS_DEFPUSHBUTTON, FALSE, FALSE, 0, 1, TRUE, 2 },
-    { "push ignores focus and check", BS_PUSHBUTTON, FALSE, TRUE, 1, 1, FALSE, 1 },
-    // Radio button: focused selects the pressed look, captured is unused.
+    { "push ignores pressed and check", BS_PUSHBUTTON, FALSE, TRUE, 1, 1, FALSE, 1 },
+    // Push-like check boxes and radio buttons: push states, pressed while
+    // checked; bit 0 of their type is not the default look.
+    { "push-like checked", BS_AUTOCHECKBOX | BS_PUSHLIKE, FALSE, FALSE, 1, 1, FALSE, 3 },
+    { "push-like checked hot", BS_AUTORADIOBUTTON | BS_PUSHLIKE, TRUE, FALSE, 1, 1, FALSE, 3 },
+    { "push-like unchecked", BS_AUTOCHECKBOX | BS_PUSHLIKE, FALSE, FALSE, 0, 1, FALSE, 1 },
+    { "push-like mixed", BS_AUTO3STATE | BS_PUSHLIKE, FALSE, FALSE, 2, 1, FALSE, 1 },
+    { "push-like unchecked hot", BS_3STATE | BS_PUSHLIKE, TRUE, FALSE, 0, 1, FALSE, 2 },
+    { "push-like checked disabled", BS_AUTOCHECKBOX | BS_PUSHLIKE | DIS, FALSE, FALSE, 1, 1, FALSE, 4 },
+    // Radio button: pressed selects the pressed look, captured is unused.
     { "radio unchecked", BS_AUTORADIOBUTTON, FALSE, FALSE, 0, 2, FALSE, 1 },
     { "radio unchecked hot", BS_AUTORADIOBUTTON, TRUE, FALSE, 0, 2, FALSE, 2 },
-    { "radio unchecked focused", BS_AUTORADIOBUTTON, TRUE, TRUE, 0, 2, FALSE, 3 },
+    { "radio unchecked pressed", BS_AUTORADIOBUTTON, TRUE, TRUE, 0, 2, FALSE, 3 },
     { "radio unchecked disabled", BS_AUTORADIOBUTTON | DIS, TRUE, TRUE, 0, 2, FALSE, 4 },
     { "radio ignores capture", BS_AUTORADIOBUTTON, FALSE, FALSE, 0, 2, TRUE, 1 },
     { "radio checked", BS_AUTORADIOBUTTON, FALSE, FALSE, 1, 2, FALSE, 5 },
     { "radio checked hot", BS_AUTORADIOBUTTON, TRUE, FALSE, 1, 2, FALSE, 6 },
-    { "radio checked focused", BS_AUTORADIOBUTTON, FALSE, TRUE, 1, 2, FALSE, 7 },
+    { "radio checked pressed", BS_AUTORADIOBUTTON, FALSE, TRUE, 1, 2, FALSE, 7 },
     { "radio checked disabled", BS_AUTORADIOBUTTON | DIS, FALSE, TRUE, 1, 2, FALSE, 8 },
     { "radio indeterminate", BS_AUTORADIOBUTTON, TRUE, TRUE, 2, 2, FALSE, 1 },
     { "radio indeterminate disabled", BS_AUTORADIOBUTTON | DIS, FALSE, FALSE, 2, 2, FALSE, 1 },
     // Check box: the same rows, and the mixed states.
     { "check unchecked", BS_AUTOCHECKBOX, FALSE, FALSE, 0, 3, FALSE, 1 },
     { "check unchecked hot", BS_AUTOCHECKBOX, TRUE, FALSE, 0, 3, FALSE, 2 },
-    { "check unchecked focused", BS_AUTOCHECKBOX, FALSE, TRUE, 0, 3, FALSE, 3 },
+    { "check unchecked pressed", BS_AUTOCHECKBOX, FALSE, TRUE, 0, 3, FALSE, 3 },
     { "check unchecked disabled", BS_AUTOCHECKBOX | DIS, TRUE, TRUE, 0, 3, FALSE, 4 },
     { "check checked", BS_AUTOCHECKBOX, FALSE, FALSE, 1, 3, TRUE, 5 },
     { "check checked hot", BS_AUTOCHECKBOX, TRUE, FALSE, 1, 3, FALSE, 6 },
-    { "check checked focused", BS_AUTOCHECKBOX, TRUE, TRUE, 1, 3, FALSE, 7 },
+    { "check checked pressed", BS_AUTOCHECKBOX, TRUE, TRUE, 1, 3, FALSE, 7 },
     { "check checked disabled", BS_AUTOCHECKBOX | DIS, FALSE, FALSE, 1, 3, FALSE, 8 },
     { "check mixed", BS_AUTO3STATE, FALSE, FALSE, 2, 3, FALSE, 9 },
     { "check mixed hot", BS_AUTO3STATE, TRUE, FALSE, 2, 3, FALSE, 10 },
-    { "check mixed focused", BS_AUTO3STATE, TRUE, TRUE, 2, 3, FALSE, 11 },
+    { "check mixed pressed", BS_AUTO3STATE, TRUE, TRUE, 2, 3, FALSE, 11 },
     { "check mixed disabled", BS_AUTO3STATE | DIS, TRUE, TRUE, 2, 3, FALSE, 12 },
     { "check state 3", BS_AUTO3STATE, FALSE, FALSE, 3, 3, FALSE, 0 },
     { "check state -1", BS_AUTOCHECKBOX, FALSE, FALSE, -1, 3, FALSE, 0 },
@@ -76,7 +84,7 @@ const StateCase g_stateCases[] = {
 TEST(MapButtonThemeState, EveryRowOfTheTable)
 {
     for (const StateCase &c : g_stateCases) {
-        EXPECT_EQ(c.expected, MapButtonThemeState(c.style, c.hot, c.focused, c.checkState, c.partId, c.captured))
+        EXPECT_EQ(c.expected, MapButtonThemeState(c.style, c.hot, c.pressed, c.checkState, c.partId, c.captured))
             << c.name;
     }
 }
@@ -266,6 +274,196 @@ TEST_F(ButtonTest, LeftTextCheckBoxEndsItsTextBeforeTheGlyph)
     EXPECT_EQ(content.right, rightText->rect.right);
 }
 
+// ---- States drawn through a real paint -----------------------------------------
+enum StateAction { NOTHING, PRESS, SPACE, FOCUS, HOVER, CAPTURE };
+
+struct PaintedStateCase {
+    const char *name;
+    DWORD style;
+    LRESULT check;      // set with BM_SETCHECK
+    StateAction action;
+    int part;
+    int state;
+    DWORD flags;        // of the caption's theme text
+};
+
+const DWORD PUSH_FLAGS = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+const DWORD CHECK_FLAGS = DT_VCENTER | DT_SINGLELINE;
+
+const PaintedStateCase g_paintedStates[] = {
+    { "check box checked", BS_AUTOCHECKBOX, BST_CHECKED, NOTHING, BP_CHECKBOX, CBS_CHECKEDNORMAL, CHECK_FLAGS },
+    { "three-state mixed", BS_AUTO3STATE, BST_INDETERMINATE, NOTHING, BP_CHECKBOX, CBS_MIXEDNORMAL, CHECK_FLAGS },
+    { "radio checked", BS_AUTORADIOBUTTON, BST_CHECKED, NOTHING, BP_RADIOBUTTON, RBS_CHECKEDNORMAL, CHECK_FLAGS },
+    { "disabled checked", BS_AUTOCHECKBOX | WS_DISABLED, BST_CHECKED, NOTHING, BP_CHECKBOX, CBS_CHECKEDDISABLED,
+      CHECK_FLAGS },
+    // The focus alone is not the pressed look.
+    { "focused check box", BS_AUTOCHECKBOX, BST_UNCHECKED, FOCUS, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, CHECK_FLAGS },
+    { "focused radio checked", BS_AUTORADIOBUTTON, BST_CHECKED, FOCUS, BP_RADIOBUTTON, RBS_CHECKEDNORMAL,
+      CHECK_FLAGS },
+    { "pressed check box", BS_AUTOCHECKBOX, BST_UNCHECKED, PRESS, BP_CHECKBOX, CBS_UNCHECKEDPRESSED, CHECK_FLAGS },
+    { "pressed radio checked", BS_AUTORADIOBUTTON, BST_CHECKED, PRESS, BP_RADIOBUTTON, RBS_CHECKEDPRESSED,
+      CHECK_FLAGS },
+    { "pressed mixed", BS_3STATE, BST_INDETERMINATE, PRESS, BP_CHECKBOX, CBS_MIXEDPRESSED, CHECK_FLAGS },
+    { "check box held by the space bar", BS_AUTOCHECKBOX, BST_CHECKED, SPACE, BP_CHECKBOX, CBS_CHECKEDPRESSED,
+      CHECK_FLAGS },
+    { "push held by the space bar", BS_PUSHBUTTON, BST_UNCHECKED, SPACE, BP_PUSHBUTTON, PBS_PRESSED, PUSH_FLAGS },
+    { "hot check box", BS_AUTOCHECKBOX, BST_UNCHECKED, HOVER, BP_CHECKBOX, CBS_UNCHECKEDHOT, CHECK_FLAGS },
+    { "hot push", BS_PUSHBUTTON, BST_UNCHECKED, HOVER, BP_PUSHBUTTON, PBS_HOT, PUSH_FLAGS },
+    { "captured push", BS_PUSHBUTTON, BST_UNCHECKED, CAPTURE, BP_PUSHBUTTON, PBS_PRESSED, PUSH_FLAGS },
+    { "default push", BS_DEFPUSHBUTTON, BST_UNCHECKED, NOTHING, BP_PUSHBUTTON, PBS_DEFAULTED, PUSH_FLAGS },
+    // Push-like check boxes and radio buttons: push buttons, pressed while
+    // checked, a narrow one with its caption centred on the button.
+    { "push-like check box checked", BS_AUTOCHECKBOX | BS_PUSHLIKE, BST_CHECKED, NOTHING, BP_PUSHBUTTON,
+      PBS_PRESSED, PUSH_FLAGS },
+    { "push-like radio unchecked", BS_AUTORADIOBUTTON | BS_PUSHLIKE, BST_UNCHECKED, NOTHING, BP_PUSHBUTTON,
+      PBS_NORMAL, PUSH_FLAGS },
+    { "push-like three-state focused", BS_AUTO3STATE | BS_PUSHLIKE, BST_UNCHECKED, FOCUS, BP_PUSHBUTTON,
+      PBS_NORMAL, PUSH_FLAGS },
+    { "narrow push-like check box", BS_CHECKBOX | BS_PUSHLIKE, BST_CHECKED, NOTHING, BP_PUSHBUTTON, PBS_PRESSED,
+      PUSH_FLAGS },
+};
+
+TEST_F(ButtonTest, StatesAsTheControlHoldsThem)
+{
+    for (const PaintedStateCase &c : g_paintedStates) {
+        SCOPED_TRACE(c.name);
+        bool narrow = std::string(c.name).find("narrow") == 0;
+        HWND dialog = GlassDialog({ { L"Button", L"6", c.style | WS_TABSTOP, 0, 10, 10, short(narrow ? 10 : 70), 14,
+                                      ID_FIRST },
+                                    FocusHolder() });
+        ASSERT_NE(nullptr, dialog);
+        HWND control = GetDlgItem(dialog, ID_FIRST);
+        SetFocus(GetDlgItem(dialog, 99));
+        SendMessageW(control, BM_SETCHECK, WPARAM(c.check), 0);
+        RECT window;
+        GetWindowRect(control, &window);
+        if (c.action == PRESS)
+            SendMessageW(control, BM_SETSTATE, TRUE, 0);
+        if (c.action == SPACE)
+            SendMessageW(control, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        if (c.action == HOVER || c.action == CAPTURE)
+            SetCursorPos((window.left + window.right) / 2, (window.top + window.bottom) / 2);
+        if (c.action == CAPTURE)
+            SetCapture(control);
+
+        glasstest::RecordThemeText(TRUE);
+        Pixels pixels = c.action == FOCUS ? PaintedWithFocus(control) : Painted(control);
+        std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+        glasstest::RecordThemeText(FALSE);
+        if (GetCapture() == control)
+            ReleaseCapture();
+        ParkCursor();
+        ASSERT_FALSE(pixels.Empty());
+
+        const glasstest::ThemeTextCall *call = FindText(calls, L"6");
+        ASSERT_NE(nullptr, call) << "no caption";
+        EXPECT_EQ(c.part, call->partId);
+        EXPECT_EQ(c.state, call->stateId);
+        EXPECT_EQ(c.flags, call->textFlags);
+        if (c.part == BP_PUSHBUTTON) {
+            RECT content = ContentRect(control, BP_PUSHBUTTON, call->stateId);
+            EXPECT_TRUE(EqualRect(&content, &call->rect)) << "the caption is not on the whole button";
+        }
+        Close(dialog);
+    }
+}
+
+// ---- Images --------------------------------------------------------------------
+// A solid bitmap, and an icon of one colour, for BM_SETIMAGE.
+const COLORREF IMAGE_COLOR = RGB(0, 160, 0);
+
+HBITMAP SolidBitmap(int width, int height, COLORREF color)
+{
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT all = { 0, 0, width, height };
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    return bitmap;
+}
+
+HICON SolidIcon(int size, COLORREF color)
+{
+    ICONINFO info = {};
+    info.fIcon = TRUE;
+    info.hbmColor = SolidBitmap(size, size, color);
+    info.hbmMask = CreateBitmap(size, size, 1, 1, NULL);
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, info.hbmMask);
+    PatBlt(dc, 0, 0, size, size, BLACKNESS);   // AND mask 0: the colour shows everywhere
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return icon;
+}
+
+// The bounding box of the pixels of one colour (alpha ignored).
+RECT ColorBounds(const Pixels &pixels, COLORREF color)
+{
+    const UINT32 rgb = ColorRefToArgb(color) & 0x00FFFFFFu;
+    return PixelBounds(pixels, [&](int x, int y) { return (pixels.At(x, y) & 0x00FFFFFFu) == rgb; });
+}
+
+TEST_F(ButtonTest, ImageButtonsShowTheirImageWhereThePlainControlDoes)
+{
+    struct ImageCase {
+        const char *name;
+        DWORD style;
+    } cases[] = {
+        { "bitmap push", BS_PUSHBUTTON | BS_BITMAP },
+        { "icon push", BS_PUSHBUTTON | BS_ICON },
+        { "bitmap push at the left top", BS_PUSHBUTTON | BS_BITMAP | BS_LEFT | BS_TOP },
+        { "icon push-like radio", BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_ICON },
+        { "bitmap check box", BS_AUTOCHECKBOX | BS_BITMAP },
+        { "icon check box, centred", BS_AUTOCHECKBOX | BS_ICON | BS_CENTER },
+    };
+    HBITMAP bitmap = SolidBitmap(14, 9, IMAGE_COLOR);
+    HICON icon = SolidIcon(16, IMAGE_COLOR);
+    for (const ImageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlSpec spec = { L"Button", L"caption", c.style, 0, 10, 10, 80, 20, ID_FIRST };
+        RECT where[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
+            ASSERT_NE(nullptr, dialog);
+            SetFocus(NULL);
+            HWND control = GetDlgItem(dialog, ID_FIRST);
+            bool isIcon = (c.style & BS_ICON) != 0;
+            SendMessageW(control, BM_SETIMAGE, isIcon ? IMAGE_ICON : IMAGE_BITMAP,
+                         isIcon ? reinterpret_cast<LPARAM>(icon) : reinterpret_cast<LPARAM>(bitmap));
+            glasstest::RecordThemeText(TRUE);
+            Pixels pixels = Painted(control);
+            std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+            glasstest::RecordThemeText(FALSE);
+            ASSERT_FALSE(pixels.Empty());
+            where[glass] = ColorBounds(pixels, IMAGE_COLOR);
+            if (glass) {
+                EXPECT_EQ(nullptr, FindText(calls, L"caption")) << "the caption is drawn instead of the image";
+            }
+            Close(dialog);
+        }
+        ASSERT_GT(where[0].right, 0) << "the plain control shows no image";
+        ASSERT_GT(where[1].right, 0) << "no image on glass";
+        // A check box's image starts where its caption would, half a glyph
+        // further from the glyph than the plain control puts it.
+        const bool check = (c.style & BS_PUSHLIKE) == 0 && (c.style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+        EXPECT_NEAR(where[0].left, where[1].left, check ? 13 / 2 : 1);
+        EXPECT_NEAR(where[0].top, where[1].top, 1);
+        EXPECT_EQ(where[0].right - where[0].left, where[1].right - where[1].left);
+        EXPECT_EQ(where[0].bottom - where[0].top, where[1].bottom - where[1].top);
+    }
+    DeleteObject(bitmap);
+    DestroyIcon(icon);
+}
+
 // ---- Pixels with composition on ---------------------------------------------
 TEST_F(ButtonTest, PushButtonShowsItsPartAndCaptionOnClearGlass)
 {
@@ -340,17 +538,8 @@ TEST_F(ButtonTest, GlyphIsFlushWithItsEdge)
         // The bounding box of everything drawn on the cleared buffer: the
         // glyph alone (no caption). Wine's check-box parts keep alpha 0, so
         // colour counts as drawn too.
-        int left = pixels.width, right = -1, top = pixels.height, bottom = -1;
-        for (int y = 0; y < pixels.height; y++) {
-            for (int x = 0; x < pixels.width; x++) {
-                if (pixels.At(x, y)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        }
+        RECT drawn = PixelBounds(pixels, [&](int x, int y) { return pixels.At(x, y) != 0; });
+        const int left = drawn.left, right = drawn.right - 1, top = drawn.top, bottom = drawn.bottom - 1;
         ASSERT_GE(right, 0) << c.name << ": nothing drawn";
         int glyph = GlyphSize(control, (c.style & 0xF) == BS_AUTORADIOBUTTON ? BP_RADIOBUTTON : BP_CHECKBOX);
         EXPECT_LE(right - left + 1, glyph) << c.name;
@@ -371,61 +560,78 @@ TEST_F(ButtonTest, GlyphIsFlushWithItsEdge)
     }
 }
 
-// Columns and rows where a focused control gained opaque black pixels.
+// Where a focused control gained opaque black pixels, from column fromX on.
 static RECT FocusBounds(const Pixels &unfocused, const Pixels &focused, int fromX)
 {
-    RECT bounds = { focused.width, focused.height, -1, -1 };
-    for (int y = 0; y < focused.height; y++) {
-        for (int x = fromX; x < focused.width; x++) {
-            if (focused.At(x, y) == 0xFF000000u && unfocused.At(x, y) != 0xFF000000u) {
-                bounds.left = std::min<LONG>(bounds.left, x);
-                bounds.top = std::min<LONG>(bounds.top, y);
-                bounds.right = std::max<LONG>(bounds.right, x + 1);
-                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
-            }
-        }
-    }
-    return bounds;
+    return PixelBounds(focused, [&](int x, int y) {
+        return x >= fromX && focused.At(x, y) == 0xFF000000u && unfocused.At(x, y) != 0xFF000000u;
+    });
 }
 
-TEST_F(ButtonTest, FocusRectangleFollowsTheTextAlignment)
+// The bounding box of the caption's dark core (the glow left out), from
+// column fromX on. GDI text on a plain dialog reads back with any alpha; on
+// glass the core is opaque.
+static RECT TextCoreBounds(const Pixels &pixels, int fromX, bool onGlass)
 {
-    HWND dialog = GlassDialog({
-        { L"Button", L"Right and centred", BS_AUTORADIOBUTTON | BS_RIGHT | BS_VCENTER | WS_TABSTOP, 0, 5, 5, 150, 24,
-          ID_FIRST },
-        { L"Button", L"Left aligned", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 35, 150, 24, ID_FIRST + 1 },
-        FocusHolder(),
+    return PixelBounds(pixels, [&](int x, int y) {
+        UINT32 p = pixels.At(x, y);
+        BYTE r = BYTE(p >> 16), g = BYTE(p >> 8), b = BYTE(p);
+        return x >= fromX && (!onGlass || pixels.Alpha(x, y) >= 0x80) && r < 0x80 && g < 0x80 && b < 0x80;
     });
-    ASSERT_NE(nullptr, dialog);
+}
 
-    for (WORD id : { WORD(ID_FIRST), WORD(ID_FIRST + 1) }) {
-        HWND control = GetDlgItem(dialog, id);
-        bool right = id == ID_FIRST;
+// The focus rectangle surrounds the caption wherever the alignment puts it;
+// the caption itself stands on the lines where the plain control has it.
+TEST_F(ButtonTest, FocusRectangleSurroundsTheCaption)
+{
+    struct FocusCase {
+        const char *name;
+        DWORD style;
+        const wchar_t *caption;
+    } cases[] = {
+        { "left", BS_AUTOCHECKBOX, L"Left aligned" },
+        { "right and centred", BS_AUTORADIOBUTTON | BS_RIGHT | BS_VCENTER, L"Right and centred" },
+        { "centred", BS_AUTOCHECKBOX | BS_CENTER, L"Centred" },
+        { "bottom", BS_AUTOCHECKBOX | BS_BOTTOM, L"Bottom" },
+        { "top", BS_AUTORADIOBUTTON | BS_TOP | BS_CENTER, L"Top" },
+        { "multi-line", BS_AUTOCHECKBOX | BS_MULTILINE, L"A caption long enough for two lines" },
+        { "multi-line centred", BS_AUTOCHECKBOX | BS_MULTILINE | BS_CENTER, L"A caption long enough for two lines" },
+    };
+    for (const FocusCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlSpec spec = { L"Button", c.caption, c.style | WS_TABSTOP, 0, 5, 5, 100, 30, ID_FIRST };
+        HWND plainDialog = Dialog({ spec });
+        ASSERT_NE(nullptr, plainDialog);
+        SetFocus(NULL);
+        HWND plainControl = GetDlgItem(plainDialog, ID_FIRST);
+        const int glyph = GlyphSize(plainControl, BP_CHECKBOX);
+        RECT plainText = TextCoreBounds(Painted(plainControl), glyph + 1, false);
+        Close(plainDialog);
+
+        HWND dialog = GlassDialog({ spec, FocusHolder() });
+        ASSERT_NE(nullptr, dialog);
+        HWND control = GetDlgItem(dialog, ID_FIRST);
         SetFocus(GetDlgItem(dialog, 99));
         Pixels unfocused = Painted(control);
         Pixels focused = PaintedWithFocus(control);
         ASSERT_FALSE(focused.Empty());
+        RECT text = TextCoreBounds(unfocused, glyph + 1, true);
+        RECT focus = FocusBounds(unfocused, focused, glyph + 1);
+        ASSERT_GT(text.right, 0) << "no caption";
+        ASSERT_GT(focus.right, 0) << "no focus rectangle";
+        EXPECT_LE(focus.left, text.left);
+        EXPECT_GE(focus.right, text.right);
+        EXPECT_LE(focus.top, text.top);
+        EXPECT_GE(focus.bottom, text.bottom);
+        EXPECT_LE(text.left - focus.left, 4) << "focus rectangle wider than the caption on the left";
+        EXPECT_LE(focus.right - text.right, 4) << "focus rectangle wider than the caption on the right";
+        EXPECT_LE(text.top - focus.top, 5) << "focus rectangle above the caption";
+        EXPECT_LE(focus.bottom - text.bottom, 5) << "focus rectangle below the caption";
 
-        int glyph = GlyphSize(control, right ? BP_RADIOBUTTON : BP_CHECKBOX);
-        RECT content = ContentRect(control, right ? BP_RADIOBUTTON : BP_CHECKBOX, 1);
-        RECT bounds = FocusBounds(unfocused, focused, glyph + 1);
-        ASSERT_GT(bounds.right, 0) << "no focus rectangle on " << id;
-        // Text height of the caption in the control's font.
-        HDC dc = GetDC(control);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-        RECT text = {};
-        DrawTextW(dc, L"Xg", -1, &text, DT_CALCRECT | DT_SINGLELINE);
-        SelectObject(dc, old);
-        ReleaseDC(control, dc);
-        // Vertically centred on the text line.
-        EXPECT_NEAR((focused.height - (text.bottom - text.top)) / 2, bounds.top, 2) << id;
-        if (right) {
-            EXPECT_EQ(content.right, bounds.right);
-            EXPECT_GT(bounds.left, focused.width / 3);
-        } else {
-            EXPECT_EQ(content.left + glyph + glyph / 2, bounds.left);
-            EXPECT_LT(bounds.right, focused.width / 2);
-        }
+        ASSERT_GT(plainText.right, 0);
+        EXPECT_NEAR(plainText.top, text.top, 2) << "caption on other lines than the plain control's";
+        EXPECT_NEAR(plainText.bottom, text.bottom, 2) << "caption on other lines than the plain control's";
+        Close(dialog);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,25 @@ inline const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::The
 inline UINT32 OpaqueSysColor(int index)
 {
     return ColorRefToArgb(GetSysColor(index));
+}
+
+// The bounding box of the pixels for which counts(x, y) holds; empty
+// (right -1) when there are none.
+template <typename Counts>
+RECT PixelBounds(const glasstest::Pixels &pixels, Counts counts)
+{
+    RECT box = { pixels.width, pixels.height, -1, -1 };
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            if (counts(x, y)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    }
+    return box;
 }
 
 inline SubclassRecord *Record(HWND window)

@@ -448,18 +448,7 @@ static UINT32 Darkest(const Pixels &pixels, bool onGlass)
 
 static RECT InkBounds(const Pixels &pixels, bool onGlass)
 {
-    RECT box = { pixels.width, pixels.height, -1, -1 };
-    for (int y = 0; y < pixels.height; y++) {
-        for (int x = 0; x < pixels.width; x++) {
-            if (IsInk(pixels.At(x, y), onGlass)) {
-                box.left = std::min<LONG>(box.left, x);
-                box.top = std::min<LONG>(box.top, y);
-                box.right = std::max<LONG>(box.right, x + 1);
-                box.bottom = std::max<LONG>(box.bottom, y + 1);
-            }
-        }
-    }
-    return box;
+    return PixelBounds(pixels, [&](int x, int y) { return IsInk(pixels.At(x, y), onGlass); });
 }
 
 TEST_F(StaticTest, TextColourAndPlaceAsThePlainControl)
