@@ -9,6 +9,7 @@
 #include "glass.h"
 #include "mixeddlg.h"
 #include "monthcaldlg.h"
+#include "newclassesdlg.h"
 #include "resource.h"
 #include "richeditdlg.h"
 
@@ -80,6 +81,13 @@ BOOL CDemoDlg::OnInitDialog()
     if (systemMenu != NULL) {
         wchar_t aboutText[128];
         int length = LoadStringW(AfxGetResourceHandle(), IDS_ABOUTBOX, aboutText, int(std::size(aboutText)));
+        wchar_t newClassesText[128];
+        int newClassesLength =
+            LoadStringW(AfxGetResourceHandle(), IDS_NEWCLASSES, newClassesText, int(std::size(newClassesText)));
+        if (newClassesLength > 0) {
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, NULL);
+            AppendMenuW(systemMenu, MF_STRING, IDM_NEWCLASSES, newClassesText);
+        }
         if (length > 0) {
             AppendMenuW(systemMenu, MF_SEPARATOR, 0, NULL);
             AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, aboutText);
@@ -184,6 +192,9 @@ void CDemoDlg::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == IDM_NEWCLASSES) {
+        CNewClassesDlg newClasses;
+        newClasses.DoModal();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -11,6 +11,8 @@
 #define IDD_MONTHCAL_DIALOG     131
 #define IDD_RICHEDIT_DIALOG     132
 #define IDD_MIXED_DIALOG        133
+#define IDD_NEWCLASSES_DIALOG   134
+#define IDS_NEWCLASSES          135
 #define IDB_DOGS                139
 #define IDB_DOGS_SELECTED       140
 #define IDB_BIRDS               141
@@ -18,8 +20,9 @@
 #define IDB_FISH                143
 #define IDB_FISH_SELECTED       144
 
-// System-menu command of the About entry.
+// System-menu commands of the About and new-classes entries.
 #define IDM_ABOUTBOX            0x0010
+#define IDM_NEWCLASSES          0x0020
 
 // Main dialog (102).
 #define IDC_RADIO1              1000
@@ -79,6 +82,17 @@
 #define IDC_MX_STATIC_AGAIN     1039
 #define IDC_MX_ICON_GLASS       1040
 #define IDC_MX_STATIC_TOP       1041
+
+// New-classes dialog (134); its toolbar's buttons from IDC_NC_FIRST_BUTTON.
+#define IDC_NC_TOOLBAR          1000
+#define IDC_NC_TAB              1001
+#define IDC_NC_LIST             1002
+#define IDC_NC_NOTES            1003
+#define IDC_NC_RICHEDIT         1004
+#define IDC_NC_SCROLLBAR        1005
+#define IDC_NC_LINK             1006
+#define IDC_NC_LINK_TRANSPARENT 1007
+#define IDC_NC_FIRST_BUTTON     1100
 
 #ifndef IDC_STATIC
 #define IDC_STATIC              (-1)

@@ -1,6 +1,7 @@
 // The demo dialogs on the testbed's desktop composition: the composition
-// toggle, and the month-calendar, rich-edit and mixed-controls dialogs that
-// extend the glass themselves around an opaque hole.
+// toggle, the month-calendar, rich-edit and mixed-controls dialogs that
+// extend the glass themselves around an opaque hole, and the new-classes
+// dialog opened from the system menu.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include "glasstest.h"
 #include "mixeddlg.h"
 #include "monthcaldlg.h"
+#include "newclassesdlg.h"
 #include "resource.h"
 #include "richeditdlg.h"
 
@@ -337,6 +339,99 @@ TEST_F(DemoGlassTest, MixedDialogHandsOverExactlyTheEightControlsAroundThePlaceh
         EXPECT_EQ(Rgb(plain, 1, 1), inside) << "ordinary background everywhere";
         EXPECT_EQ(Rgb(plain, client.right - 2, client.bottom - 2), inside);
     });
+}
+
+// ---- New classes -------------------------------------------------------------
+// A point of the link control's link index, in its client coordinates.
+static POINT PointOfLink(HWND link, int index)
+{
+    RECT client;
+    GetClientRect(link, &client);
+    for (int y = 1; y < client.bottom; y += 2) {
+        for (int x = 1; x < client.right; x += 2) {
+            LHITTESTINFO hit = {};
+            hit.pt = POINT{x, y};
+            if (SendMessageW(link, LM_HITTEST, 0, LPARAM(&hit)) && hit.item.iLink == index)
+                return hit.pt;
+        }
+    }
+    ADD_FAILURE() << "no link " << index;
+    return POINT{0, 0};
+}
+
+static void Click(HWND window, POINT point)
+{
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    glasstest::PumpUntilIdle();
+}
+
+// From the main dialog's system menu, modal to it; the whole dialog on glass
+// with every class taken over; the tab control and the links switch its two
+// pages, and a link opens the About box over it.
+TEST_F(DemoGlassTest, NewClassesDialogFromTheSystemMenuOnGlassWithPagesThatSwitch)
+{
+    int opened = 0, aboutBoxes = 0;
+    RunModal(m_main, [&](HWND main) {
+        wchar_t entry[64] = {};
+        GetMenuStringW(GetSystemMenu(main, FALSE), IDM_NEWCLASSES, entry, 64, MF_BYCOMMAND);
+        EXPECT_STREQ(entry, L"&New classes on glass...");
+        ModalWatcher watcher;
+        watcher.When(DialogCaptioned(L"New classes on glass"), [&](HWND window) {
+            opened++;
+            glasstest::PumpUntilIdle();
+            EXPECT_EQ(GetWindow(window, GW_OWNER), main);
+            EXPECT_FALSE(IsWindowEnabled(main));
+            EXPECT_NE(GetPropW(window, L"VitrelleSubclass"), nullptr);
+            ExpectMargins(window, -1, -1, -1, -1);
+            for (int id : {IDC_NC_TOOLBAR, IDC_NC_TAB, IDC_NC_LIST, IDC_NC_NOTES, IDC_NC_RICHEDIT, IDC_NC_SCROLLBAR,
+                           IDC_NC_LINK, IDC_NC_LINK_TRANSPARENT, IDOK, IDCANCEL}) {
+                EXPECT_NE(GetPropW(GetDlgItem(window, id), L"VitrelleSubclass"), nullptr) << id;
+            }
+            HWND tab = GetDlgItem(window, IDC_NC_TAB);
+            HWND list = GetDlgItem(window, IDC_NC_LIST);
+            HWND notes = GetDlgItem(window, IDC_NC_NOTES);
+            EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 2);
+            EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+            // The page shown: the tab selected, its window alone visible.
+            auto expectPage = [&](int page) {
+                EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), page);
+                EXPECT_EQ(IsWindowVisible(list) != FALSE, page == 0);
+                EXPECT_EQ(IsWindowVisible(notes) != FALSE, page == 1);
+            };
+            expectPage(0);
+            // The first link: the notes page.
+            HWND link = GetDlgItem(window, IDC_NC_LINK);
+            Click(link, PointOfLink(link, 0));
+            expectPage(1);
+            // The first tab: the files again.
+            RECT first = {};
+            SendMessageW(tab, TCM_GETITEMRECT, 0, LPARAM(&first));
+            Click(tab, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+            expectPage(0);
+            // The transparent link's: the files page, from the notes page.
+            Click(link, PointOfLink(link, 0));
+            HWND transparent = GetDlgItem(window, IDC_NC_LINK_TRANSPARENT);
+            Click(transparent, PointOfLink(transparent, 0));
+            expectPage(0);
+
+            // The second link: the About box, modal to this dialog.
+            ModalWatcher aboutWatcher;
+            aboutWatcher.When(DialogCaptioned(L"About vitrelle"), [&](HWND about) {
+                aboutBoxes++;
+                EXPECT_EQ(GetWindow(about, GW_OWNER), window);
+                EXPECT_FALSE(IsWindowEnabled(window));
+                PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+            Click(link, PointOfLink(link, 1));
+            EXPECT_TRUE(IsWindowEnabled(window));
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        SendMessageW(main, WM_SYSCOMMAND, IDM_NEWCLASSES, 0);
+        EXPECT_TRUE(IsWindowEnabled(main));
+    });
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(aboutBoxes, 1);
 }
 
 // Without dwmapi.dll the entry fails: the mixed dialog takes no control over.

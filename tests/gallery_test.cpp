@@ -1,4 +1,4 @@
-// The gallery tool end to end: the demo's four dialogs with composition on
+// The gallery tool end to end: the demo's five dialogs with composition on
 // and off and the page that shows them; the preview's snapshots.
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
         const char *name;
         const wchar_t *stem;
     } dialogs[] = { { "Main dialog", L"main" }, { "Month calendar", L"monthcal" }, { "Rich edit", L"richedit" },
-                    { "Mixed controls", L"mixed" } };
+                    { "Mixed controls", L"mixed" }, { "New classes", L"newclasses" } };
     const UINT32 dialogFace = Opaque(GetSysColor(COLOR_BTNFACE));
     std::vector<int> widths;
     for (const auto &d : dialogs) {
@@ -149,7 +149,7 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
         DeleteFileW(glassPath.c_str());
         DeleteFileW(plainPath.c_str());
     }
-    // Four different dialogs, not one dialog four times.
+    // Different dialogs, not one dialog again and again.
     for (size_t i = 1; i < widths.size(); ++i)
         EXPECT_NE(widths[i - 1], widths[i]);
 

@@ -2,7 +2,7 @@
 // composition stand-in inside the program that shows them.
 //
 //   vitrelle-gallery --demo VITRELLE.EXE --out DIR
-//       The demo's four dialogs, each with composition on and off:
+//       The demo's five dialogs, each with composition on and off:
 //       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png and DIR\index.html.
 //   vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR -- MODULE DIALOG-ID
 //       One dialog of any module through the preview:
@@ -271,14 +271,16 @@ std::wstring Join(const std::wstring &folder, const std::wstring &name)
 struct GalleryDialog {
     const wchar_t *file;    // file name stem
     const wchar_t *name;    // shown on the page
-    WORD button;            // the main dialog's button that opens it; 0: the main dialog
+    WORD command;           // what opens it: the main dialog's button, or its system-menu entry; 0: the main dialog
+    bool systemMenu;
 };
 
 const GalleryDialog GALLERY[] = {
-    { L"main", L"Main dialog", 0 },
-    { L"monthcal", L"Month calendar", 1006 },
-    { L"richedit", L"Rich edit", 1036 },
-    { L"mixed", L"Mixed controls", 1026 },
+    { L"main", L"Main dialog", 0, false },
+    { L"monthcal", L"Month calendar", 1006, false },
+    { L"richedit", L"Rich edit", 1036, false },
+    { L"mixed", L"Mixed controls", 1026, false },
+    { L"newclasses", L"New classes", 0x0020, true },
 };
 
 bool WriteIndex(const std::wstring &path)
@@ -336,12 +338,16 @@ int RunGallery(const Options &options)
     for (const GalleryDialog &d : GALLERY) {
         std::wstring glass = Join(out, std::wstring(d.file) + L"-glass.png");
         std::wstring plain = Join(out, std::wstring(d.file) + L"-plain.png");
-        if (!d.button) {
+        if (!d.command) {
             ok = CapturePair(program, main, glass, plain, options.settle / 2) && ok;
             continue;
         }
-        HWND button = GetDlgItem(main, d.button);
-        PostMessageW(main, WM_COMMAND, MAKEWPARAM(d.button, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        if (d.systemMenu) {
+            PostMessageW(main, WM_SYSCOMMAND, d.command, 0);
+        } else {
+            HWND button = GetDlgItem(main, d.command);
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(d.command, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        }
         HWND dialog = program.WaitForWindow(main, options.timeout);
         if (!dialog) {
             fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not appear\n", d.name);
