@@ -322,10 +322,7 @@ TEST_F(LinkTest, HoverFocusAndDisabled)
     EXPECT_EQ(CPCL_NORMAL, calls[3].stateId);
 
     // Focus: the first link is the focused one.
-    SetForegroundWindow(GetParent(link));
-    SetFocus(link);
-    ASSERT_EQ(link, GetFocus());
-    glasstest::Pixels pixels = Painted(link);
+    glasstest::Pixels pixels = PaintedWithFocus(link);
     ASSERT_FALSE(pixels.Empty());
     int dots = 0;
     for (int x = first.left; x < first.right; x++)

@@ -79,29 +79,6 @@ protected:
         return dialog;
     }
 
-    // Painted while control holds the focus. Test programs run side by side,
-    // and a window of another one may take the activation at any pump: the
-    // paint and the read-back happen without pumping, and are taken again
-    // until the focus stayed put through both.
-    static glasstest::Pixels PaintedWithFocus(HWND control)
-    {
-        HWND dialog = GetAncestor(control, GA_ROOT);
-        for (int attempt = 0; attempt < 40; attempt++) {
-            SetForegroundWindow(dialog);
-            SetFocus(control);
-            if (GetFocus() == control) {
-                RedrawWindow(dialog, NULL, NULL,
-                             RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-                glasstest::Pixels pixels = glasstest::CaptureControl(control);
-                if (GetFocus() == control)
-                    return pixels;
-            }
-            glasstest::PumpFor(50);
-        }
-        ADD_FAILURE() << "the control could not keep the focus";
-        return glasstest::Pixels();
-    }
-
     // The control's pixels, painted on a dialog without the library, and
     // painted on a glass dialog with composition off. Nothing has the focus,
     // so that no caret or selection shows in one of them.

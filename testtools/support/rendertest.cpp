@@ -136,6 +136,24 @@ void GlassDialogTest::Close(HWND dialog)
     glasstest::PumpUntilIdle();
 }
 
+glasstest::Pixels GlassDialogTest::PaintedWithFocus(HWND control)
+{
+    HWND dialog = GetAncestor(control, GA_ROOT);
+    for (int attempt = 0; attempt < 40; attempt++) {
+        SetForegroundWindow(dialog);
+        SetFocus(control);
+        if (GetFocus() == control) {
+            RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            glasstest::Pixels pixels = glasstest::CaptureControl(control);
+            if (GetFocus() == control)
+                return pixels;
+        }
+        glasstest::PumpFor(50);
+    }
+    ADD_FAILURE() << "the control could not keep the focus";
+    return glasstest::Pixels();
+}
+
 void GlassDialogTest::CaptureWithAndWithoutLibrary(int id, const std::function<HWND(bool glass)> &make,
                                                    glasstest::Pixels *plain, glasstest::Pixels *glass)
 {

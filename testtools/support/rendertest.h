@@ -56,6 +56,12 @@ protected:
     // Repaints the control's dialog and reads the control back.
     static glasstest::Pixels Painted(HWND control);
 
+    // Painted while control holds the focus. Test programs run side by side,
+    // and a window of another one may take the activation at any pump: the
+    // paint and the read-back happen without pumping, and are taken again
+    // until the focus stayed put through both.
+    static glasstest::Pixels PaintedWithFocus(HWND control);
+
     // The pixels of control id painted on a dialog the library never saw
     // (composition on) and on a glass dialog with composition off.
     // make(glass) builds either dialog with everything in place; both are
