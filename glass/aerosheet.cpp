@@ -171,7 +171,8 @@ BOOL WINAPI SubclassPropertySheetForGlass(HWND sheet, DWORD flags, DWORD reserve
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // Window procedures are replaced on the window's own thread only.
+    // Window procedures are replaced on the window's own thread only (of
+    // this process or another); nothing is sent to another thread's sheet.
     if (GetWindowThreadProcessId(sheet, NULL) != GetCurrentThreadId()) {
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return FALSE;

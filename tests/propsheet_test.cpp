@@ -91,6 +91,31 @@ const std::vector<std::vector<WORD>> &Templates(DWORD pageExStyle)
     return templates;
 }
 
+// The three pages and a sheet header naming them (pages must outlive the
+// PropertySheetW call); flags are PSH_ flags besides the pages'.
+struct SheetDefinition {
+    PROPSHEETPAGEW pages[kPageCount];
+    PROPSHEETHEADERW header;
+
+    SheetDefinition(DWORD pageExStyle, DWORD sheetFlags, const wchar_t *caption)
+    {
+        const std::vector<std::vector<WORD>> &templates = Templates(pageExStyle);
+        ZeroMemory(pages, sizeof(pages));
+        for (int i = 0; i < kPageCount; i++) {
+            pages[i].dwSize = sizeof(pages[i]);
+            pages[i].dwFlags = PSP_DLGINDIRECT;
+            pages[i].pResource = reinterpret_cast<const DLGTEMPLATE *>(templates[i].data());
+            pages[i].pfnDlgProc = PageProc;
+        }
+        ZeroMemory(&header, sizeof(header));
+        header.dwSize = sizeof(header);
+        header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | sheetFlags;
+        header.pszCaption = caption;
+        header.nPages = kPageCount;
+        header.ppsp = pages;
+    }
+};
+
 class PropSheetTest : public rendered::RenderedControlTest {
 protected:
     // A modeless sheet of three pages, shown in this program's place; with
@@ -102,20 +127,8 @@ protected:
 
     static HWND MakeSheet(Entry entry, DWORD pageExStyle = 0, DWORD flags = GLASS_EVERY_CLASS)
     {
-        const std::vector<std::vector<WORD>> &templates = Templates(pageExStyle);
-        PROPSHEETPAGEW pages[kPageCount] = {};
-        for (int i = 0; i < kPageCount; i++) {
-            pages[i].dwSize = sizeof(pages[i]);
-            pages[i].dwFlags = PSP_DLGINDIRECT;
-            pages[i].pResource = reinterpret_cast<const DLGTEMPLATE *>(templates[i].data());
-            pages[i].pfnDlgProc = PageProc;
-        }
-        PROPSHEETHEADERW header = {};
-        header.dwSize = sizeof(header);
-        header.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-        header.pszCaption = L"Sheet";
-        header.nPages = kPageCount;
-        header.ppsp = pages;
+        SheetDefinition definition(pageExStyle, PSH_MODELESS, L"Sheet");
+        PROPSHEETHEADERW &header = definition.header;
         if (entry == Entry::FromCallback) {
             header.dwFlags |= PSH_USECALLBACK;
             header.pfnCallback = SheetCallback;
@@ -205,6 +218,85 @@ TEST_F(PropSheetTest, EveryPageSwitchedToIsOnGlass)
         }
         Close(sheet);
     }
+}
+
+// A modal sheet, entered from its callback as the documentation shows,
+// switched through by tab clicks from inside its own message loop.
+struct ModalRun {
+    HWND sheet = NULL;
+    int step = 0;
+    bool done = false;
+};
+ModalRun g_modal;
+
+int CALLBACK ModalSheetCallback(HWND sheet, UINT message, LPARAM lParam)
+{
+    if (message == PSCB_INITIALIZED)
+        g_modal.sheet = sheet;
+    return SheetCallback(sheet, message, lParam);
+}
+
+class ModalPropSheetTest : public PropSheetTest {
+protected:
+    // Each tick checks the page shown and clicks the next tab; the last
+    // closes the sheet.
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        ModalRun &run = g_modal;
+        if (!run.sheet || run.done)
+            return;
+        if (run.step == 0)
+            rendertest::PlaceInOwnSlot(run.sheet);
+        SCOPED_TRACE(testing::Message() << "page " << run.step);
+        HWND current = reinterpret_cast<HWND>(SendMessageW(run.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        EXPECT_EQ(Page(run.sheet, run.step), current);
+        ExpectPageOnGlass(run.sheet, current);
+        if (++run.step < kPageCount) {
+            ClickTab(run.sheet, run.step);
+        } else {
+            run.done = true;
+            PostMessageW(run.sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    }
+};
+
+TEST_F(ModalPropSheetTest, EveryPageOfAModalSheetIsOnGlass)
+{
+    SheetDefinition definition(0, PSH_USECALLBACK, L"Modal sheet");
+    PROPSHEETHEADERW &header = definition.header;
+    header.pfnCallback = ModalSheetCallback;
+    g_callbackFlags = GLASS_EVERY_CLASS;
+    g_callbackResult = FALSE;
+    g_modal = ModalRun();
+    ParkCursor();
+    UINT_PTR timer = SetTimer(NULL, 0, 300, Tick);
+    ASSERT_NE(UINT_PTR(0), timer);
+    INT_PTR result = PropertySheetW(&header);
+    KillTimer(NULL, timer);
+    EXPECT_NE(-1, result);
+    EXPECT_TRUE(g_callbackResult);
+    EXPECT_TRUE(g_modal.done) << "the sheet closed at step " << g_modal.step;
+}
+
+// A dialog the program creates on the sheet itself is a page too: the
+// sheet's creation notice brings it in.
+TEST_F(PropSheetTest, ChildDialogCreatedOnTheSheetIsTakenToo)
+{
+    HWND sheet = Sheet(Entry::AfterCreation);
+    ASSERT_TRUE(sheet != NULL);
+    HWND child = CreateDialogIndirectParamW(GetModuleHandleW(NULL),
+                                            reinterpret_cast<const DLGTEMPLATE *>(Templates(0)[1].data()), sheet,
+                                            PageProc, 0);
+    ASSERT_TRUE(child != NULL);
+    RECT page;
+    GetWindowRect(Page(sheet, 0), &page);
+    ScreenRectToClient(sheet, &page);
+    SetWindowPos(child, HWND_TOP, page.left, page.top, page.right - page.left, page.bottom - page.top,
+                 SWP_SHOWWINDOW);
+    ShowWindow(Page(sheet, 0), SW_HIDE);
+    ParkCursor();
+    glasstest::PumpUntilIdle();
+    ExpectPageOnGlass(sheet, child);
 }
 
 // With composition off, what is sent to the sheet and to a page reaches
