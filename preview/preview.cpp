@@ -7,13 +7,17 @@
 // its code runs. DIALOG-ID is a number (decimal, 0x hex or #n) or a
 // resource name. The dialog runs with a plain dialog procedure that turns it
 // into glass through SubclassDialogForGlass with every class, and closes on
-// OK and Cancel.
+// OK and Cancel. A child template (a property sheet page) is shown as the
+// one page of a property sheet, put on glass through
+// SubclassPropertySheetForGlass with every class.
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
+#include <prsht.h>
 #include <shellapi.h>
 
 #include <stdarg.h>
+#include <string.h>
 #include <wchar.h>
 #include <wctype.h>
 
@@ -138,6 +142,49 @@ struct PreviewState {
     DWORD glassError;
 };
 
+// The sheet's callback has no parameter of its own: the state of the one
+// sheet shown.
+PreviewState *g_sheetState;
+
+int CALLBACK PreviewSheetCallback(HWND sheet, UINT message, LPARAM)
+{
+    if (message == PSCB_INITIALIZED && g_sheetState) {
+        g_sheetState->glass = SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0);
+        g_sheetState->glassError = g_sheetState->glass ? 0 : GetLastError();
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK PreviewPageProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+// The page template as the one page of a modal sheet with OK and Cancel.
+// PropertySheetW's result: -1 when the sheet could not be shown.
+INT_PTR ShowPropertySheet(HMODULE module, const std::vector<BYTE> &page, const std::wstring &caption,
+                          PreviewState *state)
+{
+    PROPSHEETPAGEW sheetPage = {};
+    sheetPage.dwSize = sizeof(sheetPage);
+    sheetPage.dwFlags = PSP_DLGINDIRECT;
+    sheetPage.hInstance = module;
+    sheetPage.pResource = reinterpret_cast<const DLGTEMPLATE *>(page.data());
+    sheetPage.pfnDlgProc = PreviewPageProc;
+    PROPSHEETHEADERW header = {};
+    header.dwSize = sizeof(header);
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_USECALLBACK | PSH_NOAPPLYNOW;
+    header.hInstance = module;
+    header.pszCaption = caption.c_str();
+    header.nPages = 1;
+    header.ppsp = &sheetPage;
+    header.pfnCallback = PreviewSheetCallback;
+    g_sheetState = state;
+    INT_PTR result = PropertySheetW(&header);
+    g_sheetState = NULL;
+    return result;
+}
+
 INT_PTR CALLBACK PreviewDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -202,15 +249,26 @@ int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId)
         std::vector<BYTE> shown = MakeTopLevelTemplate(data, size, info);
         std::wstring title = L"Preview of dialog " + std::wstring(dialogId);
         PreviewState state = { title.c_str(), FALSE, 0 };
+        BOOL page = (info.style & WS_CHILD) != 0;
         SetLastError(0);
-        INT_PTR result = DialogBoxIndirectParamW(module, reinterpret_cast<const DLGTEMPLATE *>(shown.data()), NULL,
-                                                 PreviewDialogProc, reinterpret_cast<LPARAM>(&state));
-        if (result == -1 || result == 0) {
+        BOOL failed;
+        if (page) {
+            // The page keeps its child style: the sheet makes it a page.
+            DWORD style = info.style & ~WS_DISABLED;
+            memcpy(shown.data() + info.styleOffset, &style, sizeof(style));
+            failed = ShowPropertySheet(module, shown, info.caption.empty() ? title : info.caption, &state) < 0;
+        } else {
+            INT_PTR result = DialogBoxIndirectParamW(module, reinterpret_cast<const DLGTEMPLATE *>(shown.data()),
+                                                     NULL, PreviewDialogProc, reinterpret_cast<LPARAM>(&state));
+            failed = result == -1 || result == 0;
+        }
+        if (failed) {
             DWORD error = GetLastError();
             Report(L"dialog %ls of %ls cannot be created (%ls)", dialogId, modulePath, SystemMessage(error).c_str());
             status = PREVIEW_EXIT_CANNOT_CREATE;
         } else if (!state.glass) {
-            Report(L"dialog %ls was shown without glass: SubclassDialogForGlass failed (%ls)", dialogId,
+            Report(L"dialog %ls was shown without glass: %ls failed (%ls)", dialogId,
+                   page ? L"SubclassPropertySheetForGlass" : L"SubclassDialogForGlass",
                    SystemMessage(state.glassError).c_str());
         }
     }

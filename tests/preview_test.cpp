@@ -3,6 +3,10 @@
 // nobody here wrote.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
 #include <algorithm>
 #include <cwctype>
 #include <string>
@@ -135,6 +139,35 @@ TEST(PreviewSamples, EachShapeComesUpAsAnEnabledTopLevelGlassDialogAndCloses)
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.closeWith, BN_CLICKED), 0);
         EXPECT_EQ(PREVIEW_EXIT_OK, run.WaitForExit());
     }
+}
+
+// A page template comes up as the one page of a property sheet, the sheet,
+// its tab control, the page and the page's controls all on glass.
+TEST(PreviewSamples, APageTemplateIsShownAsTheOnePageOfAGlassPropertySheet)
+{
+    PreviewRun run({ SamplesModule(), L"#300" });
+    HWND sheet = run.WaitForWindow();
+    ASSERT_TRUE(sheet != NULL) << run.Messages().c_str();
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_TRUE(tab != NULL);
+    EXPECT_EQ(L"Page", WindowText(sheet));
+    EXPECT_TRUE(GetPropW(sheet, PROPERTY) != NULL);
+    EXPECT_TRUE(GetPropW(tab, PROPERTY) != NULL);
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_TRUE(page != NULL);
+    EXPECT_TRUE(IsWindowEnabled(page));
+    // The sheet takes its first page once it has shown it.
+    DWORD start = GetTickCount();
+    while (!GetPropW(page, PROPERTY) && GetTickCount() - start < 5000)
+        Sleep(20);
+    EXPECT_TRUE(GetPropW(page, PROPERTY) != NULL);
+    for (int id : { 301, 302 }) {
+        HWND control = GetDlgItem(page, id);
+        ASSERT_TRUE(control != NULL) << id;
+        EXPECT_TRUE(GetPropW(control, PROPERTY) != NULL) << id;
+    }
+    PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(PREVIEW_EXIT_OK, run.WaitForExit());
 }
 
 TEST(PreviewSamples, ClassesWithoutRendererKeepTheirOwnLook)
