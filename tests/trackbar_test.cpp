@@ -1,7 +1,8 @@
 // Trackbar renderer: the geometry read back from the pixels against the thumb
 // and channel rectangles the control reports (selection fill, ticks and
-// markers by style and orientation), the thumb's theme state, the repaints on
-// input, the border into the parent, and pass-through while composition is
+// markers by style and orientation, a vertical one against the horizontal one
+// turned), the thumb's theme part and state, the focus rectangle, the repaints
+// on input, the border into the parent, and pass-through while composition is
 // off.
 #include "rendered_controls.h"
 
@@ -374,6 +375,111 @@ TEST_F(TrackbarTest, TopAndBothDrawsBothSidesThumbAndTopTicks)
     EXPECT_EQ(TickColumns(m_track, Range(0, 10)), PositionsOf(pixels, thumb, false, tick, kBefore));
     EXPECT_TRUE(PositionsOf(pixels, thumb, false, tick, kAfter).empty());
     EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, TKP_THUMB, TKP_THUMBTOP));
+}
+
+// How far the tick pixels on one side stand from the thumb's edge on that
+// side, across the track: {1, 2, 3} are three columns (or rows) starting one
+// pixel off the thumb.
+std::set<int> TickDistances(const glasstest::Pixels &pixels, const RECT &thumb, bool vertical, UINT32 argb,
+                            Side side)
+{
+    std::set<int> found;
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            int along = vertical ? y : x;
+            int across = vertical ? x : y;
+            int from = vertical ? thumb.top : thumb.left;
+            int to = vertical ? thumb.bottom : thumb.right;
+            // Away from the thumb along the track, so that only ticks count.
+            if ((along >= from && along < to) || pixels.At(x, y) != argb)
+                continue;
+            int before = vertical ? thumb.left : thumb.top;
+            int after = vertical ? thumb.right : thumb.bottom;
+            if (side == kBefore && across < before)
+                found.insert(before - across);
+            else if (side == kAfter && across >= after)
+                found.insert(across - after + 1);
+        }
+    }
+    return found;
+}
+
+// A vertical trackbar is the horizontal one turned: TBS_RIGHT (the default)
+// like TBS_BOTTOM, TBS_LEFT like TBS_TOP, each with its own thumb part and
+// its ticks at the same distance from the thumb.
+TEST_F(TrackbarTest, VerticalSidesAreTheHorizontalOnesTurned)
+{
+    struct Case {
+        const char *name;
+        DWORD sideStyle;
+        int horizontalPart, verticalPart, swappedPart;
+        bool ticksBefore, ticksAfter;
+    } cases[] = {
+        {"bottom and right", 0, TKP_THUMBBOTTOM, TKP_THUMBRIGHT, TKP_THUMBLEFT, false, true},
+        {"top and left", TBS_TOP, TKP_THUMBTOP, TKP_THUMBLEFT, TKP_THUMBRIGHT, true, false},
+        {"both", TBS_BOTH, TKP_THUMB, TKP_THUMBVERT, TKP_THUMBLEFT, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<int> distances[2][2];  // [vertical][side]
+        for (int vertical = 0; vertical < 2; vertical++) {
+            SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+            DWORD style = c.sideStyle | TBS_AUTOTICKS;
+            MakeGlassTrackbar(vertical ? Vertical(style | TBS_VERT) : Horizontal(style), 0, 4);
+            glasstest::Pixels pixels = Capture();
+            RECT thumb = ThumbRect(m_track);
+            UINT32 tick = TickArgb(m_track);
+            distances[vertical][0] = TickDistances(pixels, thumb, vertical != 0, tick, kBefore);
+            distances[vertical][1] = TickDistances(pixels, thumb, vertical != 0, tick, kAfter);
+            EXPECT_EQ(c.ticksBefore, !distances[vertical][0].empty());
+            EXPECT_EQ(c.ticksAfter, !distances[vertical][1].empty());
+            // A tick at every value, on each side that has ticks.
+            std::set<int> all = TickColumns(m_track, Range(0, 4));
+            if (c.ticksBefore) {
+                EXPECT_EQ(all, PositionsOf(pixels, thumb, vertical != 0, tick, kBefore));
+            }
+            if (c.ticksAfter) {
+                EXPECT_EQ(all, PositionsOf(pixels, thumb, vertical != 0, tick, kAfter));
+            }
+            if (vertical) {
+                EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, c.verticalPart, c.swappedPart));
+            } else {
+                EXPECT_TRUE(ThumbDrawnAs(m_track, pixels, c.horizontalPart,
+                                         c.horizontalPart == TKP_THUMBTOP ? TKP_THUMBBOTTOM : TKP_THUMBTOP));
+            }
+            Close(m_dialog);
+        }
+        EXPECT_EQ(distances[0][0], distances[1][0]) << "ticks before the thumb";
+        EXPECT_EQ(distances[0][1], distances[1][1]) << "ticks after the thumb";
+    }
+}
+
+// The focused trackbar shows a dotted rectangle on its client area's edge;
+// without the focus the edge stays clear.
+TEST_F(TrackbarTest, FocusRectangleOnTheClientEdge)
+{
+    for (DWORD style : {DWORD(kMainHorizontal), DWORD(kMainVertical)}) {
+        SCOPED_TRACE((style & TBS_VERT) ? "vertical" : "horizontal");
+        MakeGlassTrackbar((style & TBS_VERT) ? Vertical(style) : Horizontal(style), 0, 10);
+        auto edgeBlack = [](const glasstest::Pixels &pixels) {
+            size_t count = 0;
+            for (int y = 0; y < pixels.height; y++) {
+                for (int x = 0; x < pixels.width; x++) {
+                    bool edge = x == 0 || y == 0 || x == pixels.width - 1 || y == pixels.height - 1;
+                    count += edge && pixels.At(x, y) == kBlack;
+                }
+            }
+            return count;
+        };
+        glasstest::Pixels unfocused = Capture();
+        glasstest::Pixels focused = PaintedWithFocus(m_track);
+        ASSERT_FALSE(focused.Empty());
+        EXPECT_EQ(0u, edgeBlack(unfocused));
+        // Dotted: about every other pixel of the outline.
+        EXPECT_GT(edgeBlack(focused), size_t(focused.width + focused.height - 4) * 2 / 3);
+        EXPECT_LE(edgeBlack(focused), size_t(focused.width + focused.height - 2) * 4 / 3);
+        Close(m_dialog);
+    }
 }
 
 TEST_F(TrackbarTest, WithoutAutoTicksOnlyTheEndTicks)
