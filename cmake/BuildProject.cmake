@@ -32,6 +32,10 @@ if(FETCH_FROM)
 endif()
 
 file(MAKE_DIRECTORY ${BINARY})
+# Configured afresh each time, so that no value cached by an earlier run
+# (an option's old default) stands in for what the project says now; what
+# was compiled stays and is only rebuilt where it changed.
+file(REMOVE ${BINARY}/CMakeCache.txt)
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} ${options}
   OUTPUT_FILE ${BINARY}/configure.log ERROR_FILE ${BINARY}/configure.log RESULT_VARIABLE failed)
 if(failed)
