@@ -8,7 +8,10 @@
  * naming the control is asking for it; SubclassPropertySheetForGlass does
  * for a property sheet and all its pages what SubclassDialogForGlass does
  * for a dialog.
- * All three return FALSE and set the thread's last error on failure.
+ * SubclassDialogForGlass and SubclassPropertySheetForGlass return FALSE and
+ * set the thread's last error on failure; SubclassControlForGlass returns
+ * TRUE in every case and leaves the reason of a refusal in the last error.
+ * Call them on the thread that owns the window. docs/api.md has the details.
  * Usable from C and C++.
  */
 #ifndef VITRELLE_GLASS_H
