@@ -2,7 +2,9 @@
 //
 // The control paints itself as usual; each time it has asked for colours,
 // the redraw message posted to it brings a second paint into a buffer made
-// fully opaque, so that the glass does not show through its text. The frame
+// fully opaque, so that the glass does not show through its text (a
+// read-only edit without a frame, used as a label, shows its text on the
+// glass as a static does, unless it holds the focus). The frame
 // (border, scroll bars) is made opaque after the non-client paint, scrolling
 // and each deferred redraw, a client edge in the theme's border colour;
 // multi-line edits
@@ -14,8 +16,40 @@ static BOOL HasCaretHandling(HWND window)
     return (GetWindowLongPtrW(window, GWL_STYLE) & (ES_MULTILINE | WS_VSCROLL)) != 0;
 }
 
+// A read-only edit without a frame or scroll bars: a value shown as a label.
+static BOOL HasLabelStyle(HWND window)
+{
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    return (style & ES_READONLY) && !(style & (WS_BORDER | WS_DLGFRAME | WS_VSCROLL | WS_HSCROLL | ES_PASSWORD)) &&
+           !(exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME));
+}
+
+// The text in the edit's formatting rectangle, aligned as the edit aligns
+// it, glowing on a transparent buffer; grey when disabled.
+static void DrawEditLabel(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client)
+{
+    LPWSTR text = AllocWindowCaption(ctx->window);
+    if (!text)
+        return;
+    LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
+    DWORD flags = DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
+    if (style & ES_CENTER)
+        flags |= DT_CENTER;
+    else if (style & ES_RIGHT)
+        flags |= DT_RIGHT;
+    RECT textRect = *client;
+    SendMessageW(ctx->window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&textRect));
+    DTTOPTS options;
+    PrepareLabelTextOptions(ctx->record->theme, (style & WS_DISABLED) != 0, &options);
+    HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
+    ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, flags, &textRect, &options);
+    RestoreControlFont(bufferDc, previousFont);
+    LocalFree(text);
+}
+
 // The control's client painting, printed over its system-colour background
-// into a buffer made opaque.
+// into a buffer made opaque; a label edit's text on glass instead.
 static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
 {
     SubclassRecord *record = ctx->record;
@@ -27,8 +61,17 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
     GetClientRect(ctx->window, &client);
     LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
     int background = (style & (WS_DISABLED | ES_READONLY)) ? COLOR_BTNFACE : COLOR_WINDOW;
-    PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
-                       PRF_CHECKVISIBLE | PRF_CLIENT);
+    // A label edit holding the focus is drawn opaque, so that its selection
+    // shows (the edit repaints itself when the focus comes or goes).
+    BOOL asLabel = HasLabelStyle(ctx->window) && GetFocus() != ctx->window;
+    HTHEME label = asLabel ? record->theme->OpenThemeData(NULL, L"ControlPanelStyle") : NULL;
+    if (label) {
+        DrawInGlassBuffer(ctx, dc, &client, label, DrawEditLabel);
+        record->theme->CloseThemeData(label);
+    } else {
+        PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
+                           PRF_CHECKVISIBLE | PRF_CLIENT);
+    }
     ReleaseDC(ctx->window, dc);
     // Scrolling drew the scroll bars before the print asked for this redraw.
     DrawGlassFrame(ctx->window, record);

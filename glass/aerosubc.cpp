@@ -704,7 +704,9 @@ BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(control, &ps);
-    if (dc)
+    if (dc && (record->flags & SR_FRAMED))
+        PaintControlWithAlpha(control, dc, &ps.rcPaint, TRUE);
+    else if (dc)
         PrintControlOpaque(control, record, dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE),
                            PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     EndPaint(control, &ps);
@@ -1267,6 +1269,15 @@ void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
         options->iGlowSize = glowSize;
     else
         options->iGlowSize = 12;
+}
+
+void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options)
+{
+    PrepareGlowTextOptions(theme, options);
+    if (disabled) {
+        options->dwFlags |= DTT_TEXTCOLOR;
+        options->crText = GetSysColor(COLOR_GRAYTEXT);
+    }
 }
 
 void MakeClientOpaque(HWND window)

@@ -122,8 +122,9 @@ void RequestControlRedraw(const SubclassRecord *record, HWND control);
 // Shared painting helpers.
 void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
 // A WM_PAINT answered with the control's print over the paint rectangle, on
-// the face colour where it prints nothing, made opaque (PrintControlOpaque).
-// Returns whether BeginPaint gave a DC.
+// the face colour where it prints nothing, made opaque (PrintControlOpaque);
+// with the record's SR_FRAMED, PaintControlWithAlpha framed. Returns whether
+// BeginPaint gave a DC.
 BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
 void ScreenRectToClient(HWND window, RECT *rect);
 void ClientRectToScreen(HWND window, RECT *rect);
@@ -194,6 +195,8 @@ HFONT SelectControlFont(HWND control, HDC dc);
 void RestoreControlFont(HDC dc, HFONT previous);
 // DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's.
 void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
+// The same for a label's text, in the grey text colour when disabled.
+void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options);
 
 // For controls that paint with GDI and cannot be printed, or paint outside
 // WM_PAINT: what the visible window shows in its client area, read back as

@@ -159,6 +159,74 @@ TEST_F(EditTest, DeferredRedrawIsOpaqueOnTheSystemColour)
     }
 }
 
+// A read-only edit without a frame shows a value as a label: on glass its
+// text glows on clear glass, as a static's does, and no grey bar shows; it
+// is drawn opaque again while it holds the focus, so that its selection
+// shows. Every other edit is opaque.
+TEST_F(EditTest, ReadOnlyEditWithoutFrameIsALabelOnGlass)
+{
+    const struct {
+        const char *name;
+        DWORD style, exStyle;
+        bool label;
+    } cases[] = {
+        { "read-only", ES_READONLY, 0, true },
+        { "read-only, disabled", ES_READONLY | WS_DISABLED, 0, true },
+        { "read-only, centred", ES_READONLY | ES_CENTER | ES_MULTILINE, 0, true },
+        { "read-only with a border", ES_READONLY | WS_BORDER, 0, false },
+        { "read-only with a static edge", ES_READONLY, WS_EX_STATICEDGE, false },
+        { "writable", 0, 0, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = GlassDialog({
+            { L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 40, 50, 14, IDOK },
+            { L"Edit", L"Value", c.style, c.exStyle, 10, 10, 80, 12, ID_EDIT },
+        });
+        ASSERT_NE(nullptr, dialog);
+        HWND edit = GetDlgItem(dialog, ID_EDIT);
+        SetFocus(GetDlgItem(dialog, IDOK));
+        Painted(edit);
+        Pixels inside = glasstest::CaptureClient(edit);
+        ASSERT_FALSE(inside.Empty());
+        size_t clear = inside.data.size() - CountAlphaAbove(inside, 0);
+        if (!c.label) {
+            EXPECT_TRUE(AllOpaque(inside));
+            Close(dialog);
+            continue;
+        }
+        // Clear glass around the text, and the text itself drawn with alpha.
+        EXPECT_GT(clear, inside.data.size() / 2);
+        EXPECT_GT(CountAlphaAbove(inside, 0), size_t(10));
+        // Where the text is: the left half, or the middle when centred.
+        size_t leftText = 0, rightText = 0;
+        for (int y = 0; y < inside.height; y++) {
+            for (int x = 0; x < inside.width; x++) {
+                bool text = inside.Alpha(x, y) != 0;
+                (x < inside.width / 2 ? leftText : rightText) += text;
+            }
+        }
+        if (c.style & ES_CENTER) {
+            EXPECT_GT(rightText, size_t(0));
+            EXPECT_GT(leftText, size_t(0));
+        } else {
+            EXPECT_EQ(size_t(0), rightText);
+        }
+
+        // Focused: opaque, then a label again once the focus has gone.
+        if (!(c.style & WS_DISABLED)) {
+            SetFocus(edit);
+            glasstest::PumpUntilIdle();
+            EXPECT_TRUE(AllOpaque(glasstest::CaptureClient(edit))) << "focused";
+            SetFocus(GetDlgItem(dialog, IDOK));
+            glasstest::PumpUntilIdle();
+            Pixels again = glasstest::CaptureClient(edit);
+            EXPECT_EQ(clear, again.data.size() - CountAlphaAbove(again, 0)) << "focus gone";
+        }
+        Close(dialog);
+    }
+}
+
 TEST_F(EditTest, ClientEdgeGetsTheThemeBorderAfterNonClientPaint)
 {
     HWND dialog = GlassDialog({
