@@ -24,7 +24,7 @@ ModuleBinding::~ModuleBinding()
 // System DLLs come from the system directory only. Systems whose loader
 // does not know LOAD_LIBRARY_SEARCH_SYSTEM32 refuse it with
 // ERROR_INVALID_PARAMETER; they get the full path instead.
-static HMODULE LoadSystemModule(const wchar_t *fileName)
+HMODULE LoadSystemLibrary(const wchar_t *fileName)
 {
     HMODULE module = LoadLibraryExW(fileName, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module || GetLastError() != ERROR_INVALID_PARAMETER)
@@ -43,13 +43,45 @@ static HMODULE LoadSystemModule(const wchar_t *fileName)
     return LoadLibraryExW(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
+static const wchar_t *const g_delayLoaded[] = {L"gdiplus.dll", L"avifil32.dll", L"msvfw32.dll"};
+static volatile LONG g_delayLoadedPinned = 0;
+
+// The delay-load helper loads by bare name, which searches the program's
+// folder first; a module of that name already loaded is taken instead. The
+// references are kept for the life of the process, as the helper keeps its.
+// Two threads may both load here: that is only one reference more.
+void LoadDelayLoadedLibraries()
+{
+    if (InterlockedCompareExchange(&g_delayLoadedPinned, 0, 0) != 0)
+        return;
+    DWORD error = GetLastError();
+    for (const wchar_t *name : g_delayLoaded)
+        LoadSystemLibrary(name);
+    InterlockedExchange(&g_delayLoadedPinned, 1);
+    SetLastError(error);
+}
+
+BOOL UseSystemDirectoryForDlls()
+{
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    SetDefaultDllDirectoriesFn setDefault =
+        kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(
+                     GetProcAddress(kernel, "SetDefaultDllDirectories")))
+               : NULL;
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        return TRUE;
+    LoadDelayLoadedLibraries();
+    return FALSE;
+}
+
 BOOL ModuleBinding::LoadModule(const wchar_t *fileName)
 {
     if (m_module) {
         SetLastError(ERROR_ALREADY_INITIALIZED);
         return FALSE;
     }
-    m_module = LoadSystemModule(fileName);
+    m_module = LoadSystemLibrary(fileName);
     return m_module != NULL;
 }
 

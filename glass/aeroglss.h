@@ -18,6 +18,23 @@
 // A Win32 error as an HRESULT: values of zero or less pass unchanged.
 HRESULT HResultFromWin32(DWORD error);
 
+// Loads fileName (a bare DLL name) from the system directory only:
+// LOAD_LIBRARY_SEARCH_SYSTEM32, or the full path where the loader refuses
+// that flag with ERROR_INVALID_PARAMETER. NULL with the loader's last error.
+HMODULE LoadSystemLibrary(const wchar_t *fileName);
+
+// Loads the DLLs that the library delay-loads (gdiplus, avifil32, msvfw32)
+// from the system directory, once per process, and keeps them loaded, so
+// that the first delay-loaded call binds to those copies and not to one in
+// the program's folder. Keeps the thread's last error.
+void LoadDelayLoadedLibraries();
+
+// For a program's start-up: from now on a DLL loaded by bare name comes
+// from the system directory only (SetDefaultDllDirectories, looked up at
+// run time; TRUE). Where the system lacks it, the library's delay-loaded
+// DLLs are loaded from the system directory at once instead (FALSE).
+BOOL UseSystemDirectoryForDlls();
+
 // One module handle and the lookup shared by both bindings.
 class ModuleBinding {
 public:

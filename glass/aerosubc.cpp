@@ -44,8 +44,22 @@ struct BindingNode {
     BindingNode *next;
 };
 
-static SRWLOCK g_bindingLock = SRWLOCK_INIT;
+// Dialogs of several threads share the list. Its lock is one word taken
+// with an interlocked exchange: it needs no initialisation and exists on
+// every system, and it is held only for a few pointer steps.
+static volatile LONG g_bindingLock = 0;
 static BindingNode *g_bindings = NULL;
+
+static void LockBindingList()
+{
+    while (InterlockedCompareExchange(&g_bindingLock, 1, 0) != 0)
+        SwitchToThread();
+}
+
+static void UnlockBindingList()
+{
+    InterlockedExchange(&g_bindingLock, 0);
+}
 
 // The link that points at the node naming record's pair, or NULL.
 static BindingNode **FindBindingLink(const SubclassRecord *record)
@@ -69,10 +83,10 @@ BOOL CreateRecordBindings(SubclassRecord *record)
         return FALSE;
     }
     node->references = 1;
-    AcquireSRWLockExclusive(&g_bindingLock);
+    LockBindingList();
     node->next = g_bindings;
     g_bindings = node;
-    ReleaseSRWLockExclusive(&g_bindingLock);
+    UnlockBindingList();
     record->dwm = &node->dwm;
     record->theme = &node->theme;
     return TRUE;
@@ -82,11 +96,11 @@ void RetainRecordBindings(const SubclassRecord *record)
 {
     if (!record || !record->dwm)
         return;
-    AcquireSRWLockExclusive(&g_bindingLock);
+    LockBindingList();
     BindingNode **link = FindBindingLink(record);
     if (link)
         (*link)->references++;
-    ReleaseSRWLockExclusive(&g_bindingLock);
+    UnlockBindingList();
 }
 
 void ReleaseRecordBindings(SubclassRecord *record)
@@ -94,13 +108,13 @@ void ReleaseRecordBindings(SubclassRecord *record)
     if (!record)
         return;
     BindingNode *dead = NULL;
-    AcquireSRWLockExclusive(&g_bindingLock);
+    LockBindingList();
     BindingNode **link = record->dwm ? FindBindingLink(record) : NULL;
     if (link && --(*link)->references == 0) {
         dead = *link;
         *link = dead->next;
     }
-    ReleaseSRWLockExclusive(&g_bindingLock);
+    UnlockBindingList();
     record->dwm = NULL;
     record->theme = NULL;
     // The theme binding goes first (members are destroyed in reverse order).
@@ -426,6 +440,8 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         error = static_cast<INT32>(GetLastError());
     if (!error && !bindings.theme->Load())
         error = static_cast<INT32>(GetLastError());
+    if (!error)
+        LoadDelayLoadedLibraries();
     if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled())
         bindings.dwm->DwmExtendFrameIntoClientArea(dialog, &g_glassMargins);
     if (!error) {

@@ -1,8 +1,8 @@
 // The two entry points: argument and state failures, calls from another
 // thread, the dialog's record, the frame extension at the call, a dialog
 // already shown, class dispatch of every supported class (grandchildren
-// through their parents), single controls, a system without dwmapi.dll and
-// the unwinding after children were taken over.
+// through their parents), single controls, a system without dwmapi.dll, the
+// DLLs loaded at the entry and the unwinding after children were taken over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,31 +76,6 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t *className)
     for (HWND w = FindWindowExW(parent, NULL, className, NULL); w; w = FindWindowExW(parent, w, className, NULL))
         found.push_back(w);
     return found;
-}
-
-// Which rows' renderers are still placeholders: their attach on a control
-// of a glass dialog reports that it is not implemented.
-std::vector<bool> MissingRenderers()
-{
-    static std::vector<bool> missing;
-    if (!missing.empty())
-        return missing;
-    HWND probe = glasstest::CreateTestDialog(EveryClass());
-    missing.assign(kRowCount, true);
-    if (probe && SubclassDialogForGlass(probe, 0, 0)) {
-        for (size_t i = 0; i < kRowCount; i++) {
-            SetLastError(0);
-            BOOL attached = kRows[i].attach(GetDlgItem(probe, WORD(kFirstId + i)));
-            missing[i] = !attached && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
-        }
-    }
-    DestroyWindow(probe);
-    return missing;
-}
-
-bool RendererMissing(size_t row)
-{
-    return MissingRenderers()[row];
 }
 
 // Starts this test program again (or its copy named program), running one
@@ -412,7 +387,6 @@ TEST_F(EntryTest, ShownDialogBecomesGlassOnceRedrawn)
 // bring their own children along, whatever the flags say.
 TEST_F(EntryTest, EveryClassIsDispatchedByItsFlag)
 {
-    std::vector<bool> missing = MissingRenderers();
     // Two halves of the original classes, all of them, the classes taken only
     // when asked for by name, and every class.
     const DWORD half = GLASS_COMBOBOX | GLASS_EDIT | GLASS_STATIC | GLASS_HEADER | GLASS_TRACKBAR |
@@ -423,8 +397,6 @@ TEST_F(EntryTest, EveryClassIsDispatchedByItsFlag)
         HWND dialog = Dialog(EveryClass());
         ASSERT_TRUE(SubclassDialogForGlass(dialog, flags, 0));
         for (size_t i = 0; i < kRowCount; i++) {
-            if (missing[i])
-                continue;
             const ClassRow &row = kRows[i];
             SCOPED_TRACE(testing::PrintToString(std::wstring(row.className)));
             const SubclassRecord *record = GetSubclassRecord(GetDlgItem(dialog, WORD(kFirstId + i)));
@@ -454,8 +426,6 @@ TEST_F(EntryTest, GrandchildrenComeThroughTheirParents)
     for (const auto &c : cases) {
         const ClassRow &row = kRows[c.row];
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.className)));
-        if (RendererMissing(c.row))
-            continue;
         HWND dialog = Dialog({{row.className, L"1", row.style, 0, 2, 2, 120, 60, 1}});
         HWND control = GetDlgItem(dialog, 1);
         std::vector<HWND> inner = ChildrenOfClass(control, c.childClass);
@@ -486,8 +456,6 @@ TEST_F(EntryTest, SingleControlsAfterAnEntryWithoutClasses)
 
     for (size_t i = 0; i < kRowCount; i++) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(kRows[i].className)));
-        if (RendererMissing(i))
-            continue;
         HWND control = GetDlgItem(dialog, WORD(kFirstId + i));
         EXPECT_TRUE(SubclassControlForGlass(control));
         const SubclassRecord *record = GetSubclassRecord(control);
@@ -504,15 +472,11 @@ TEST_F(EntryTest, SingleControlsAfterAnEntryWithoutClasses)
     EXPECT_TRUE(SubclassControlForGlass(button));
     DWORD error = GetLastError();
     EXPECT_EQ(nullptr, GetSubclassRecord(button));
-    if (!RendererMissing(8)) {
-        EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
-    }
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
 }
 
 TEST_F(EntryTest, LongClassNamesAreCutBeforeTheComparison)
 {
-    if (RendererMissing(9))
-        GTEST_SKIP() << "no trackbar renderer yet";
     // An 18-character class whose first 17 characters name the trackbar.
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
@@ -526,6 +490,30 @@ TEST_F(EntryTest, LongClassNamesAreCutBeforeTheComparison)
     EXPECT_EQ(nullptr, GetSubclassRecord(GetDlgItem(dialog, 2))) << "its flag is clear";
     DestroyWindow(dialog);
     UnregisterClassW(wc.lpszClassName, GetModuleHandleW(NULL));
+}
+
+// The DLLs the library delay-loads are loaded from the system directory by
+// the entry, before anything of the library calls into them: the
+// delay-load helper, which searches by bare name from the program's folder
+// on, then finds these copies.
+TEST_F(EntryTest, DelayLoadedLibrariesComeFromTheSystemDirectory)
+{
+    const wchar_t *const names[] = {L"avifil32.dll", L"msvfw32.dll", L"gdiplus.dll"};
+    ASSERT_EQ(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll")) << "nothing of the clip was used yet";
+    HWND dialog = Dialog({{L"Static", L"x", 0, 0, 2, 2, 40, 10, 1}});
+    ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+    wchar_t system[MAX_PATH];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    for (const wchar_t *name : names) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        HMODULE module = GetModuleHandleW(name);
+        ASSERT_NE(HMODULE(NULL), module);
+        wchar_t path[MAX_PATH];
+        GetModuleFileNameW(module, path, MAX_PATH);
+        EXPECT_EQ(0, _wcsnicmp(path, system, length)) << testing::PrintToString(std::wstring(path));
+    }
+    DestroyWindow(dialog);
+    EXPECT_NE(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll")) << "kept for the delay-loaded calls";
 }
 
 // ---------------------------------------------------------------------------
@@ -593,8 +581,6 @@ TEST_F(EntryTest, FailureAfterTheChildrenDetachesThemAgain)
     }
     if (!ChildMode().empty())
         GTEST_SKIP();
-    if (RendererMissing(5))
-        GTEST_SKIP() << "no static renderer yet";
     std::wstring token = L"VitrelleHost" + std::to_wstring(GetCurrentProcessId());
     HANDLE done = CreateEventW(NULL, TRUE, FALSE, (token + L"-done").c_str());
     HANDLE child = SpawnSelf("EntryTest.FailureAfterTheChildrenDetachesThemAgain",
