@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "aeroglss.h"
 #include "dlgtmpl.h"
 #include "glass.h"
 #include "previewcodes.h"
@@ -280,6 +281,9 @@ int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
+    // Before anything loads a DLL by bare name: none comes from the
+    // program's folder.
+    UseSystemDirectoryForDlls();
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc != 3) {

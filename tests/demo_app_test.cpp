@@ -10,6 +10,7 @@
 
 #include "demo_support.h"
 #include "demoapp.h"
+#include "pe_imports.h"
 #include "resource.h"
 
 using namespace demotest;
@@ -154,52 +155,13 @@ TEST_F(DemoAppTest, ServicesAreStartedBeforeTheDialogRuns)
 static bool ReadImports(const std::wstring &path, std::vector<std::string> *imports,
                         std::vector<std::string> *delayImports)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE)
+    peimports::ImportTable table;
+    if (!peimports::ReadImportTable(path, &table))
         return false;
-    std::vector<BYTE> image(GetFileSize(file, NULL));
-    DWORD read = 0;
-    BOOL ok = ReadFile(file, image.data(), DWORD(image.size()), &read, NULL);
-    CloseHandle(file);
-    if (!ok || read != image.size() || image.size() < sizeof(IMAGE_DOS_HEADER))
-        return false;
-
-    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(image.data());
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE)
-        return false;
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS64 *>(image.data() + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-        return false;
-    const IMAGE_SECTION_HEADER *sections = IMAGE_FIRST_SECTION(nt);
-    auto toOffset = [&](DWORD rva) -> const BYTE * {
-        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; i++) {
-            const IMAGE_SECTION_HEADER &s = sections[i];
-            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.SizeOfRawData)
-                return image.data() + s.PointerToRawData + (rva - s.VirtualAddress);
-        }
-        return nullptr;
-    };
-
-    const IMAGE_DATA_DIRECTORY &importDir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    auto descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(toOffset(importDir.VirtualAddress));
-    for (; descriptor != nullptr && descriptor->Name != 0; descriptor++) {
-        const char *name = reinterpret_cast<const char *>(toOffset(descriptor->Name));
-        if (name == nullptr)
-            return false;
-        imports->push_back(name);
-    }
-
-    const IMAGE_DATA_DIRECTORY &delayDir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT];
-    if (delayDir.VirtualAddress != 0) {
-        auto delay = reinterpret_cast<const IMAGE_DELAYLOAD_DESCRIPTOR *>(toOffset(delayDir.VirtualAddress));
-        for (; delay != nullptr && delay->DllNameRVA != 0; delay++) {
-            const char *name = reinterpret_cast<const char *>(toOffset(delay->DllNameRVA));
-            if (name == nullptr)
-                return false;
-            delayImports->push_back(name);
-        }
-    }
-    return !imports->empty();
+    for (const auto &dll : table.functions)
+        imports->push_back(dll.first);
+    *delayImports = table.delayedDlls;
+    return true;
 }
 
 static bool Named(const std::vector<std::string> &names, const char *wanted)

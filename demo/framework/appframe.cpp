@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include "aeroglss.h"
+
 #include <unordered_map>
 
 // ---- Message maps ---------------------------------------------------------
@@ -532,6 +534,6 @@ BOOL AfxInitRichEdit()
 {
     static HMODULE richEdit;
     if (richEdit == NULL)
-        richEdit = LoadLibraryExW(L"riched32.dll", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        richEdit = LoadSystemLibrary(L"riched32.dll");
     return richEdit != NULL;
 }

@@ -392,6 +392,7 @@ void AfxEnableControlContainer();
 BOOL AfxControlContainerEnabled();
 
 // Loads the rich edit library, version 1 (riched32.dll, window class
-// "RICHEDIT"), from the system directory only. Once per process; TRUE when
-// the library is loaded.
+// "RICHEDIT"), from the system directory only (by full path where the loader
+// lacks LOAD_LIBRARY_SEARCH_SYSTEM32). Once per process; TRUE when the
+// library is loaded.
 BOOL AfxInitRichEdit();
