@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -174,9 +175,36 @@ HPAINTBUFFER WINAPI NoBufferBeginBufferedPaint(HDC, const RECT *, BP_BUFFERFORMA
     return NULL;
 }
 
+// Entry points replaced by name while a test sets them; the module they
+// were asked from is kept for the replacements that call the real ones.
+struct Substitute {
+    const char *name;
+    FARPROC replacement;
+};
+std::vector<Substitute> g_substitutes;
+HMODULE g_substitutedModule;
+
+template <typename Fn>
+void SubstituteEntry(const char *name, Fn replacement)
+{
+    g_substitutes.push_back({name, reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(replacement))});
+}
+
+template <typename Fn>
+Fn RealEntry(const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(g_realGetProcAddress(g_substitutedModule, name)));
+}
+
 FARPROC WINAPI FaultyGetProcAddress(HMODULE module, LPCSTR name)
 {
     if (!IS_INTRESOURCE(name)) {
+        for (const Substitute &substitute : g_substitutes) {
+            if (strcmp(name, substitute.name) == 0) {
+                g_substitutedModule = module;
+                return substitute.replacement;
+            }
+        }
         if (g_missingEntry && strcmp(name, g_missingEntry) == 0) {
             SetLastError(ERROR_PROC_NOT_FOUND);
             return NULL;
@@ -274,6 +302,7 @@ protected:
     {
         g_missingEntry = NULL;
         g_noBuffer = false;
+        g_substitutes.clear();
         everyclass::DrainMessages();
         glasstest::ResetTestbed();
     }
@@ -592,6 +621,225 @@ TEST_F(ClipFaultTest, MissingTemporaryDirectoryLeavesTheClipToTheStockControl)
     EXPECT_EQ("", growth);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(gone.c_str()));
     EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
+}
+
+// ---- Buffered painting and the bindings in balance -----------------------------
+// BufferedPaintInit and BufferedPaintUnInit as the library finds them, counted
+// (the first may be made to fail); FreeLibrary counted for the bindings'
+// modules; SetPropW refusing the dialog's record.
+struct BalanceLog {
+    int inits = 0;
+    int uninits = 0;
+    HRESULT initResult = S_OK;
+    int bindingFrees = 0;
+} g_balance;
+
+typedef HRESULT(WINAPI *NoArgumentFn)();
+typedef BOOL(WINAPI *FreeLibraryFn)(HMODULE);
+typedef BOOL(WINAPI *SetPropFn)(HWND, LPCWSTR, HANDLE);
+FreeLibraryFn g_realFreeLibrary;
+SetPropFn g_realSetProp;
+
+HRESULT WINAPI CountedBufferedPaintInit()
+{
+    g_balance.inits++;
+    if (FAILED(g_balance.initResult))
+        return g_balance.initResult;
+    return RealEntry<NoArgumentFn>("BufferedPaintInit")();
+}
+
+HRESULT WINAPI CountedBufferedPaintUnInit()
+{
+    g_balance.uninits++;
+    return RealEntry<NoArgumentFn>("BufferedPaintUnInit")();
+}
+
+BOOL WINAPI CountedFreeLibrary(HMODULE module)
+{
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(module, path, MAX_PATH);
+    const wchar_t *name = wcsrchr(path, L'\\');
+    name = name ? name + 1 : path;
+    if (_wcsicmp(name, L"dwmapi.dll") == 0 || _wcsicmp(name, L"uxtheme.dll") == 0)
+        g_balance.bindingFrees++;
+    return g_realFreeLibrary(module);
+}
+
+BOOL WINAPI RecordRefusingSetPropW(HWND window, LPCWSTR name, HANDLE data)
+{
+    if (!IS_INTRESOURCE(name) && wcscmp(name, GLASS_RECORD_PROPERTY) == 0 && GetParent(window) == NULL) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return g_realSetProp(window, name, data);
+}
+
+struct BalanceCase {
+    const char *name;
+    HRESULT initResult;
+    bool refuseRecord;
+    BOOL entered;
+    DWORD error;         // the entry's last error when it fails
+    int uninitsAtEntry;  // BufferedPaintUnInit calls made by the entry itself
+};
+
+// One BufferedPaintInit per entry, one BufferedPaintUnInit once it
+// succeeded: on the dialog's destruction, or in the unwinding of an entry
+// that fails later; and the bindings' two modules freed either way.
+TEST_F(FaultsTest, BufferedPaintingAndBindingsEndOncePerDialog)
+{
+    const BalanceCase cases[] = {
+        {"entered, then destroyed", S_OK, false, TRUE, 0, 0},
+        {"BufferedPaintInit fails", HRESULT(0x8007000E), false, FALSE, 0x8007000E, 0},
+        {"the record cannot be stored", S_OK, true, FALSE, ERROR_NOT_ENOUGH_MEMORY, 1},
+    };
+    g_realGetProcAddress = reinterpret_cast<GetProcAddressFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
+    g_realFreeLibrary = reinterpret_cast<FreeLibraryFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "FreeLibrary")));
+    g_realSetProp = reinterpret_cast<SetPropFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetPropW")));
+    ImportPatch lookup("kernel32.dll", "GetProcAddress", reinterpret_cast<const void *>(FaultyGetProcAddress));
+    ImportPatch frees("kernel32.dll", "FreeLibrary", reinterpret_cast<const void *>(CountedFreeLibrary));
+    ASSERT_TRUE(lookup.Active());
+    ASSERT_TRUE(frees.Active());
+    SubstituteEntry("BufferedPaintInit", CountedBufferedPaintInit);
+    SubstituteEntry("BufferedPaintUnInit", CountedBufferedPaintUnInit);
+
+    for (const BalanceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_balance = BalanceLog();
+        g_balance.initResult = c.initResult;
+        HWND dialog = everyclass::CreateDialogWithEveryClass();
+        ASSERT_NE(HWND(NULL), dialog);
+        BOOL entered;
+        DWORD error;
+        {
+            ImportPatch setProp("user32.dll", "SetPropW",
+                                reinterpret_cast<const void *>(c.refuseRecord ? RecordRefusingSetPropW : g_realSetProp));
+            ASSERT_TRUE(setProp.Active());
+            SetLastError(0);
+            entered = SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0);
+            error = GetLastError();
+        }
+        EXPECT_EQ(c.entered, entered);
+        if (!c.entered) {
+            EXPECT_EQ(c.error, error);
+            EXPECT_EQ(nullptr, GetPropW(dialog, GLASS_RECORD_PROPERTY));
+            EXPECT_EQ(2, g_balance.bindingFrees) << "a failed entry frees both bindings";
+        } else {
+            EXPECT_EQ(0, g_balance.bindingFrees);
+        }
+        EXPECT_EQ(1, g_balance.inits);
+        EXPECT_EQ(c.uninitsAtEntry, g_balance.uninits);
+
+        everyclass::Repaint(dialog);
+        DestroyWindow(dialog);
+        everyclass::DrainMessages();
+        EXPECT_EQ(SUCCEEDED(c.initResult) ? 1 : 0, g_balance.uninits) << "buffered painting ended once";
+        EXPECT_EQ(2, g_balance.bindingFrees) << "each module freed once, after the last control";
+    }
+}
+
+// The composition binding reports TRUE only for a success HRESULT with the
+// flag set, whatever a failing call left in the flag.
+HRESULT g_compositionResult;
+BOOL g_compositionFlag;
+
+HRESULT WINAPI ScriptedDwmIsCompositionEnabled(BOOL *enabled)
+{
+    *enabled = g_compositionFlag;
+    return g_compositionResult;
+}
+
+TEST_F(FaultsTest, CompositionQueryNeedsSuccessAndTheFlag)
+{
+    const struct {
+        HRESULT result;
+        BOOL flag;
+        BOOL expected;
+    } cases[] = {
+        {S_OK, TRUE, TRUE},
+        {S_FALSE, TRUE, TRUE},
+        {S_OK, FALSE, FALSE},
+        {E_FAIL, TRUE, FALSE},
+        {HRESULT(0x80263001), TRUE, FALSE},
+        {E_FAIL, FALSE, FALSE},
+    };
+    g_realGetProcAddress = reinterpret_cast<GetProcAddressFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
+    ImportPatch lookup("kernel32.dll", "GetProcAddress", reinterpret_cast<const void *>(FaultyGetProcAddress));
+    ASSERT_TRUE(lookup.Active());
+    SubstituteEntry("DwmIsCompositionEnabled", ScriptedDwmIsCompositionEnabled);
+    DwmBinding dwm;
+    ASSERT_TRUE(dwm.Load());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "0x" << std::hex << c.result << " flag " << c.flag);
+        g_compositionResult = c.result;
+        g_compositionFlag = c.flag;
+        EXPECT_EQ(c.expected, dwm.DwmIsCompositionEnabled());
+    }
+}
+
+// ---- DLLs from the system directory -----------------------------------------------
+// A loader that does not know LOAD_LIBRARY_SEARCH_SYSTEM32 (version 5.2,
+// and 6.0 or 6.1 without the update that brought it) refuses it with
+// ERROR_INVALID_PARAMETER; what the library and the demo load must still
+// come from the system directory.
+typedef HMODULE(WINAPI *LoadLibraryExFn)(LPCWSTR, HANDLE, DWORD);
+LoadLibraryExFn g_realLoadLibraryEx;
+int g_refusedSearchFlags;
+
+HMODULE WINAPI OldLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
+{
+    if (flags & 0x0000FF00) {   // the LOAD_LIBRARY_SEARCH_* flags
+        g_refusedSearchFlags++;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    return g_realLoadLibraryEx(name, file, flags);
+}
+
+bool InSystemDirectory(HMODULE module)
+{
+    wchar_t path[MAX_PATH] = L"", system[MAX_PATH] = L"";
+    GetModuleFileNameW(module, path, MAX_PATH);
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    return module && length && _wcsnicmp(path, system, length) == 0 && path[length] == L'\\';
+}
+
+TEST(SystemDirectoryTest, WithoutTheSearchFlagTheFullPathIsUsed)
+{
+    g_realLoadLibraryEx = reinterpret_cast<LoadLibraryExFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryExW")));
+    ImportPatch patch("kernel32.dll", "LoadLibraryExW", reinterpret_cast<const void *>(OldLoadLibraryExW));
+    ASSERT_TRUE(patch.Active());
+
+    const struct {
+        const char *what;
+        std::function<HMODULE()> load;
+    } cases[] = {
+        {"composition binding", [] {
+             static DwmBinding dwm;
+             return dwm.Load() ? dwm.Module() : HMODULE(NULL);
+         }},
+        {"theme binding", [] {
+             static ThemeBinding theme;
+             return theme.Load() ? theme.Module() : HMODULE(NULL);
+         }},
+        {"the demo's rich edit", [] { return AfxInitRichEdit() ? GetModuleHandleW(L"riched32.dll") : HMODULE(NULL); }},
+        {"a delay-loaded library", [] { return LoadSystemLibrary(L"msvfw32.dll"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_refusedSearchFlags = 0;
+        HMODULE module = c.load();
+        EXPECT_NE(0, g_refusedSearchFlags) << "the flag was tried first";
+        EXPECT_TRUE(InSystemDirectory(module));
+    }
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof(info);
+    EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(L"riched32.dll"), L"RICHEDIT", &info)) << "RICHEDIT exists";
 }
 
 }  // namespace
