@@ -202,9 +202,12 @@ public:
     ChildProgram(const ChildProgram &) = delete;
     ChildProgram &operator=(const ChildProgram &) = delete;
 
-    bool Start(const std::wstring &program)
+    // arguments, if any, follow the quoted program on the command line.
+    bool Start(const std::wstring &program, const std::wstring &arguments = std::wstring())
     {
         std::wstring commandLine = L"\"" + program + L"\"";
+        if (!arguments.empty())
+            commandLine += L" " + arguments;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         m_started = CreateProcessW(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,

@@ -147,9 +147,8 @@ TEST(ShippedImports, ProgramsImportNothingThatVersionFivePointTwoLacks)
 TEST(ShippedImports, LibraryNeedsNothingThatVersionFivePointTwoLacks)
 {
     std::vector<std::string> needed;
-    std::wstring library = BuiltFile(L"..\\glass\\libglass.a");
-    if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES)
-        library = BuiltFile(L"..\\glass\\glass.lib");
+    const std::string name = VITRELLE_GLASS_LIBRARY;
+    std::wstring library = BuiltFile(L"..\\glass\\") + std::wstring(name.begin(), name.end());
     ASSERT_TRUE(peimports::ReadUndefinedSymbols(library, &needed)) << "the library is not built";
     EXPECT_NE(std::find(needed.begin(), needed.end(), "LoadLibraryExW"), needed.end())
         << "the objects' symbols were read";
