@@ -168,20 +168,17 @@ TEST_F(DemoDialogTest, BoundControlsSitBehindTheGlassSubclass)
             HWND control = GetDlgItem(dialog, b.id);
             EXPECT_EQ(b.wrapper->m_hWnd, control);
             EXPECT_EQ(CWnd::FromHandlePermanent(control), b.wrapper);
-            // The framework's procedure is the glass renderer's previous one
-            // where a renderer took the control over, else the current one.
+            // Every bound class has a renderer: the framework's procedure is
+            // the one the renderer's record passes on to.
             const SubclassRecord *record = static_cast<const SubclassRecord *>(GetPropW(control, L"VitrelleSubclass"));
-            WNDPROC behindGlass = record != NULL
-                                      ? record->prevWndProc
-                                      : reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
-            EXPECT_EQ(behindGlass, FrameworkWndProc);
+            ASSERT_NE(record, nullptr) << "taken over";
+            EXPECT_EQ(record->prevWndProc, FrameworkWndProc);
             EXPECT_NE(b.wrapper->GetSuperWndProc(), FrameworkWndProc);
         }
         // The dialog itself: the glass dialog procedure, then the framework.
         const SubclassRecord *record = static_cast<const SubclassRecord *>(GetPropW(dialog, L"VitrelleSubclass"));
-        if (record != NULL) {
-            EXPECT_EQ(record->prevWndProc, FrameworkWndProc);
-        }
+        ASSERT_NE(record, nullptr) << "the dialog entry succeeded";
+        EXPECT_EQ(record->prevWndProc, FrameworkWndProc);
     });
     EXPECT_EQ(m_dialog.m_tree.m_hWnd, nullptr) << "unbound when its window went";
     EXPECT_EQ(m_dialog.m_pImageList, nullptr) << "deleted on WM_DESTROY";

@@ -20,6 +20,7 @@
 #include "newclassesdlg.h"
 #include "resource.h"
 #include "richeditdlg.h"
+#include "testbed.h"
 
 using namespace demotest;
 
@@ -77,21 +78,6 @@ size_t ExtendCallsFor(HWND window)
     return size_t(std::count_if(calls.begin(), calls.end(), [window](const TestbedDwmCall &c) {
         return c.function == TESTBED_DWM_EXTEND_FRAME && c.window == window;
     }));
-}
-
-// Whether the library's renderer for this class has landed: a single
-// control handed over on a glass dialog gets a record.
-bool RendererTakesOver(const wchar_t *className, DWORD style)
-{
-    HWND dialog = glasstest::CreateTestDialog({{className, L"x", style, 0, 5, 5, 60, 14, 100}});
-    bool taken = false;
-    if (dialog != NULL && SubclassDialogForGlass(dialog, GLASS_NO_FRAME_EXTENSION, 0)) {
-        SubclassControlForGlass(GetDlgItem(dialog, 100));
-        taken = GetPropW(GetDlgItem(dialog, 100), L"VitrelleSubclass") != NULL;
-    }
-    if (dialog != NULL)
-        DestroyWindow(dialog);
-    return taken;
 }
 
 }  // namespace
@@ -294,9 +280,6 @@ TEST_F(DemoGlassTest, MixedDialogHandsOverExactlyTheEightControlsAroundThePlaceh
 {
     const std::vector<int> glassIds(std::begin(CMixedDlg::kGlassControls), std::end(CMixedDlg::kGlassControls));
     EXPECT_EQ(glassIds, (std::vector<int>{1, 2, 1039, 1041, 1040, 1003, 1006, 1001}));
-    // The property check covers the classes whose renderer has landed.
-    const bool buttons = RendererTakesOver(L"Button", BS_PUSHBUTTON);
-    const bool statics = RendererTakesOver(L"Static", SS_LEFT);
 
     CMixedDlg dialog;
     RunModal(dialog, [&](HWND window) {
@@ -307,14 +290,11 @@ TEST_F(DemoGlassTest, MixedDialogHandsOverExactlyTheEightControlsAroundThePlaceh
             int id = GetDlgCtrlID(c);
             SCOPED_TRACE(id);
             bool listed = std::find(glassIds.begin(), glassIds.end(), id) != glassIds.end();
-            bool landed = ClassOf(c) == L"Button" ? buttons : ClassOf(c) == L"Static" ? statics : false;
             bool hasRecord = GetPropW(c, L"VitrelleSubclass") != NULL;
-            EXPECT_EQ(hasRecord, listed && landed);
+            EXPECT_EQ(hasRecord, listed);
             taken += hasRecord;
         }
-        if (buttons && statics) {
-            EXPECT_EQ(taken, 8);
-        }
+        EXPECT_EQ(taken, 8);
 
         HWND placeholder = GetDlgItem(window, IDC_MX_PLACEHOLDER);
         EXPECT_FALSE(IsWindowVisible(placeholder));
@@ -462,4 +442,62 @@ TEST(DemoGlassWithoutComposition, MixedDialogTakesNothingOverWhenTheEntryFails)
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(child.WaitForExit(), 0);
     DeleteFileW(program.c_str());
+}
+
+// ---- The program's clip -----------------------------------------------------
+// The program itself, so that the clip comes from its own resources: the
+// main dialog is handed to the library before its clip is opened and
+// played, so with composition on the clip's backdrop is glass. The child
+// serves the testbed's captures, which keep what its windows composed to.
+TEST_F(DemoGlassTest, ProgramsClipPlaysKeyedToGlass)
+{
+    SetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", L"1");
+    ChildProgram child;
+    bool started = child.Start(DemoProgramPath());
+    SetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", NULL);
+    ASSERT_TRUE(started);
+    HWND main = child.WaitForDialog(L"vitrelle");
+    ASSERT_NE(main, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(main, &pid);
+    HWND server = FindWindowExW(HWND_MESSAGE, NULL, TESTBED_SERVER_CLASS, std::to_wstring(pid).c_str());
+    ASSERT_NE(server, nullptr) << "the program serves captures";
+    Sleep(500);   // a few frames of the clip
+
+    wchar_t folder[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring raw = std::wstring(folder) + L"vitrelle_clip_" + std::to_wstring(pid) + L".raw";
+    TestbedRequest request = {};
+    request.window = static_cast<ULONGLONG>(reinterpret_cast<ULONG_PTR>(main));
+    ASSERT_LT(raw.size(), size_t(MAX_PATH));
+    wcscpy(request.rawPath, raw.c_str());
+    COPYDATASTRUCT data = {TESTBED_COPYDATA_CAPTURE, sizeof(request), &request};
+    DWORD_PTR captured = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                                    &captured) &&
+                captured);
+    std::vector<UINT32> pixels = glasstest::ReadRawPixels(raw.c_str(), true);
+    RECT client;
+    GetClientRect(main, &client);
+    ASSERT_EQ(pixels.size(), size_t(client.right) * size_t(client.bottom));
+
+    // Inside the control: the clip's backdrop shows the glass behind the
+    // window, the picture itself is drawn opaque.
+    RECT clip = ChildRect(GetDlgItem(main, IDC_ANIMATE));
+    POINT origin = {0, 0};
+    ClientToScreen(main, &origin);
+    int glass = 0, white = 0;
+    for (int y = clip.top; y < clip.bottom; y++) {
+        for (int x = clip.left; x < clip.right; x++) {
+            UINT32 pixel = pixels[size_t(y) * size_t(client.right) + size_t(x)] & 0xFFFFFF;
+            glass += pixel == (glasstest::BackdropPixel(origin.x + x, origin.y + y) & 0xFFFFFF);
+            white += pixel == 0xFFFFFF;
+        }
+    }
+    const int area = (clip.right - clip.left) * (clip.bottom - clip.top);
+    EXPECT_GT(glass, area / 3) << "the backdrop of the clip is glass";
+    EXPECT_LT(white, area / 10) << "no white box";
+
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(child.WaitForExit(), 0);
 }
