@@ -108,7 +108,8 @@ BOOL ParseDialogId(const wchar_t *text, WORD *number, std::wstring *name)
 }
 
 // The classes foreign templates may use: every common control, and the
-// rich edit controls of each version, from the system directory only.
+// rich edit controls of each version, from the system directory only (by
+// full path where the loader lacks LOAD_LIBRARY_SEARCH_SYSTEM32).
 void RegisterControlClasses()
 {
     INITCOMMONCONTROLSEX icc = { sizeof(icc),
@@ -118,7 +119,7 @@ void RegisterControlClasses()
     InitCommonControlsEx(&icc);
     static const wchar_t *const richEdits[] = { L"riched32.dll", L"riched20.dll", L"msftedit.dll" };
     for (const wchar_t *dll : richEdits)
-        LoadLibraryExW(dll, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        LoadSystemLibrary(dll);
 }
 
 // The module's resources, none of its code. Mapped as an image resource

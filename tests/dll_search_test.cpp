@@ -145,6 +145,7 @@ void RunDemo(const PlantedFolder &folder, bool composition)
     OpenAndClose(demo, main, WM_COMMAND, IDC_RICHEDIT_BUTTON, L"Working with rich edit");
     OpenAndClose(demo, main, WM_COMMAND, IDC_MIXED_CONTROLS, L"Dialog with mixed controls");
     OpenAndClose(demo, main, WM_SYSCOMMAND, IDM_ABOUTBOX, L"About vitrelle");
+    OpenAndClose(demo, main, WM_SYSCOMMAND, IDM_NEWCLASSES, L"New classes on glass");
     CloseDialog(main);
     EXPECT_EQ(demo.WaitForExit(), 0);
 }
