@@ -42,6 +42,13 @@ install_standins() {
   local managed=Y
   [ -n "${STARTED_XVFB_PID:-}" ] && managed=N
   overrides="$overrides${overrides:+;}managed=$managed"
+  # Xvfb's one RandR mode has no dot clock, so Wine reports its display at
+  # 0 Hz, which no composed Windows desktop has. Without RandR and XVidMode
+  # Wine keeps the same single mode at 60 Hz. The user's display keeps its
+  # own modes and rate.
+  local modes=Y
+  [ -n "${STARTED_XVFB_PID:-}" ] && modes=N
+  overrides="$overrides;displaymodes=$modes"
   # The overrides live in the prefix's registry, not in WINEDLLOVERRIDES:
   # that variable would win over the per-program overrides that tests use
   # to make a module absent, and it cannot be changed for a child process.
@@ -49,9 +56,14 @@ install_standins() {
   if [ "$(cat "$stamp" 2>/dev/null)" != "$overrides" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 \
       || die "cannot set the X11 driver's Managed setting"
+    local v
+    for v in UseXRandR UseXVidMode; do
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$v" /d "$modes" /f >/dev/null 2>&1 \
+        || die "cannot set the X11 driver's $v setting"
+    done
     local o
     for o in ${overrides//;/ }; do
-      [ "${o%%=*}" = managed ] && continue
+      case "${o%%=*}" in managed|displaymodes) continue ;; esac
       wine reg add 'HKCU\Software\Wine\DllOverrides' /v "${o%%=*}" /d native,builtin /f >/dev/null 2>&1 \
         || die "cannot set the DLL override for ${o%%=*}"
     done

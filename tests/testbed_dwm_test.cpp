@@ -320,6 +320,7 @@ TEST_F(TestbedDwm, TimingFollowsTheRefreshRate)
     DEVMODEW mode = {};
     mode.dmSize = sizeof(mode);
     ASSERT_TRUE(EnumDisplaySettingsW(NULL, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_GT(mode.dmDisplayFrequency, 1u) << "the testbed's display has a refresh rate (scripts/standins.sh)";
     UINT32 hz = mode.dmDisplayFrequency > 1 ? mode.dmDisplayFrequency : 60;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
