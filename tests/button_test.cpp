@@ -311,6 +311,7 @@ const PaintedStateCase g_paintedStates[] = {
     { "hot push", BS_PUSHBUTTON, BST_UNCHECKED, HOVER, BP_PUSHBUTTON, PBS_HOT, PUSH_FLAGS },
     { "captured push", BS_PUSHBUTTON, BST_UNCHECKED, CAPTURE, BP_PUSHBUTTON, PBS_PRESSED, PUSH_FLAGS },
     { "default push", BS_DEFPUSHBUTTON, BST_UNCHECKED, NOTHING, BP_PUSHBUTTON, PBS_DEFAULTED, PUSH_FLAGS },
+    { "disabled push", BS_PUSHBUTTON | WS_DISABLED, BST_UNCHECKED, NOTHING, BP_PUSHBUTTON, PBS_DISABLED, PUSH_FLAGS },
     // Push-like check boxes and radio buttons: push buttons, pressed while
     // checked, a narrow one with its caption centred on the button.
     { "push-like check box checked", BS_AUTOCHECKBOX | BS_PUSHLIKE, BST_CHECKED, NOTHING, BP_PUSHBUTTON,
@@ -322,6 +323,79 @@ const PaintedStateCase g_paintedStates[] = {
     { "narrow push-like check box", BS_CHECKBOX | BS_PUSHLIKE, BST_CHECKED, NOTHING, BP_PUSHBUTTON, PBS_PRESSED,
       PUSH_FLAGS },
 };
+
+// A theme part drawn alone over clear pixels into a surface of size w x h.
+Pixels PartAlone(HWND control, int part, int state, int w, int h)
+{
+    Pixels pixels;
+    ThemeBinding theme;
+    if (!theme.Load())
+        return pixels;
+    HTHEME hTheme = theme.OpenThemeData(control, L"Button");
+    if (!hTheme)
+        return pixels;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = NULL;
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        ZeroMemory(bits, size_t(w) * size_t(h) * 4);
+        RECT rect = { 0, 0, w, h };
+        theme.DrawThemeBackground(hTheme, dc, part, state, &rect, NULL);
+        GdiFlush();
+        pixels.width = w;
+        pixels.height = h;
+        const UINT32 *p = static_cast<const UINT32 *>(bits);
+        pixels.data.assign(p, p + size_t(w) * size_t(h));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    theme.CloseThemeData(hTheme);
+    return pixels;
+}
+
+// Of the part's states, the one whose picture the capture shows at (x, y)
+// most faithfully; pixels inside skip (the caption) do not count.
+int PartStateShown(HWND control, const Pixels &capture, int part, int x, int y, int w, int h, const RECT &skip)
+{
+    int best = -1, bestScore = 0;
+    int last = PBS_DEFAULTED;
+    if (part == BP_CHECKBOX)
+        last = CBS_MIXEDDISABLED;
+    else if (part == BP_RADIOBUTTON)
+        last = RBS_CHECKEDDISABLED;
+    for (int state = 1; state <= last; state++) {
+        Pixels reference = PartAlone(control, part, state, w, h);
+        int score = 0;
+        for (int j = 0; j < reference.height; j++) {
+            for (int i = 0; i < reference.width; i++) {
+                POINT p = { x + i, y + j };
+                if (PtInRect(&skip, p) || p.x >= capture.width || p.y >= capture.height)
+                    continue;
+                score += capture.At(p.x, p.y) == reference.At(i, j) ? 1 : 0;
+            }
+        }
+        if (score > bestScore) {
+            best = state;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Whether two states of a part look alike in this theme (then a capture
+// cannot tell them apart).
+bool StatesLookAlike(HWND control, int part, int a, int b, int w, int h)
+{
+    return PartAlone(control, part, a, w, h).data == PartAlone(control, part, b, w, h).data;
+}
 
 TEST_F(ButtonTest, StatesAsTheControlHoldsThem)
 {
@@ -360,9 +434,22 @@ TEST_F(ButtonTest, StatesAsTheControlHoldsThem)
         EXPECT_EQ(c.part, call->partId);
         EXPECT_EQ(c.state, call->stateId);
         EXPECT_EQ(c.flags, call->textFlags);
+        // The part itself is drawn in that state: the whole button (its
+        // caption left out), or the glyph at the left edge.
+        int x = 0, y = 0, w = pixels.width, h = pixels.height;
+        RECT caption = call->rect;
         if (c.part == BP_PUSHBUTTON) {
             RECT content = ContentRect(control, BP_PUSHBUTTON, call->stateId);
             EXPECT_TRUE(EqualRect(&content, &call->rect)) << "the caption is not on the whole button";
+        } else {
+            w = h = GlyphSize(control, c.part);
+            y = (pixels.height - h) / 2;
+            SetRectEmpty(&caption);
+        }
+        int shown = PartStateShown(control, pixels, c.part, x, y, w, h, caption);
+        if (shown != c.state) {
+            EXPECT_TRUE(StatesLookAlike(control, c.part, shown, c.state, w, h))
+                << "the part is drawn in state " << shown;
         }
         Close(dialog);
     }
