@@ -139,6 +139,17 @@ protected:
         return points;
     }
 
+    // The control alone on a plain dialog or on a glass one, nothing
+    // focused; NULL when the dialog could not be made.
+    HWND Alone(const ControlSpec &spec, bool glass)
+    {
+        HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
+        if (!dialog)
+            return NULL;
+        SetFocus(NULL);
+        return GetDlgItem(dialog, spec.id);
+    }
+
     // A second control that can hold the focus.
     static ControlSpec FocusHolder()
     {
@@ -519,10 +530,8 @@ TEST_F(ButtonTest, ImageButtonsShowTheirImageWhereThePlainControlDoes)
         const ControlSpec spec = { L"Button", L"caption", c.style, 0, 10, 10, 80, 20, ID_FIRST };
         RECT where[2];
         for (int glass = 0; glass < 2; glass++) {
-            HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
-            ASSERT_NE(nullptr, dialog);
-            SetFocus(NULL);
-            HWND control = GetDlgItem(dialog, ID_FIRST);
+            HWND control = Alone(spec, glass != 0);
+            ASSERT_NE(nullptr, control);
             bool isIcon = (c.style & BS_ICON) != 0;
             SendMessageW(control, BM_SETIMAGE, isIcon ? IMAGE_ICON : IMAGE_BITMAP,
                          isIcon ? reinterpret_cast<LPARAM>(icon) : reinterpret_cast<LPARAM>(bitmap));
@@ -535,7 +544,7 @@ TEST_F(ButtonTest, ImageButtonsShowTheirImageWhereThePlainControlDoes)
             if (glass) {
                 EXPECT_EQ(nullptr, FindText(calls, L"caption")) << "the caption is drawn instead of the image";
             }
-            Close(dialog);
+            Close(GetParent(control));
         }
         ASSERT_GT(where[0].right, 0) << "the plain control shows no image";
         ASSERT_GT(where[1].right, 0) << "no image on glass";
@@ -655,16 +664,25 @@ static RECT FocusBounds(const Pixels &unfocused, const Pixels &focused, int from
     });
 }
 
-// The bounding box of the caption's dark core (the glow left out), from
-// column fromX on. GDI text on a plain dialog reads back with any alpha; on
-// glass the core is opaque.
-static RECT TextCoreBounds(const Pixels &pixels, int fromX, bool onGlass)
+// The bounding box of the caption's dark core (the glow left out) within
+// area. GDI text on a plain dialog reads back with any alpha; on glass the
+// core is opaque.
+static RECT TextCoreBounds(const Pixels &pixels, const RECT &area, bool onGlass)
 {
     return PixelBounds(pixels, [&](int x, int y) {
         UINT32 p = pixels.At(x, y);
         BYTE r = BYTE(p >> 16), g = BYTE(p >> 8), b = BYTE(p);
-        return x >= fromX && (!onGlass || pixels.Alpha(x, y) >= 0x80) && r < 0x80 && g < 0x80 && b < 0x80;
+        POINT at = { x, y };
+        return PtInRect(&area, at) && (!onGlass || pixels.Alpha(x, y) >= 0x80) && r < 0x80 && g < 0x80 &&
+               b < 0x80;
     });
+}
+
+// Everything right of column fromX.
+static RECT RightOf(const Pixels &pixels, int fromX)
+{
+    RECT area = { fromX, 0, pixels.width, pixels.height };
+    return area;
 }
 
 // The focus rectangle surrounds the caption wherever the alignment puts it;
@@ -687,13 +705,12 @@ TEST_F(ButtonTest, FocusRectangleSurroundsTheCaption)
     for (const FocusCase &c : cases) {
         SCOPED_TRACE(c.name);
         const ControlSpec spec = { L"Button", c.caption, c.style | WS_TABSTOP, 0, 5, 5, 100, 30, ID_FIRST };
-        HWND plainDialog = Dialog({ spec });
-        ASSERT_NE(nullptr, plainDialog);
-        SetFocus(NULL);
-        HWND plainControl = GetDlgItem(plainDialog, ID_FIRST);
+        HWND plainControl = Alone(spec, false);
+        ASSERT_NE(nullptr, plainControl);
         const int glyph = GlyphSize(plainControl, BP_CHECKBOX);
-        RECT plainText = TextCoreBounds(Painted(plainControl), glyph + 1, false);
-        Close(plainDialog);
+        Pixels plain = Painted(plainControl);
+        RECT plainText = TextCoreBounds(plain, RightOf(plain, glyph + 1), false);
+        Close(GetParent(plainControl));
 
         HWND dialog = GlassDialog({ spec, FocusHolder() });
         ASSERT_NE(nullptr, dialog);
@@ -702,7 +719,7 @@ TEST_F(ButtonTest, FocusRectangleSurroundsTheCaption)
         Pixels unfocused = Painted(control);
         Pixels focused = PaintedWithFocus(control);
         ASSERT_FALSE(focused.Empty());
-        RECT text = TextCoreBounds(unfocused, glyph + 1, true);
+        RECT text = TextCoreBounds(unfocused, RightOf(unfocused, glyph + 1), true);
         RECT focus = FocusBounds(unfocused, focused, glyph + 1);
         ASSERT_GT(text.right, 0) << "no caption";
         ASSERT_GT(focus.right, 0) << "no focus rectangle";
@@ -855,6 +872,49 @@ TEST_F(ButtonTest, OtherTypesAreRepaintedOpaque)
     for (size_t i = 0; i < sizeof(types) / sizeof(types[0]); i++) {
         Pixels pixels = Painted(GetDlgItem(dialog, WORD(ID_FIRST + i)));
         EXPECT_TRUE(AllOpaque(pixels)) << "type 0x" << std::hex << types[i];
+    }
+}
+
+// Each caption in the control's font, on the lines where the plain control
+// draws it (a check box's caption half a glyph further right).
+TEST_F(ButtonTest, CaptionsInTheControlsFontWhereThePlainControlHasThem)
+{
+    struct CaptionCase {
+        const char *name;
+        DWORD style;
+        int inset;       // left out at the edges: the push part's border
+        int tolerance;   // horizontal
+    } cases[] = {
+        { "push", BS_PUSHBUTTON, 3, 1 },
+        { "default push", BS_DEFPUSHBUTTON, 3, 1 },
+        { "push-like check box", BS_AUTOCHECKBOX | BS_PUSHLIKE, 3, 1 },
+        { "check box", BS_AUTOCHECKBOX, 0, 4 },
+        { "radio at the right", BS_AUTORADIOBUTTON | BS_RIGHT, 0, 1 },
+        { "group box", BS_GROUPBOX, 0, 1 },
+    };
+    for (const CaptionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlSpec spec = { L"Button", L"Caption", c.style, 0, 10, 10, 80, 24, ID_FIRST };
+        RECT ink[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND control = Alone(spec, glass != 0);
+            ASSERT_NE(nullptr, control);
+            Pixels pixels = Painted(control);
+            ASSERT_FALSE(pixels.Empty());
+            const bool check = (c.style & BS_TYPEMASK) != BS_GROUPBOX && !(c.style & BS_PUSHLIKE) &&
+                               (c.style & BS_TYPEMASK) >= BS_CHECKBOX;
+            const int fromX = check ? GlyphSize(control, BP_CHECKBOX) + 1 : c.inset;
+            // The push part's border is left out on every side.
+            RECT inner = { fromX, c.inset, pixels.width - c.inset, pixels.height - c.inset };
+            ink[glass] = TextCoreBounds(pixels, inner, glass != 0);
+            Close(GetParent(control));
+        }
+        ASSERT_GT(ink[0].right, 0) << "no caption on the plain control";
+        ASSERT_GT(ink[1].right, 0) << "no caption on glass";
+        EXPECT_EQ(ink[0].right - ink[0].left, ink[1].right - ink[1].left) << "caption of another width";
+        EXPECT_EQ(ink[0].bottom - ink[0].top, ink[1].bottom - ink[1].top) << "caption of another height";
+        EXPECT_NEAR(ink[0].left, ink[1].left, c.tolerance);
+        EXPECT_NEAR(ink[0].top, ink[1].top, 1);
     }
 }
 
