@@ -307,20 +307,28 @@ TEST_F(ComboFrameTest, SimpleListFrameComposesAsWithoutTheLibrary)
         [](HWND combo) { return FindWindowExW(combo, NULL, L"ComboLBox", NULL); });
 }
 
-// The whole of a simple combo box composes as on the plain dialog: the edit,
-// the list and the strip below the list that the combo box prints nothing
-// into.
-TEST_F(ComboFrameTest, SimpleComboBoxComposesAsWithoutTheLibrary)
+// Each kind of combo box composes as on the plain dialog: its selected
+// item, its edit with the text, a simple combo box's list and the strip
+// below the list that the combo box prints nothing into.
+TEST_F(ComboFrameTest, ComboBoxesComposeAsWithoutTheLibrary)
 {
-    // The list keeps to whole items: some heights leave a strip below it.
+    const auto fill = [](HWND combo) {
+        for (const wchar_t *item : { L"alpha", L"beta" })
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    };
+    for (DWORD style : { DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN) }) {
+        SCOPED_TRACE(style == CBS_DROPDOWN ? "drop-down" : "drop-down list");
+        EXPECT_EQ(0, ComposedDifferences({ { L"ComboBox", NULL, style, 0, 10, 10, 80, 60, ID_COMBO } }, ID_COMBO,
+                                         fill));
+    }
+    // A simple combo box's list keeps to whole items: some heights leave a
+    // strip below it.
     int strips = 0;
     for (short height = 60; height < 64; height++) {
         SCOPED_TRACE(height);
         const ControlSpec simple = { L"ComboBox", NULL, CBS_SIMPLE, 0, 10, 10, 80, height, ID_COMBO };
-        EXPECT_EQ(0, ComposedDifferences({ simple }, ID_COMBO, [](HWND combo) {
-            for (const wchar_t *item : { L"alpha", L"beta" })
-                SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-        }));
+        EXPECT_EQ(0, ComposedDifferences({ simple }, ID_COMBO, fill));
         HWND dialog = Dialog({ simple });
         HWND combo = GetDlgItem(dialog, ID_COMBO);
         RECT list, box;

@@ -433,4 +433,26 @@ TEST_F(EditFrameTest, FrameComposesAsWithoutTheLibrary)
          {"scrolled by the program", [](HWND control) { SendMessageW(control, EM_LINESCROLL, 0, 2); }, true}});
 }
 
+// Each kind of edit composes on glass as on the plain dialog: its text, its
+// background (the window colour, or the face colour when read-only or
+// disabled), its border and scroll bar.
+TEST_F(EditFrameTest, EditsComposeAsWithoutTheLibrary)
+{
+    const struct {
+        const char *name;
+        DWORD style;
+    } cases[] = {
+        {"writable", ES_AUTOHSCROLL},
+        {"multi-line", ES_MULTILINE | WS_VSCROLL},
+        {"read-only", ES_READONLY},
+        {"disabled", WS_DISABLED},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(0, ComposedDifferences({{L"Edit", L"one\r\ntwo\r\nthree\r\nfour", c.style, WS_EX_CLIENTEDGE,
+                                           10, 10, 80, 30, ID_EDIT}},
+                                         ID_EDIT, NULL))
+            << c.name;
+    }
+}
+
 }  // namespace

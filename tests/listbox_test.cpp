@@ -77,6 +77,9 @@ TEST_F(ListBoxTest, PaintIsOpaqueWithThemedBorder)
     glasstest::Pixels pixels = Painted(m_list);
     EXPECT_TRUE(rendered::AllOpaque(rendered::ClientPart(m_list, pixels)));
     EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_list)));
+    // What shows is the list box as it prints itself: its items.
+    glasstest::Pixels client = rendered::ClientPart(m_list, pixels);
+    EXPECT_EQ(0, rendered::RowsDiffer(client, rendered::PrintedOverWhite(m_list), 0, client.height));
     // The control prints itself for the repaint; its own WM_PAINT never runs.
     EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
     EXPECT_EQ(0u, m_recorder.Count(WM_PAINT));
