@@ -952,20 +952,20 @@ void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *s
         ReleaseDC(control, dc);
         return;
     }
-    // The stream may report an empty frame rectangle; the frame knows its size.
+    // The stream may report an empty frame rectangle; the frame knows its
+    // size. Nor does a rectangle larger than the frame hold more of the
+    // clip: the picture is cut to the frame, which bounds the work.
     const RECT &rcFrame = state->streamInfo.rcFrame;
     LONGLONG frameWidth = LONGLONG(rcFrame.right) - rcFrame.left;
     LONGLONG frameHeight = LONGLONG(rcFrame.bottom) - rcFrame.top;
+    LONGLONG decodedWidth = frame.header.biWidth;
+    LONGLONG decodedHeight = labs(frame.header.biHeight);
     if (frameWidth <= 0 || frameHeight <= 0) {
-        frameWidth = frame.header.biWidth;
-        frameHeight = labs(frame.header.biHeight);
+        frameWidth = decodedWidth;
+        frameHeight = decodedHeight;
     }
-    if (frameWidth > MAX_FRAME_EXTENT || frameHeight > MAX_FRAME_EXTENT) {
-        ReleaseDC(control, dc);
-        return;
-    }
-    int width = int(frameWidth);
-    int height = int(frameHeight);
+    int width = int(frameWidth < decodedWidth ? frameWidth : decodedWidth);
+    int height = int(frameHeight < decodedHeight ? frameHeight : decodedHeight);
 
     GpBitmap *bitmap =
         RenderFrameBitmap(dc, state->drawDib, &frame, client.left, client.top, width, height);

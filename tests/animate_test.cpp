@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ enum : WORD {
     kClip4 = 4,
     kClipUnknownCodec = 5,  // kClip8 declared as compressed by a codec nobody has
     kClipHugeHeader = 6,    // kClip8 whose format says 3000 x 3000; each frame holds 64 bytes
+    kClipFastest = 7,       // 600 x 400, 1 ms a frame
+    kClipHugeRect = 8,      // kClip8 at 1 ms a frame, its stream's frame rectangle 4000 x 4000
 };
 const int kFrameMs = 50;
 const WORD kControlId = 100;
@@ -87,6 +91,15 @@ public:
         huge.formatWidth = huge.formatHeight = 3000;
         huge.frameBytes = 64;
         ASSERT_TRUE(add(kClipHugeHeader, animclips::MakeClip(huge)));
+        ClipSpec fastest;
+        fastest.width = 600;
+        fastest.height = 400;
+        fastest.usPerFrame = 1000;
+        ASSERT_TRUE(add(kClipFastest, animclips::MakeClip(fastest)));
+        ClipSpec hugeRect;
+        hugeRect.usPerFrame = 1000;
+        hugeRect.frameRect[2] = hugeRect.frameRect[3] = 4000;
+        ASSERT_TRUE(add(kClipHugeRect, animclips::MakeClip(hugeRect)));
         spec.bits = 24;
         ASSERT_TRUE(add(kClip24, animclips::MakeClip(spec)));
         spec.bits = 4;
@@ -459,6 +472,66 @@ TEST_F(AnimateTest, ClipWithoutTimingStartsNoWorker)
     EXPECT_EQ(unsigned(ERROR_INVALID_PARAMETER), AnimationWorkerProc(&empty));
 }
 
+// How long a message posted to this thread waits before it is served, in
+// milliseconds; limitMs when it was not served by then.
+DWORD PostedMessageWait(DWORD limitMs)
+{
+    const UINT probe = WM_APP + 0x2A;
+    DWORD posted = GetTickCount();
+    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
+    MSG msg;
+    while (GetTickCount() - posted < limitMs) {
+        if (!PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+            continue;
+        }
+        if (!msg.hwnd && msg.message == probe)
+            return GetTickCount() - posted;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return limitMs;
+}
+
+void DispatchFor(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < ms) {
+        if (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+}
+
+// A frame that takes longer than its period drops frames, never the
+// program: at most one tick waits in the queue.
+TEST_F(AnimateTest, PostedMessagesAreServedWhileTheFastestAndLargestClipsPlay)
+{
+    HWND fast = MakeAnimate(ACS_TRANSPARENT | ACS_CENTER, 300, 200);
+    HWND large = MakeAnimate(ACS_TRANSPARENT | ACS_CENTER, 300, 200);
+    OpenResource(fast, kClipFastest);
+    OpenResource(large, kClipHugeRect);
+    ASSERT_EQ(1, GetAnimationState(fast)->frameTimeMs);
+    ASSERT_EQ(1, GetAnimationState(large)->frameTimeMs);
+    m_probe.Install(fast);
+    SendMessageW(fast, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+    SendMessageW(large, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+
+    // (PumpFor would end waiting for an idle queue, which a playing 1 ms
+    // clip never leaves.)
+    DWORD longest = 0;
+    for (int i = 0; i < 12; i++) {
+        DispatchFor(100);
+        longest = std::max(longest, PostedMessageWait(5000));
+    }
+    EXPECT_LT(longest, 1000u);
+    EXPECT_GT(m_probe.Count(TickProbe::Tick), 12u) << "the clip played meanwhile";
+}
+
 // Checks, as the stock control sees WM_DESTROY, that the renderer is gone.
 struct DestroyWitness {
     static WNDPROC next;
@@ -528,8 +601,6 @@ TEST_P(AnimateFrameLook, FrameZeroOnGlass)
     HWND control = MakeAnimate(look.style);
     OpenResource(control, kClip8);
     ASSERT_TRUE(PumpUntilStopped(control));
-    glasstest::Pixels px = glasstest::CaptureClient(control);
-    ASSERT_FALSE(px.Empty());
 
     RECT client;
     GetClientRect(control, &client);
@@ -542,25 +613,39 @@ TEST_P(AnimateFrameLook, FrameZeroOnGlass)
         EXPECT_EQ(16, client.right) << "the stock control fits itself to the frame";
         EXPECT_EQ(12, client.bottom);
     }
-    int wrong = 0;
-    for (int y = 0; y < px.height; y++) {
-        for (int x = 0; x < px.width; x++) {
-            UINT32 pixel = px.At(x, y);
-            bool inFrame = x >= ox && x < ox + 16 && y >= oy && y < oy + 12;
-            UINT32 expected;
-            if (!inFrame) {
-                expected = 0;  // clear glass around the frame
-            } else {
-                COLORREF color = FrameColor(0, x - ox, y - oy);
-                // A transparent pixel over the erased buffer leaves it clear.
-                expected = (look.keyedOut && color == kKeyColor) ? 0u : Opaque(color);
-            }
-            if (pixel != expected && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixel
-                              << ", expected " << expected;
+    // As the pass left it, and after a repaint over a scribbled client area:
+    // the stopped clip shows its frame again.
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass ? "repainted" : "played");
+        if (pass) {
+            HDC dc = GetDC(control);
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            ReleaseDC(control, dc);
+            RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            glasstest::PumpUntilIdle();
         }
+        glasstest::Pixels px = glasstest::CaptureClient(control);
+        ASSERT_FALSE(px.Empty());
+        int wrong = 0;
+        for (int y = 0; y < px.height; y++) {
+            for (int x = 0; x < px.width; x++) {
+                UINT32 pixel = px.At(x, y);
+                bool inFrame = x >= ox && x < ox + 16 && y >= oy && y < oy + 12;
+                UINT32 expected;
+                if (!inFrame) {
+                    expected = 0;  // clear glass around the frame
+                } else {
+                    COLORREF color = FrameColor(0, x - ox, y - oy);
+                    // A transparent pixel over the erased buffer leaves it clear.
+                    expected = (look.keyedOut && color == kKeyColor) ? 0u : Opaque(color);
+                }
+                if (pixel != expected && wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixel
+                                  << ", expected " << expected;
+            }
+        }
+        EXPECT_EQ(0, wrong);
     }
-    EXPECT_EQ(0, wrong);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -576,24 +661,29 @@ TEST_F(AnimateTest, ClientEdgeIsRedrawnAfterEveryFrame)
     HWND control = MakeAnimate(ACS_CENTER, 60, 40, NULL, true, NULL, WS_EX_CLIENTEDGE);
     OpenResource(control, kClip8);
     ASSERT_TRUE(PumpUntilStopped(control));
-    glasstest::Pixels px = glasstest::CaptureControl(control);
-    ASSERT_FALSE(px.Empty());
-    // The edit theme's border colour on the outermost pixels. (Drawn with
-    // GDI+ straight onto the parent's window, it reads back with alpha 0.)
-    COLORREF color = 0;
-    ASSERT_TRUE(GetEditBorderColor(control, GetSubclassRecord(control)->theme, &color));
-    UINT32 border = Rgb(ColorRefToArgb(color));
-    int wrong = 0;
-    for (int x = 0; x < px.width; x++) {
-        wrong += Rgb(px.At(x, 0)) != border;
-        wrong += Rgb(px.At(x, px.height - 1)) != border;
+    // The testbed's edit theme border colour on the outermost pixels, as the
+    // last frame left it and after a non-client paint, which the stock
+    // control must not get. (Drawn with GDI+ straight onto the parent's
+    // window, it reads back with alpha 0.)
+    const UINT32 border = 0xAEAEAEu;
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass ? "after WM_NCPAINT" : "after the frame");
+        if (pass)
+            RedrawWindow(control, NULL, NULL, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        glasstest::Pixels px = glasstest::CaptureControl(control);
+        ASSERT_FALSE(px.Empty());
+        int wrong = 0;
+        for (int x = 0; x < px.width; x++) {
+            wrong += Rgb(px.At(x, 0)) != border;
+            wrong += Rgb(px.At(x, px.height - 1)) != border;
+        }
+        for (int y = 0; y < px.height; y++) {
+            wrong += Rgb(px.At(0, y)) != border;
+            wrong += Rgb(px.At(px.width - 1, y)) != border;
+        }
+        EXPECT_EQ(0, wrong);
+        EXPECT_EQ(0u, px.At(3, 3) >> 24) << "inside the border, clear glass around the frame";
     }
-    for (int y = 0; y < px.height; y++) {
-        wrong += Rgb(px.At(0, y)) != border;
-        wrong += Rgb(px.At(px.width - 1, y)) != border;
-    }
-    EXPECT_EQ(0, wrong);
-    EXPECT_EQ(0u, px.At(3, 3) >> 24) << "inside the border, clear glass around the frame";
 }
 
 // A decoded frame whose header claims more than the decoder's block holds
@@ -619,26 +709,35 @@ TEST_F(AnimateTest, UndecodableFrameLeavesThePreviousPicture)
     EXPECT_EQ(before.data, glasstest::CaptureClient(control).data);
 }
 
-TEST_F(AnimateTest, EmptyFrameRectangleTakesTheSizeFromTheFrame)
+// The frame rectangle the stream reports may be empty (as Windows may
+// report it, and as the demo clip stores it) or larger than the frame: the
+// frame's own size is drawn, centred as such.
+TEST_F(AnimateTest, FrameRectangleOtherThanTheFrameTakesTheFrameSize)
 {
-    HWND control = MakeAnimate(0);
+    HWND control = MakeAnimate(ACS_CENTER);
     OpenResource(control, kClip8);
     ASSERT_TRUE(PumpUntilStopped(control));
     AnimationState *state = GetAnimationState(control);
-    // As Windows may report it, and as the demo clip stores it.
-    SetRectEmpty(&state->streamInfo.rcFrame);
-    HDC dc = GetDC(control);
     RECT client;
     GetClientRect(control, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    ReleaseDC(control, dc);
+    int ox = (client.right - 16) / 2, oy = (client.bottom - 12) / 2;
+    const RECT rectangles[] = {{0, 0, 0, 0}, {0, 0, 4000, 4000}};
+    for (const RECT &rectangle : rectangles) {
+        SCOPED_TRACE(rectangle.right);
+        state->streamInfo.rcFrame = rectangle;
+        HDC dc = GetDC(control);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ReleaseDC(control, dc);
 
-    state->currentFrame = 2;
-    DrawClipFrame(control, GetSubclassRecord(control), state);
-    glasstest::Pixels px = glasstest::CaptureClient(control);
-    ASSERT_FALSE(px.Empty());
-    EXPECT_EQ(Opaque(FrameColor(2, 4, 4)), px.At(4, 4));
-    EXPECT_EQ(Opaque(kKeyColor), px.At(15, 11));
+        state->currentFrame = 2;
+        DrawClipFrame(control, GetSubclassRecord(control), state);
+        glasstest::Pixels px = glasstest::CaptureClient(control);
+        ASSERT_FALSE(px.Empty());
+        EXPECT_EQ(Opaque(FrameColor(2, 4, 4)), px.At(ox + 4, oy + 4));
+        EXPECT_EQ(Opaque(kKeyColor), px.At(ox + 15, oy + 11));
+        EXPECT_EQ(0u, px.At(ox + 16, oy + 12)) << "clear glass past the frame";
+        EXPECT_EQ(0u, px.At(ox - 1, oy - 1));
+    }
 }
 
 // A clip in a format the renderer does not decode itself (a codec, not
@@ -934,6 +1033,105 @@ TEST_F(AnimateTest, CompositionOffPlayAndStopStillDriveTheRenderer)
     EXPECT_FALSE(state->stockPlays);
     EXPECT_FALSE(Flags(control) & SR_PLAYING);
 }
+
+// ---------------------------------------------------------------------------
+// What the application sees: the same as without the library
+
+// ACN_START and ACN_STOP counted for each dialog.
+struct Notified {
+    int starts = 0;
+    int stops = 0;
+    bool operator==(const Notified &other) const
+    {
+        return starts == other.starts && stops == other.stops;
+    }
+};
+std::map<HWND, Notified> g_notified;
+INT_PTR CALLBACK NotingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == ACN_START)
+        g_notified[dialog].starts++;
+    if (message == WM_COMMAND && HIWORD(wParam) == ACN_STOP)
+        g_notified[dialog].stops++;
+    return message == WM_INITDIALOG;
+}
+
+struct SeenCase {
+    const char *name;
+    bool composition;
+    bool fromFile;
+    DWORD style;
+    bool play;             // an ACM_PLAY after the open
+    WPARAM repeat;
+    WORD from, to;
+};
+
+// What the program sees of one case: every result and the notifications.
+struct Seen {
+    LRESULT open = -1, play = -1, stop = -1;
+    Notified notified;
+};
+
+::std::ostream &operator<<(::std::ostream &out, const Seen &seen)
+{
+    return out << "open " << seen.open << ", play " << seen.play << ", stop " << seen.stop
+               << ", ACN_START " << seen.notified.starts << ", ACN_STOP " << seen.notified.stops;
+}
+
+class AnimateSeen : public AnimateTest, public ::testing::WithParamInterface<SeenCase> {};
+
+TEST_P(AnimateSeen, ResultsAndNotificationsAreTheStockControls)
+{
+    const SeenCase &c = GetParam();
+    glasstest::SetComposition(c.composition ? TRUE : FALSE);
+    HWND controls[2] = {MakeAnimate(c.style | ACS_CENTER, 60, 40, NULL, true, NotingProc),
+                        MakeAnimate(c.style | ACS_CENTER, 60, 40, NULL, false, NotingProc)};
+    SetWindowPos(GetParent(controls[1]), NULL, 400, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    g_notified.clear();
+    Seen seen[2];
+    for (int i = 0; i < 2; i++) {
+        seen[i].open = c.fromFile ? SendMessageW(controls[i], ACM_OPENW, 0,
+                                                 reinterpret_cast<LPARAM>(g_clipPath.c_str()))
+                                  : OpenResource(controls[i], kClip8);
+        if (c.play)
+            seen[i].play = SendMessageW(controls[i], ACM_PLAY, c.repeat, MAKELPARAM(c.from, c.to));
+    }
+    // Long enough for every finite request of the table to end.
+    glasstest::PumpFor(24 * kFrameMs);
+    for (int i = 0; i < 2; i++) {
+        seen[i].stop = SendMessageW(controls[i], ACM_STOP, 0, 0);
+        glasstest::PumpUntilIdle();
+        seen[i].notified = g_notified[GetParent(controls[i])];
+    }
+    EXPECT_EQ(seen[1].open, seen[0].open) << "glass: " << seen[0] << "; plain: " << seen[1];
+    EXPECT_EQ(seen[1].play, seen[0].play) << "glass: " << seen[0] << "; plain: " << seen[1];
+    EXPECT_EQ(seen[1].stop, seen[0].stop) << "glass: " << seen[0] << "; plain: " << seen[1];
+    EXPECT_EQ(seen[1].notified, seen[0].notified) << "glass: " << seen[0] << "; plain: " << seen[1];
+    // The table's own premise: the stock control opened the clip.
+    EXPECT_TRUE(seen[1].open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, AnimateSeen,
+    ::testing::Values(
+        SeenCase{"OpenOnly", true, false, 0, false, 0, 0, 0},
+        SeenCase{"FileOpenOnly", true, true, 0, false, 0, 0, 0},
+        SeenCase{"Autoplay", true, false, ACS_AUTOPLAY, false, 0, 0, 0},
+        SeenCase{"RepeatOne", true, false, 0, true, 1, 0, 0xFFFF},
+        SeenCase{"RepeatThreeOfARange", true, false, 0, true, 3, 1, 2},
+        SeenCase{"Endless", true, false, 0, true, WPARAM(-1), 0, 0xFFFF},
+        SeenCase{"OneFrame", true, false, 0, true, 1, 1, 1},
+        SeenCase{"FromPastTheEnd", true, false, 0, true, 1, 5, 0xFFFF},
+        SeenCase{"FromAfterTo", true, false, 0, true, 1, 2, 1},
+        SeenCase{"ToPastTheEnd", true, false, 0, true, 0, 0, 7},
+        SeenCase{"FileRepeatOne", true, true, 0, true, 1, 0, 0xFFFF},
+        SeenCase{"FileEndless", true, true, 0, true, WPARAM(-1), 0, 0xFFFF},
+        SeenCase{"OffRepeatOne", false, false, 0, true, 1, 0, 0xFFFF},
+        SeenCase{"OffEndless", false, false, 0, true, WPARAM(-1), 0, 0xFFFF},
+        SeenCase{"OffFromPastTheEnd", false, false, 0, true, 1, 5, 0xFFFF},
+        SeenCase{"OffFileRepeatOne", false, true, 0, true, 1, 0, 0xFFFF},
+        SeenCase{"OffAutoplay", false, false, ACS_AUTOPLAY, false, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<SeenCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Bad input
