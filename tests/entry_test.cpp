@@ -475,6 +475,41 @@ TEST_F(EntryTest, SingleControlsAfterAnEntryWithoutClasses)
     EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), error);
 }
 
+// SubclassControlForGlass is TRUE in every case; the last error is what
+// tells a program each refusal, as the API reference lists them.
+TEST_F(EntryTest, SingleControlRefusalsShowInTheLastError)
+{
+    HWND dialog = Dialog({{L"Button", L"b", 0, 0, 2, 2, 40, 12, 1}, {L"msctls_hotkey32", NULL, 0, 0, 2, 20, 40, 12, 2}});
+    HWND plain = Dialog({{L"Button", L"b", 0, 0, 2, 2, 40, 12, 1}});
+    HWND dead = Dialog({});
+    DestroyWindow(dead);
+    HWND topLevelButton = CreateWindowExW(0, L"Button", L"t", WS_POPUP, 0, 0, 40, 20, NULL, NULL, NULL, NULL);
+    ASSERT_NE(HWND(NULL), topLevelButton);
+    ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+    const DWORD kUntouched = 0x2D2D2D2D;
+    struct { const char *what; HWND control; DWORD error; } cases[] = {
+        {"NULL", NULL, ERROR_INVALID_WINDOW_HANDLE},
+        {"destroyed", dead, ERROR_INVALID_WINDOW_HANDLE},
+        {"no parent", topLevelButton, ERROR_INVALID_PARAMETER},
+        {"parent not glass", GetDlgItem(plain, 1), ERROR_FILE_NOT_FOUND},
+        {"taken over already", GetDlgItem(dialog, 1), ERROR_ALREADY_INITIALIZED},
+        {"class unknown", GetDlgItem(dialog, 2), kUntouched},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LONG_PTR proc = c.control ? GetWindowLongPtrW(c.control, GWLP_WNDPROC) : 0;
+        const SubclassRecord *record = GetSubclassRecord(c.control);
+        SetLastError(kUntouched);
+        EXPECT_TRUE(SubclassControlForGlass(c.control));
+        EXPECT_EQ(c.error, GetLastError());
+        EXPECT_EQ(record, GetSubclassRecord(c.control));
+        if (c.control) {
+            EXPECT_EQ(proc, GetWindowLongPtrW(c.control, GWLP_WNDPROC));
+        }
+    }
+    DestroyWindow(topLevelButton);
+}
+
 TEST_F(EntryTest, LongClassNamesAreCutBeforeTheComparison)
 {
     // An 18-character class whose first 17 characters name the trackbar.
