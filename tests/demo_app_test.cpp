@@ -124,20 +124,27 @@ TEST_F(DemoAppTest, ServicesAreStartedBeforeTheDialogRuns)
 {
     CDemoApp app(&kRecordingGdiplus);
     bool richEditClass = false;
-    bool containerEnabled = false;
+    std::wstring richEditShown;
     {
         ModalWatcher watcher;
         watcher.When(DialogCaptioned(L"vitrelle"), [&](HWND window) {
             WNDCLASSEXW info = {};
             info.cbSize = sizeof(info);
             richEditClass = GetClassInfoExW(GetModuleHandleW(L"riched32.dll"), L"RICHEDIT", &info) != FALSE;
-            containerEnabled = AfxControlContainerEnabled() != FALSE;
+            // The RichEdit button opens its dialog, rich edit control and all.
+            ModalWatcher nested;
+            nested.When(DialogCaptioned(L"Working with rich edit"), [&](HWND dialog) {
+                richEditShown = ClassOf(GetDlgItem(dialog, IDC_RICHEDIT));
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RICHEDIT_BUTTON, BN_CLICKED),
+                         LPARAM(GetDlgItem(window, IDC_RICHEDIT_BUTTON)));
             PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         app.InitInstance();
     }
     EXPECT_TRUE(richEditClass) << "RICHEDIT is registered";
-    EXPECT_TRUE(containerEnabled);
+    EXPECT_EQ(richEditShown, L"RICHEDIT") << "the RichEdit button shows its dialog";
 
     // The rich edit library comes from the system directory.
     HMODULE richEdit = GetModuleHandleW(L"riched32.dll");

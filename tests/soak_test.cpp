@@ -5,6 +5,7 @@
 // one-object leak is shown to fail the same check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -151,6 +152,25 @@ TEST(LeakCount, CountsFollowCreationAndRelease)
 
 // ---- Soaks ---------------------------------------------------------------------
 
+// A colour no renderer paints, as the surface reads it back.
+const UINT32 kFill = 0x00FF00FF;
+
+// The control's window filled with kFill, then repainted and read back:
+// what is not kFill the paint drew.
+glasstest::Pixels PaintedOverFill(HWND control)
+{
+    HDC dc = GetWindowDC(control);
+    RECT window;
+    GetWindowRect(control, &window);
+    RECT all = {0, 0, window.right - window.left, window.bottom - window.top};
+    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(control, dc);
+    everyclass::Repaint(control);
+    return glasstest::CaptureControl(control);
+}
+
 // 10,000 paints of every renderer, each with what it posts to itself.
 class RendererSoakTest : public SoakTest, public ::testing::WithParamInterface<size_t> {};
 
@@ -169,8 +189,14 @@ TEST_P(RendererSoakTest, TenThousandPaintsLeaveNothingBehind)
         SendMessageW(control, ACM_STOP, 0, 0);
         glasstest::PumpUntilIdle();
     }
+    const glasstest::Pixels first = PaintedOverFill(control);
+    ASSERT_FALSE(first.Empty());
+    EXPECT_NE(std::count(first.data.begin(), first.data.end(), kFill), std::ptrdiff_t(first.data.size()))
+        << "the control was painted";
     EXPECT_EQ("", glasstest::GrowthOverCycles(100, 10000, [control](int) { everyclass::Repaint(control); }));
-    EXPECT_TRUE(IsWindow(control));
+    // The last paint still draws what the first did.
+    const glasstest::Pixels last = PaintedOverFill(control);
+    EXPECT_TRUE(last.data == first.data) << "the control looks as it did before the paints";
     if (GetParam() == everyclass::kAnimateRow)
         CloseClip(control);
 }
