@@ -144,16 +144,18 @@ TEST_F(ListBoxTest, HorizontalScrollIsNotFollowedByAForcedRepaint)
 {
     MakeGlassListBox();
     Painted(m_list);
-    // Nothing may be left to paint: the scroll erases at once, and a pending
-    // frame (a window of another program passing over the dialog leaves one)
-    // would then be painted within the scroll, repaint included.
-    RedrawWindow(m_list, NULL, NULL, RDW_VALIDATE | RDW_NOFRAME | RDW_NOERASE);
+    // Whatever is still pending is painted first (under load the pump in
+    // Painted can stop at its time limit): what is pending after the scroll
+    // is then the scroll's own invalidation.
+    UpdateWindow(m_list);
+    ASSERT_FALSE(GetUpdateRect(m_list, NULL, FALSE));
     m_recorder.Clear();
     SendMessageW(m_list, WM_HSCROLL, SB_LINERIGHT, 0);
     ASSERT_EQ(1u, m_recorder.Count(WM_HSCROLL));
     EXPECT_EQ(0u, m_recorder.Count(WM_PRINTCLIENT));
     // The list box's own invalidation is left for later, and painted opaque
-    // as well.
+    // as well: painted here at once, not by a pump that can stop at its time
+    // limit before the paint.
     EXPECT_TRUE(GetUpdateRect(m_list, NULL, FALSE));
     UpdateWindow(m_list);
     EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
