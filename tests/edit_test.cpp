@@ -440,15 +440,16 @@ TEST_F(EditFrameTest, EditsComposeAsWithoutTheLibrary)
 {
     const struct {
         const char *name;
-        DWORD style;
+        DWORD style, exStyle;
     } cases[] = {
-        {"writable", ES_AUTOHSCROLL},
-        {"multi-line", ES_MULTILINE | WS_VSCROLL},
-        {"read-only", ES_READONLY},
-        {"disabled", WS_DISABLED},
+        {"writable", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+        {"multi-line", ES_MULTILINE | WS_VSCROLL, WS_EX_CLIENTEDGE},
+        {"read-only", ES_READONLY, WS_EX_CLIENTEDGE},
+        {"disabled", WS_DISABLED, WS_EX_CLIENTEDGE},
+        {"plain border", ES_AUTOHSCROLL | WS_BORDER, 0},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(0, ComposedDifferences({{L"Edit", L"one\r\ntwo\r\nthree\r\nfour", c.style, WS_EX_CLIENTEDGE,
+        EXPECT_EQ(0, ComposedDifferences({{L"Edit", L"one\r\ntwo\r\nthree\r\nfour", c.style, c.exStyle,
                                            10, 10, 80, 30, ID_EDIT}},
                                          ID_EDIT, NULL))
             << c.name;

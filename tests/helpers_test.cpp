@@ -7,6 +7,7 @@
 #include "readback.h"
 #include "glasstest.h"
 #include "rendertest.h"
+#include "rendered_controls.h"
 
 namespace {
 
@@ -348,22 +349,6 @@ TEST_F(WindowHelpersTest, GlassBufferWithoutThemeGivesNothing)
     EXPECT_EQ(HDC(NULL), bufferDc);
 }
 
-// The "Edit" theme's border colour as the platform's own theme functions
-// report it, opaque; black when there is no such theme.
-UINT32 ThemeEditBorderArgb(HWND window)
-{
-    auto open = GLASSTEST_UX(OpenThemeData);
-    auto color = GLASSTEST_UX(GetThemeColor);
-    auto close = GLASSTEST_UX(CloseThemeData);
-    COLORREF border = 0;
-    HTHEME theme = open && color && close ? open(window, L"Edit") : NULL;
-    if (theme) {
-        color(theme, 5 /* EP_BACKGROUNDWITHBORDER */, 1, 3801 /* TMT_BORDERCOLOR */, &border);
-        close(theme);
-    }
-    return 0xFF000000u | (GetRValue(border) << 16) | (GetGValue(border) << 8) | GetBValue(border);
-}
-
 // Pixels of the outermost ring of a capture other than argb (alpha included).
 int RingOtherThan(const glasstest::Pixels &pixels, UINT32 argb)
 {
@@ -392,7 +377,7 @@ TEST_F(WindowHelpersTest, ClientEdgeBorderIsOpaqueInTheEditBorderColour)
     glasstest::Pixels before = glasstest::CaptureControl(edged);
     DrawClientEdgeBorder(edged, &bindings);
     glasstest::Pixels after = glasstest::CaptureControl(edged);
-    EXPECT_EQ(0, RingOtherThan(after, ThemeEditBorderArgb(edged)));
+    EXPECT_EQ(0, RingOtherThan(after, rendered::EditBorderArgb(edged)));
     for (int y = 1; y < after.height - 1; y++) {
         for (int x = 1; x < after.width - 1; x++)
             ASSERT_EQ(before.At(x, y), after.At(x, y)) << "inside the ring at " << x << "," << y;
@@ -465,7 +450,7 @@ TEST_F(WindowHelpersTest, GlassFrameMakesTheNonClientAreaOpaque)
 
         DrawGlassFrame(edit, &bindings);
         glasstest::Pixels after = glasstest::CaptureControl(edit);
-        const UINT32 edge = ThemeEditBorderArgb(edit);
+        const UINT32 edge = rendered::EditBorderArgb(edit);
         int wrong = 0, transparentBefore = 0;
         for (int y = 0; y < after.height; y++) {
             for (int x = 0; x < after.width; x++) {

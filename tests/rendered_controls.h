@@ -523,19 +523,21 @@ inline glasstest::Pixels SmearedAndRepainted(HWND control)
     return glasstest::CaptureControl(control);
 }
 
-// The visual style's edit-border colour, opaque, as the border helpers draw it.
+// The "Edit" theme's border colour as the platform's own theme functions
+// report it, opaque; black when there is no such theme. What the plain
+// control draws its client edge in, found without the library's bindings.
 inline UINT32 EditBorderArgb(HWND window)
 {
-    COLORREF color = 0;
-    ThemeBinding theme;
-    if (theme.Load()) {
-        HTHEME data = theme.OpenThemeData(window, L"Edit");
-        if (data) {
-            theme.GetThemeColor(data, 5, 1, 3801, &color);
-            theme.CloseThemeData(data);
-        }
+    auto open = GLASSTEST_UX(OpenThemeData);
+    auto color = GLASSTEST_UX(GetThemeColor);
+    auto close = GLASSTEST_UX(CloseThemeData);
+    COLORREF border = 0;
+    HTHEME theme = open && color && close ? open(window, L"Edit") : NULL;
+    if (theme) {
+        color(theme, 5 /* EP_BACKGROUNDWITHBORDER */, 1, 3801 /* TMT_BORDERCOLOR */, &border);
+        close(theme);
     }
-    return ColorRefToArgb(color);
+    return 0xFF000000u | (GetRValue(border) << 16) | (GetGValue(border) << 8) | GetBValue(border);
 }
 
 }  // namespace rendered
