@@ -86,13 +86,27 @@ void StopAnimationWorker(AnimationState *state)
     }
 }
 
-// Deletes a temporary copy of a clip. FALSE when it could not be deleted
-// (the last error says why).
-static BOOL DeleteTempClipFile(const WCHAR *path)
+// Deletes the temporary copy of a clip, if there is one, and empties its
+// path. A handle that another part of the program still holds for a moment
+// (the platform's reader, closing) is waited for a little; FALSE with the
+// last error when the copy could not be deleted.
+static BOOL DeleteTempClipFile(AnimationState *state)
 {
-    if (DeleteFileW(path))
+    if (!state->tempFilePath[0])
         return TRUE;
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
+    BOOL deleted = FALSE;
+    for (int attempt = 0; attempt < 10 && !deleted; attempt++) {
+        deleted = DeleteFileW(state->tempFilePath) || GetLastError() == ERROR_FILE_NOT_FOUND;
+        DWORD error = GetLastError();
+        if (deleted || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+            break;
+        Sleep(10);
+    }
+    DWORD error = GetLastError();
+    state->tempFilePath[0] = L'\0';
+    if (!deleted)
+        SetLastError(error);
+    return deleted;
 }
 
 void CloseAnimationClip(AnimationState *state)
@@ -105,10 +119,7 @@ void CloseAnimationClip(AnimationState *state)
         AVIStreamRelease(state->stream);
         state->stream = NULL;
     }
-    if (state->tempFilePath[0]) {
-        DeleteTempClipFile(state->tempFilePath);
-        state->tempFilePath[0] = L'\0';
-    }
+    DeleteTempClipFile(state);
 }
 
 // Forgets what the closed clip told about itself, so that a clip that
@@ -514,10 +525,8 @@ static BOOL CopyClipResourceToTempFile(AnimationState *state, HMODULE module, WO
         written = WriteFile(file, data, size, &done, NULL) && done == size;
         CloseHandle(file);
     }
-    if (!written) {
-        DeleteTempClipFile(state->tempFilePath);
-        state->tempFilePath[0] = L'\0';
-    }
+    if (!written)
+        DeleteTempClipFile(state);
     return written;
 }
 
@@ -563,16 +572,15 @@ static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wPara
     // A clip the platform cannot be trusted with is the stock control's;
     // its copy goes at once.
     if (!IsClipSafeToDecode(path)) {
-        if (state->tempFilePath[0]) {
-            DeleteTempClipFile(state->tempFilePath);
-            state->tempFilePath[0] = L'\0';
-        }
+        DeleteTempClipFile(state);
         return;
     }
     // Deny-write, so that the stock control can open the same file to read.
+    // Nor does the copy outlive a stream that does not open.
     if (AVIStreamOpenFromFileW(&state->stream, path, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE,
                                NULL) != AVIERR_OK) {
         state->stream = NULL;
+        DeleteTempClipFile(state);
         return;
     }
     state->getFrame = AVIStreamGetFrameOpen(state->stream, NULL);

@@ -335,9 +335,22 @@ TEST_F(AnimateTest, ResourceClipIsCopiedToATemporaryFileUntilClosed)
     EXPECT_TRUE(TempClipFiles().empty());
     EXPECT_NE(nullptr, GetAnimationState(control)->stream);
 
+    // Destroyed while someone else still holds the copy for a moment: the
+    // copy goes all the same.
     OpenResource(control, kClip8);
-    EXPECT_EQ(1u, TempClipFiles().size());
+    std::vector<std::wstring> last = TempClipFiles();
+    ASSERT_EQ(1u, last.size());
+    HANDLE held = CreateFileW(last[0].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    HANDLE closer = CreateThread(NULL, 0, [](void *handle) -> DWORD {
+        Sleep(40);
+        CloseHandle(handle);
+        return 0;
+    }, held, 0, NULL);
     DestroyWindow(GetParent(control));
+    WaitForSingleObject(closer, INFINITE);
+    CloseHandle(closer);
     EXPECT_TRUE(TempClipFiles().empty());
 }
 
@@ -1166,10 +1179,9 @@ TEST_P(AnimateBadInput, OpenFailsQuietly)
     EXPECT_EQ(nullptr, state->stream);
     EXPECT_EQ(nullptr, state->workerThread);
     EXPECT_EQ(0, state->frameTimeMs);
-    if (bad.resource != kJunk) {
-        EXPECT_EQ(L'\0', state->tempFilePath[0]);
-        EXPECT_TRUE(TempClipFiles().empty());
-    }
+    // No copy outlives an open that failed.
+    EXPECT_EQ(L'\0', state->tempFilePath[0]);
+    EXPECT_TRUE(TempClipFiles().empty());
     RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
     glasstest::PumpUntilIdle();
     DestroyWindow(GetParent(control));
