@@ -302,6 +302,7 @@ inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<g
     std::vector<glasstest::ControlSpec> withButton = {FocusButton()};
     withButton.insert(withButton.end(), controls.begin(), controls.end());
     std::vector<ComposedFrame> frames[2];
+    bool scrollBars = false;
     for (int onGlass = 0; onGlass < 2; onGlass++) {
         HWND dialog = Dialog(withButton);
         ASSERT_TRUE(dialog);
@@ -311,6 +312,7 @@ inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<g
         if (part)
             control = part(control);
         ASSERT_TRUE(control);
+        scrollBars = (GetWindowLongPtrW(control, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
         if (onGlass)
             MakeGlass(dialog);
         SetFocus(GetDlgItem(dialog, IDOK));
@@ -327,7 +329,9 @@ inline void RenderedControlTest::ExpectFrameAsWithoutLibrary(const std::vector<g
     ASSERT_EQ(frames[0].size(), steps.size());
     ASSERT_EQ(frames[1].size(), steps.size());
     for (size_t i = 0; i < steps.size(); i++) {
-        EXPECT_FALSE(frames[1][i].parts.empty()) << steps[i].name << ": no scroll bar to compare";
+        if (scrollBars) {
+            EXPECT_FALSE(frames[1][i].parts.empty()) << steps[i].name << ": no scroll bar to compare";
+        }
         EXPECT_EQ("", FrameDifferences(frames[0][i], frames[1][i])) << steps[i].name;
     }
 }

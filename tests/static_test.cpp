@@ -1,6 +1,7 @@
 // Static renderer: the text flags of every style row, text, image, rectangle
 // and frame pixels with alpha, and the pass-through while composition is off.
 #include "renderer_fixture.h"
+#include "rendered_controls.h"
 
 #include <algorithm>
 #include <string>
@@ -534,6 +535,30 @@ TEST_F(StaticTest, EllipsisIsDrawn)
 }
 
 // ---- Messages ------------------------------------------------------------------
+class StaticFrameTest : public rendered::RenderedControlTest {};
+
+// A static's own frame (sunken, a static edge) composes on glass as the plain
+// control shows it, after its own paint and after a frame paint; so does an
+// etched line drawn as a static edge, which has no client area to paint.
+TEST_F(StaticFrameTest, FramesComposeAsWithoutTheLibrary)
+{
+    const struct {
+        ControlSpec spec;
+        bool ownPaint;
+    } cases[] = {
+        { { L"Static", L"Sunken", SS_LEFT | SS_SUNKEN, 0, 10, 10, 60, 14, ID_FIRST }, true },
+        { { L"Static", L"Static edge", SS_CENTER, WS_EX_STATICEDGE, 10, 10, 60, 14, ID_FIRST }, true },
+        { { L"Static", NULL, SS_ETCHEDHORZ, WS_EX_STATICEDGE, 10, 10, 60, 2, ID_FIRST }, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << c.spec.style << " ex 0x" << c.spec.exStyle);
+        std::vector<FrameStep> steps = { NonClientPaintStep() };
+        if (c.ownPaint)
+            steps.insert(steps.begin(), OwnPaintStep());
+        ExpectFrameAsWithoutLibrary({ c.spec }, ID_FIRST, NULL, steps);
+    }
+}
+
 TEST_F(StaticTest, OwnerDrawStaticIsTextAndItsParentGetsNoDrawItem)
 {
     HWND dialog = GlassDialog({ { L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST } });
