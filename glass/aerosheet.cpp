@@ -95,7 +95,9 @@ static void PostTakePages(HWND sheet)
 }
 
 // The messages after which the sheet may show a page it has not shown before.
-static BOOL MaySelectPage(UINT message, LPARAM lParam)
+// A modeless sheet's loop hands it every message through PSM_ISDIALOGMESSAGE;
+// only a key it took can have switched the page.
+static BOOL MaySelectPage(UINT message, LPARAM lParam, LRESULT result)
 {
     switch (message) {
     case PSM_SETCURSEL:
@@ -104,9 +106,12 @@ static BOOL MaySelectPage(UINT message, LPARAM lParam)
     case PSM_INSERTPAGE:
     case PSM_REMOVEPAGE:
     case PSM_PRESSBUTTON:
-    case PSM_ISDIALOGMESSAGE:
     case WM_COMMAND:
         return TRUE;
+    case PSM_ISDIALOGMESSAGE: {
+        const MSG *msg = reinterpret_cast<const MSG *>(lParam);
+        return result && msg && msg->message == WM_KEYDOWN;
+    }
     case WM_NOTIFY: {
         const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
         return header && header->code == static_cast<UINT>(TCN_SELCHANGE);
@@ -136,7 +141,7 @@ static LRESULT CALLBACK SheetWatcherProc(HWND sheet, UINT message, WPARAM wParam
     if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE &&
         IsDialogWindow(reinterpret_cast<HWND>(lParam)))
         PostTakePages(sheet);
-    else if (MaySelectPage(message, lParam))
+    else if (MaySelectPage(message, lParam, result))
         TakeSheetPages(sheet, static_cast<DWORD>(flags));
     return result;
 }

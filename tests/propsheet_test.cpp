@@ -64,6 +64,21 @@ void SetCurSel(HWND sheet, int index)
     SendMessageW(sheet, PSM_SETCURSEL, index, 0);
 }
 
+// Ctrl+Tab handed to a modeless sheet by its program's message loop: the
+// next page.
+void CtrlTab(HWND sheet, int)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSG msg = {Tab(sheet), WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+    SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&msg));
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+}
+
 // The sheet keeps the templates' address and reads them again when it
 // creates a page: they live as long as the program.
 // Each page: a label, an edit and a check box.
@@ -196,6 +211,7 @@ TEST_F(PropSheetTest, EveryPageSwitchedToIsOnGlass)
         {"tab clicks", Entry::AfterCreation, 0, ClickTab},
         {"tab clicks, no parent notification", Entry::AfterCreation, WS_EX_NOPARENTNOTIFY, ClickTab},
         {"PSM_SETCURSEL, no parent notification", Entry::AfterCreation, WS_EX_NOPARENTNOTIFY, SetCurSel},
+        {"Ctrl+Tab, no parent notification", Entry::AfterCreation, WS_EX_NOPARENTNOTIFY, CtrlTab},
         {"entered from the callback", Entry::FromCallback, 0, ClickTab},
         {"entered from the callback, no parent notification", Entry::FromCallback, WS_EX_NOPARENTNOTIFY,
          SetCurSel},
@@ -363,7 +379,18 @@ TEST_F(PropSheetTest, CompositionOffPassesThrough)
             break;
     }
     ASSERT_FALSE(plain.Empty());
-    EXPECT_TRUE(plain.data == glass.data) << "the sheet looks other than without the library";
+    size_t differing = 0, firstAt = 0;
+    for (size_t i = 0; i < plain.data.size() && i < glass.data.size(); i++) {
+        if (plain.data[i] != glass.data[i] && differing++ == 0)
+            firstAt = i;
+    }
+    if (differing) {
+        glasstest::SavePng(plain, L"propsheet-plain.png");
+        glasstest::SavePng(glass, L"propsheet-glass.png");
+    }
+    EXPECT_TRUE(plain.data == glass.data)
+        << "the sheet looks other than without the library: " << differing << " pixels, the first at ("
+        << firstAt % size_t(plain.width) << ", " << firstAt / size_t(plain.width) << ")";
 }
 
 // A sheet whose every page was shown, destroyed: records, bindings and
@@ -380,7 +407,12 @@ TEST_F(PropSheetTest, DestroyedSheetLeavesNothingBehind)
             Close(sheet);
         };
     };
-    EXPECT_EQ("", glasstest::GrowthOverCycles(5, 60, cycle(Entry::AfterCreation), cycle(Entry::None)));
+    // A leak grows in every round; what the platform or the library fills
+    // once (a cache on a path first taken late) grows in one round only.
+    std::string first = glasstest::GrowthOverCycles(5, 60, cycle(Entry::AfterCreation), cycle(Entry::None));
+    std::string second =
+        first.empty() ? first : glasstest::GrowthOverCycles(5, 60, cycle(Entry::AfterCreation), cycle(Entry::None));
+    EXPECT_EQ("", second) << "first round: " << first;
 }
 
 DWORD WINAPI EnterFromThread(void *param)
