@@ -213,11 +213,20 @@ TEST_F(EditTest, ReadOnlyEditWithoutFrameIsALabelOnGlass)
             EXPECT_EQ(size_t(0), rightText);
         }
 
-        // Focused: opaque, then a label again once the focus has gone.
+        // Focused: opaque, then a label again once the focus has gone. A
+        // window of another test program can take the activation, and the
+        // focus with it, meanwhile: then the edit is focused again.
         if (!(c.style & WS_DISABLED)) {
-            SetFocus(edit);
-            glasstest::PumpUntilIdle();
-            EXPECT_TRUE(AllOpaque(glasstest::CaptureClient(edit))) << "focused";
+            Pixels focused;
+            for (int attempt = 0; attempt < 5; attempt++) {
+                SetFocus(edit);
+                glasstest::PumpUntilIdle();
+                focused = glasstest::CaptureClient(edit);
+                if (GetFocus() == edit)
+                    break;
+            }
+            ASSERT_EQ(edit, GetFocus());
+            EXPECT_TRUE(AllOpaque(focused)) << "focused";
             SetFocus(GetDlgItem(dialog, IDOK));
             glasstest::PumpUntilIdle();
             Pixels again = glasstest::CaptureClient(edit);
