@@ -266,6 +266,7 @@ TEST_F(ComboTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
         { L"ComboBox", L"", CBS_DROPDOWN, 0, 10, 10, 80, 60, ID_COMBO },
         { L"ComboBox", L"", CBS_DROPDOWNLIST, 0, 10, 10, 80, 60, ID_COMBO },
         { L"ComboBoxEx32", L"", CBS_DROPDOWN, 0, 10, 10, 80, 60, ID_COMBO },
+        { L"ComboBox", L"", CBS_SIMPLE, 0, 10, 10, 80, 60, ID_COMBO },
     };
     for (const ControlSpec &c : cases)
         ExpectLooksAsWithoutLibrary(c);
