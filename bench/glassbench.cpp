@@ -18,6 +18,7 @@
 
 #include "aeroanim.h"
 #include "aerosubc.h"
+#include "animate_clips.h"
 #include "demodlg.h"
 #include "every_class.h"
 #include "framework/appframe.h"
@@ -376,6 +377,90 @@ void BenchAnimation()
     everyclass::DrainMessages();
 }
 
+// A generated clip written to a temporary file; empty on failure.
+std::wstring WriteBenchClip(const animclips::ClipSpec &spec, const wchar_t *name)
+{
+    wchar_t directory[MAX_PATH];
+    GetTempPathW(MAX_PATH, directory);
+    std::wstring path = std::wstring(directory) + name;
+    return animclips::WriteClipFile(path, animclips::MakeClip(spec)) ? path : std::wstring();
+}
+
+// Generated clips: the wait of a posted message while the fastest one
+// plays, and the cost of one frame as the frame grows.
+void BenchAnimationClips()
+{
+    HWND dialog = glasstest::CreateTestDialog(
+        {{L"SysAnimate32", NULL, ACS_TRANSPARENT | ACS_CENTER, 0, 4, 4, 300, 200, 100}});
+    SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0);
+    HWND animate = GetDlgItem(dialog, 100);
+    g_redrawMessage = RegisterWindowMessageW(GLASS_REDRAW_MESSAGE);
+    char measured[64];
+
+    animclips::ClipSpec fastest;
+    fastest.width = 600;
+    fastest.height = 400;
+    fastest.usPerFrame = 1000;
+    std::wstring path = WriteBenchClip(fastest, L"benchfast.avi");
+    SendMessageW(animate, ACM_OPENW, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    const AnimationState *state = GetAnimationState(animate);
+    if (state && state->frameTimeMs == 1) {
+        SendMessageW(animate, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        std::vector<double> waits;
+        for (int i = 0; i < (g_quick ? 20 : 60); i++) {
+            animclips::DispatchFor(20);
+            waits.push_back(animclips::PostedMessageWaitMs(5000));
+        }
+        SendMessageW(animate, ACM_STOP, 0, 0);
+        double median = Median(waits);
+        snprintf(measured, sizeof(measured), "%.1f ms (longest %.1f)", median,
+                 *std::max_element(waits.begin(), waits.end()));
+        Report("animation, posted message wait (1 ms 600x400)", measured, "<= 50 ms", median <= 50);
+    } else {
+        Report("animation, posted message wait (1 ms 600x400)", "clip not open", "<= 50 ms", false);
+    }
+    SendMessageW(animate, ACM_OPENW, 0, 0);
+    DeleteFileW(path.c_str());
+
+    // One frame at three sizes; the per-pixel walk makes it grow with the
+    // pixel count at least.
+    const int sizes[][2] = {{80, 50}, {640, 480}, {2000, 2000}};
+    double firstPerPixel = 0;
+    for (const auto &size : sizes) {
+        animclips::ClipSpec spec;
+        spec.width = size[0];
+        spec.height = size[1];
+        spec.frames = 1;
+        path = WriteBenchClip(spec, L"benchframe.avi");
+        SendMessageW(animate, ACM_OPENW, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        everyclass::DrainMessages();
+        state = GetAnimationState(animate);
+        std::vector<double> frames;
+        int samples = size[0] * size[1] > 1000000 ? (g_quick ? 3 : 7) : (g_quick ? 20 : 60);
+        for (int i = 0; state && state->frameTimeMs > 0 && i < samples; i++) {
+            double start = Now();
+            SendMessageW(animate, g_redrawMessage, ANIM_DRAW_FRAME, 0);
+            frames.push_back(Now() - start);
+        }
+        double us = Median(frames);
+        double perPixel = us * 1000 / (double(size[0]) * size[1]);
+        if (!firstPerPixel)
+            firstPerPixel = perPixel;
+        snprintf(measured, sizeof(measured), "%.2f ms (%.1f ns/pixel, %.2fx)", us / 1000, perPixel,
+                 firstPerPixel ? perPixel / firstPerPixel : 0);
+        char figure[64];
+        snprintf(figure, sizeof(figure), "animation frame %dx%d", size[0], size[1]);
+        if (frames.empty())
+            Report(figure, "clip not open", "(information)", false);
+        else
+            printf("  %-44s %-28s (information: growth per pixel against 80x50)\n", figure, measured);
+        SendMessageW(animate, ACM_OPENW, 0, 0);
+        DeleteFileW(path.c_str());
+    }
+    DestroyWindow(dialog);
+    everyclass::DrainMessages();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -398,6 +483,7 @@ int wmain(int argc, wchar_t **argv)
     BenchMainDialog();
     BenchGate();
     BenchAnimation();
+    BenchAnimationClips();
 
     printf("%d figure(s) missed the target\n", g_misses);
     Gdiplus::GdiplusShutdown(token);

@@ -450,6 +450,52 @@ inline Bytes Mutate(const Bytes &clip, unsigned seed)
     return out;
 }
 
+// Milliseconds on the performance counter.
+inline double CounterMs()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// Dispatches this thread's messages for ms milliseconds (while a clip of
+// 1 ms a frame plays, the queue is never idle).
+inline void DispatchFor(double ms)
+{
+    double start = CounterMs();
+    MSG msg;
+    while (CounterMs() - start < ms) {
+        if (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+}
+
+// How long a message posted to this thread waits before it is served, in
+// milliseconds; limitMs when it was not served by then.
+inline double PostedMessageWaitMs(double limitMs)
+{
+    const UINT probe = WM_APP + 0x2A;
+    double posted = CounterMs();
+    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
+    MSG msg;
+    while (CounterMs() - posted < limitMs) {
+        if (!PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+            continue;
+        }
+        if (!msg.hwnd && msg.message == probe)
+            return CounterMs() - posted;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return limitMs;
+}
+
 // The clips of the fuzz test by number: below kByteEditFirst the generated
 // clip of that seed; from there on byte edit i of the demo's clip (even i,
 // when the demo is built) or of the small clip (odd i).

@@ -485,41 +485,6 @@ TEST_F(AnimateTest, ClipWithoutTimingStartsNoWorker)
     EXPECT_EQ(unsigned(ERROR_INVALID_PARAMETER), AnimationWorkerProc(&empty));
 }
 
-// How long a message posted to this thread waits before it is served, in
-// milliseconds; limitMs when it was not served by then.
-DWORD PostedMessageWait(DWORD limitMs)
-{
-    const UINT probe = WM_APP + 0x2A;
-    DWORD posted = GetTickCount();
-    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
-    MSG msg;
-    while (GetTickCount() - posted < limitMs) {
-        if (!PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
-            continue;
-        }
-        if (!msg.hwnd && msg.message == probe)
-            return GetTickCount() - posted;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return limitMs;
-}
-
-void DispatchFor(DWORD ms)
-{
-    DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < ms) {
-        if (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
-        }
-    }
-}
-
 // A frame that takes longer than its period drops frames, never the
 // program: at most one tick waits in the queue.
 TEST_F(AnimateTest, PostedMessagesAreServedWhileTheFastestAndLargestClipsPlay)
@@ -536,12 +501,12 @@ TEST_F(AnimateTest, PostedMessagesAreServedWhileTheFastestAndLargestClipsPlay)
 
     // (PumpFor would end waiting for an idle queue, which a playing 1 ms
     // clip never leaves.)
-    DWORD longest = 0;
+    double longest = 0;
     for (int i = 0; i < 12; i++) {
-        DispatchFor(100);
-        longest = std::max(longest, PostedMessageWait(5000));
+        animclips::DispatchFor(100);
+        longest = std::max(longest, animclips::PostedMessageWaitMs(5000));
     }
-    EXPECT_LT(longest, 1000u);
+    EXPECT_LT(longest, 1000.0);
     EXPECT_GT(m_probe.Count(TickProbe::Tick), 12u) << "the clip played meanwhile";
 }
 
