@@ -439,6 +439,29 @@ TEST_F(AnimateTest, EndlessPlayNeverStops)
     EXPECT_FALSE(Flags(control) & SR_PLAYING);
 }
 
+// While the renderer plays on glass, the stock control, which holds the
+// same request, never draws: the clip's key colour stays clear glass in
+// every picture, as in the renderer's own frames.
+TEST_F(AnimateTest, PlayingOnGlassShowsOnlyTheRenderersFrames)
+{
+    HWND control = MakeAnimate(ACS_TRANSPARENT);
+    OpenResource(control, kClip8);
+    ASSERT_TRUE(PumpUntilStopped(control));
+    ASSERT_TRUE(SendMessageW(control, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF)));
+    int opaqueKey = 0, framesSeen = 0;
+    for (int sample = 0; sample < 16; sample++) {
+        glasstest::PumpFor(kFrameMs / 2);
+        glasstest::Pixels px = glasstest::CaptureClient(control);
+        ASSERT_EQ(16, px.width);
+        framesSeen += px.Alpha(4, 4) == 0xFF;
+        for (int y = 0; y < px.height; y++)
+            for (int x = 0; x < px.width; x++)
+                opaqueKey += !animclips::InFrameBox(x, y) && px.At(x, y) != 0;
+    }
+    EXPECT_EQ(0, opaqueKey) << "pixels of the key colour drawn over the glass";
+    EXPECT_GT(framesSeen, 8) << "the renderer's frames were on show";
+}
+
 TEST_F(AnimateTest, SecondPlayRestartsWithOneWorker)
 {
     HWND control = MakeAnimate(0);
@@ -1067,15 +1090,23 @@ TEST_P(AnimateSeen, ResultsAndNotificationsAreTheStockControls)
     SetWindowPos(GetParent(controls[1]), NULL, 400, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     g_notified.clear();
     Seen seen[2];
-    for (int i = 0; i < 2; i++) {
+    for (int i = 0; i < 2; i++)
         seen[i].open = c.fromFile ? SendMessageW(controls[i], ACM_OPENW, 0,
                                                  reinterpret_cast<LPARAM>(g_clipPath.c_str()))
                                   : OpenResource(controls[i], kClip8);
+    // The renderer's first pass (frame 0 once) is over before the request.
+    glasstest::PumpFor(4 * kFrameMs);
+    glasstest::Pixels before = glasstest::CaptureClient(controls[0]);
+    for (int i = 0; i < 2; i++) {
         if (c.play)
             seen[i].play = SendMessageW(controls[i], ACM_PLAY, c.repeat, MAKELPARAM(c.from, c.to));
     }
     // Long enough for every finite request of the table to end.
     glasstest::PumpFor(24 * kFrameMs);
+    // A request the stock control refuses is not played on glass either.
+    if (c.play && !seen[1].play) {
+        EXPECT_EQ(before.data, glasstest::CaptureClient(controls[0]).data) << "a refused range played";
+    }
     for (int i = 0; i < 2; i++) {
         seen[i].stop = SendMessageW(controls[i], ACM_STOP, 0, 0);
         glasstest::PumpUntilIdle();
