@@ -210,8 +210,15 @@ TEST(BindingTest, GlowSizeDefaultsToTheCompositedWindowClass)
     // Tells the default apart from an arbitrary class the theme lacks.
     HTHEME composited = theme.OpenThemeData(NULL, L"CompositedWindow::Window");
     EXPECT_EQ(composited != NULL, defaultResult != FALSE);
-    if (composited)
+    if (composited) {
+        // The size is the theme's, not the preset.
+        int themed = -7;
+        if (SUCCEEDED(theme.GetThemeInt(composited, 0, 0, 2425 /* TMT_TEXTGLOWSIZE */, &themed))) {
+            EXPECT_NE(-7, themed);
+            EXPECT_EQ(themed, byDefault);
+        }
         theme.CloseThemeData(composited);
+    }
 }
 
 TEST(BindingTest, LoadTwiceFailsAndKeepsTheModule)

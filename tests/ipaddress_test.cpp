@@ -223,6 +223,24 @@ TEST_F(IPAddressTest, OpaqueWhiteWithThreeDotsBetweenFields)
     ExpectWhiteWithDots(control);
 }
 
+// The client edge on glass: its outermost ring one opaque colour, the
+// theme's border, where the platform's sunken edge has two.
+TEST_F(IPAddressTest, ClientEdgeIsOneOpaqueRing)
+{
+    HWND control = MakeGlassAddress(NULL);
+    ASSERT_NE(nullptr, control);
+    glasstest::Pixels shown = glasstest::CaptureControl(control);
+    ASSERT_FALSE(shown.Empty());
+    const UINT32 corner = shown.At(0, 0);
+    EXPECT_EQ(0xFFu, corner >> 24);
+    size_t others = 0;
+    for (int x = 0; x < shown.width; ++x)
+        others += (shown.At(x, 0) != corner) + (shown.At(x, shown.height - 1) != corner);
+    for (int y = 0; y < shown.height; ++y)
+        others += (shown.At(0, y) != corner) + (shown.At(shown.width - 1, y) != corner);
+    EXPECT_EQ(0u, others) << "the ring is not one colour";
+}
+
 // Disabled fields ask for colours with WM_CTLCOLORSTATIC; they repaint
 // themselves for glass all the same.
 TEST_F(IPAddressTest, DisabledFieldsRepaintThemselvesToo)
