@@ -842,4 +842,32 @@ TEST(SystemDirectoryTest, WithoutTheSearchFlagTheFullPathIsUsed)
     EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(L"riched32.dll"), L"RICHEDIT", &info)) << "RICHEDIT exists";
 }
 
+// A system with neither SetDefaultDllDirectories nor the search flag: the
+// programs' start-up loads the library's delay-loaded DLLs from the system
+// directory at once.
+TEST(SystemDirectoryTest, WithoutDllDirectoriesTheDelayLoadedLibrariesAreLoadedAtOnce)
+{
+    const wchar_t *const names[] = {L"avifil32.dll", L"msvfw32.dll", L"gdiplus.dll"};
+    ASSERT_EQ(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll")) << "nothing of the clip was used yet";
+    g_realGetProcAddress = reinterpret_cast<GetProcAddressFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
+    g_realLoadLibraryEx = reinterpret_cast<LoadLibraryExFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryExW")));
+    BOOL result;
+    {
+        ImportPatch lookup("kernel32.dll", "GetProcAddress", reinterpret_cast<const void *>(FaultyGetProcAddress));
+        ImportPatch load("kernel32.dll", "LoadLibraryExW", reinterpret_cast<const void *>(OldLoadLibraryExW));
+        ASSERT_TRUE(lookup.Active());
+        ASSERT_TRUE(load.Active());
+        g_missingEntry = "SetDefaultDllDirectories";
+        result = UseSystemDirectoryForDlls();
+        g_missingEntry = NULL;
+    }
+    EXPECT_FALSE(result) << "the search order could not be restricted";
+    for (const wchar_t *name : names) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        EXPECT_TRUE(InSystemDirectory(GetModuleHandleW(name)));
+    }
+}
+
 }  // namespace
