@@ -736,13 +736,15 @@ static LRESULT PassToStockOnTimer(const GlassMessageContext *ctx, UINT message, 
 }
 
 // Composition went off while the renderer played: the stock control, which
-// holds the same request, goes on with it on its own timer.
-static void HandPlaybackToStock(AnimationState *state)
+// holds the same request, goes on with it on its own timer, from a frame
+// drawn at once rather than at its next timer.
+static void HandPlaybackToStock(const GlassMessageContext *ctx, AnimationState *state)
 {
     if (!state->workerThread)
         return;
     StopAnimationWorker(state);
     state->stockPlays = TRUE;
+    PassToPrevious(ctx, WM_TIMER, 1, 0);
 }
 
 // Composition is back: the renderer plays the request on glass again,
@@ -782,7 +784,7 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
     if (record->redrawMessage != 0 && message == record->redrawMessage) {
         if (passedThrough) {
             if (state) {
-                HandPlaybackToStock(state);
+                HandPlaybackToStock(ctx, state);
                 if (wParam == ANIM_TICK)
                     InterlockedExchange(&state->tickQueued, 0);
             }
