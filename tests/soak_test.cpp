@@ -234,6 +234,25 @@ void SwitchComposition(BOOL enabled)
     everyclass::DrainMessages();
 }
 
+// Dispatches this thread's messages until one WM_TIMER of control has been
+// dispatched; FALSE when none came within timeoutMs.
+BOOL DispatchUntilTimerOf(HWND control, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            BOOL timer = msg.message == WM_TIMER && msg.hwnd == control;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            if (timer)
+                return TRUE;
+        }
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+    } while (GetTickCount() - start < timeoutMs);
+    return FALSE;
+}
+
 TEST_F(SoakTest, ThousandCompositionSwitchesWhileTheClipPlays)
 {
     // The clip alone on a glass dialog: every switch redraws the dialog.
@@ -243,6 +262,14 @@ TEST_F(SoakTest, ThousandCompositionSwitchesWhileTheClipPlays)
     HWND animate = GetDlgItem(m_dialog, row.id);
     ASSERT_TRUE(OpenDemoClip(animate));
     ASSERT_TRUE(SendMessageW(animate, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF)));
+    // While composition is off the stock control plays on its own timer.
+    // Wine's makes the bitmap it draws frames through at the first frame it
+    // draws and keeps it until the clip closes, as it does without the
+    // library; that first frame falls into whichever switch happens to see
+    // the timer fire, so it is drawn before anything is counted.
+    SwitchComposition(FALSE);
+    ASSERT_TRUE(DispatchUntilTimerOf(animate, 5000)) << "the stock control played while composition was off";
+    SwitchComposition(TRUE);
     // An even count of switches per cycle keeps composition on at each count.
     EXPECT_EQ("", glasstest::GrowthOverCycles(10, 500, [](int) {
                   SwitchComposition(FALSE);
