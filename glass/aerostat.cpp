@@ -79,11 +79,7 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
                            LONG_PTR style, LONG_PTR exStyle)
 {
     DTTOPTS options;
-    PrepareGlowTextOptions(ctx->record->theme, &options);
-    if (style & WS_DISABLED) {
-        options.dwFlags |= DTT_TEXTCOLOR;
-        options.crText = GetSysColor(COLOR_GRAYTEXT);
-    }
+    PrepareLabelTextOptions(ctx->record->theme, (style & WS_DISABLED) != 0, &options);
 
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR text = AllocWindowCaption(ctx->window);
