@@ -5,7 +5,8 @@
 // through GDI+ keeping their own alpha, enhanced metafiles opaque where they
 // draw, rectangles and frames in fixed opaque colours and etched lines in the
 // system's edge colours. The control's own painting is never used while
-// composition is on; its own frame is made opaque as it drew it.
+// composition is on: what it paints by itself outside WM_PAINT is painted
+// over again here. Its own frame is made opaque as it drew it.
 #include "aerosubc.h"
 
 static const UINT32 STATIC_BLACK = 0xFF000000;
@@ -287,6 +288,15 @@ static void PaintStatic(const GlassMessageContext *ctx)
 
 static LRESULT StaticMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    SubclassRecord *record = ctx->record;
+    // The control painted itself outside WM_PAINT (enabled or disabled, its
+    // text or image set) and asked the dialog for its colours; the dialog
+    // posted this. Painting without erasing asks for no colours again.
+    if (message == record->redrawMessage && (record->flags & SR_REDRAW_PENDING)) {
+        record->flags &= ~UINT32(SR_REDRAW_PENDING);
+        RedrawWindow(ctx->window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        return 1;
+    }
     if (message == WM_PAINT) {
         PaintStatic(ctx);
         DrawGlassFrame(ctx->window, ctx->record);

@@ -452,16 +452,36 @@ static RECT InkBounds(const Pixels &pixels, bool onGlass)
     return PixelBounds(pixels, [&](int x, int y) { return IsInk(pixels.At(x, y), onGlass); });
 }
 
-TEST_F(StaticTest, TextColourAndPlaceAsThePlainControl)
+// Glow: light, partly transparent pixels outside the box of the ink.
+static size_t GlowAroundInk(const Pixels &pixels, const RECT &ink)
+{
+    size_t glow = 0;
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            if (x >= ink.left && x < ink.right && y >= ink.top && y < ink.bottom)
+                continue;
+            UINT32 v = pixels.At(x, y);
+            int a = int(v >> 24);
+            int lightest = std::min({ int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF) });
+            glow += a > 0x10 && a < 0xF0 && lightest + 0x20 >= a;
+        }
+    }
+    return glow;
+}
+
+TEST_F(StaticTest, TextColourPlaceAndGlowAsThePlainControl)
 {
     struct TextCase {
         const char *name;
         DWORD style;
+        bool disabledWhileShown;
     } cases[] = {
-        { "enabled", SS_LEFT },
-        { "disabled", SS_LEFT | WS_DISABLED },
-        { "centred vertically", SS_LEFT | SS_CENTERIMAGE },
-        { "centred both ways", SS_CENTER | SS_CENTERIMAGE },
+        { "enabled", SS_LEFT, false },
+        { "disabled", SS_LEFT | WS_DISABLED, false },
+        // The control paints itself at once when disabled, outside WM_PAINT.
+        { "disabled while shown", SS_LEFT, true },
+        { "centred vertically", SS_LEFT | SS_CENTERIMAGE, false },
+        { "centred both ways", SS_CENTER | SS_CENTERIMAGE, false },
     };
     for (const TextCase &c : cases) {
         ControlSpec spec = { L"Static", L"Desktop", c.style, 0, 10, 10, 70, 24, ID_FIRST };
@@ -469,15 +489,24 @@ TEST_F(StaticTest, TextColourAndPlaceAsThePlainControl)
         for (int onGlass = 0; onGlass < 2; onGlass++) {
             HWND dialog = onGlass ? GlassDialog({ spec }) : Dialog({ spec });
             ASSERT_NE(nullptr, dialog);
-            (onGlass ? glass : plain) = Painted(GetDlgItem(dialog, ID_FIRST));
+            HWND label = GetDlgItem(dialog, ID_FIRST);
+            Pixels shown = Painted(label);
+            if (c.disabledWhileShown) {
+                EnableWindow(label, FALSE);
+                glasstest::PumpUntilIdle();
+                shown = glasstest::CaptureControl(label);
+            }
+            (onGlass ? glass : plain) = shown;
             Close(dialog);
         }
+        bool disabled = (c.style & WS_DISABLED) || c.disabledWhileShown;
         EXPECT_EQ(Darkest(plain, false), Darkest(glass, true)) << c.name << ": text colour";
-        if (c.style & WS_DISABLED) {
+        if (disabled) {
             EXPECT_NE(0u, Darkest(glass, true)) << c.name;
         }
         RECT plainInk = InkBounds(plain, false), glassInk = InkBounds(glass, true);
         ASSERT_GT(glassInk.right, 0) << c.name;
+        EXPECT_GT(GlowAroundInk(glass, glassInk), size_t(20)) << c.name << ": no glow around the text";
         EXPECT_NEAR(plainInk.top, glassInk.top, 1) << c.name;
         EXPECT_NEAR(plainInk.bottom, glassInk.bottom, 1) << c.name;
         EXPECT_NEAR(plainInk.left, glassInk.left, 1) << c.name;
