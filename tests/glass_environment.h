@@ -28,10 +28,17 @@ public:
         }
         wchar_t base[MAX_PATH];
         ASSERT_NE(0u, GetTempPathW(MAX_PATH, base));
-        wchar_t name[64];
-        swprintf(name, 64, L"%ls%lu\\", m_prefix, static_cast<unsigned long>(GetCurrentProcessId()));
-        m_temp = std::wstring(base) + name;
-        ASSERT_TRUE(CreateDirectoryW(m_temp.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+        // A new directory each run: one left by a killed process whose id
+        // came round again would hold its files.
+        bool created = false;
+        for (unsigned attempt = 0; attempt < 1000 && !created; attempt++) {
+            wchar_t name[64];
+            swprintf(name, 64, L"%ls%lu-%u\\", m_prefix, static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+            m_temp = std::wstring(base) + name;
+            created = CreateDirectoryW(m_temp.c_str(), NULL) != FALSE;
+            ASSERT_TRUE(created || GetLastError() == ERROR_ALREADY_EXISTS);
+        }
+        ASSERT_TRUE(created);
         SetEnvironmentVariableW(L"TMP", m_temp.c_str());
         SetEnvironmentVariableW(L"TEMP", m_temp.c_str());
     }
