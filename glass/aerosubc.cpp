@@ -843,6 +843,22 @@ static void DimBitmap(GpBitmap *bitmap)
     GdipBitmapUnlockBits(bitmap, &data);
 }
 
+// Draws bitmap at its own size with its alpha, then disposes of it.
+static void DrawAndDisposeBitmap(HDC dc, GpBitmap *bitmap, int x, int y)
+{
+    GpGraphics *graphics = NULL;
+    if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
+        GpCachedBitmap *cached = NULL;
+        GdipCreateCachedBitmap(bitmap, graphics, &cached);
+        if (cached) {
+            GdipDrawCachedBitmap(graphics, cached, x, y);
+            GdipDeleteCachedBitmap(cached);
+        }
+        GdipDeleteGraphics(graphics);
+    }
+    GdipDisposeImage(bitmap);
+}
+
 void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed)
 {
     HICON icon = ImageList_GetIcon(images, index, ILD_NORMAL);
@@ -855,17 +871,7 @@ void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL
         return;
     if (dimmed)
         DimBitmap(bitmap);
-    GpGraphics *graphics = NULL;
-    if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
-        GpCachedBitmap *cached = NULL;
-        GdipCreateCachedBitmap(bitmap, graphics, &cached);
-        if (cached) {
-            GdipDrawCachedBitmap(graphics, cached, x, y);
-            GdipDeleteCachedBitmap(cached);
-        }
-        GdipDeleteGraphics(graphics);
-    }
-    GdipDisposeImage(bitmap);
+    DrawAndDisposeBitmap(dc, bitmap, x, y);
 }
 
 void DrawFocusRectDotted(const RECT *rect, HDC dc)
@@ -1171,19 +1177,7 @@ void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y)
         GdipCreateBitmapFromHBITMAP(static_cast<HBITMAP>(image), NULL, &bitmap);
     if (!bitmap)
         return;
-
-    GpGraphics *graphics = NULL;
-    GdipCreateFromHDC(dc, &graphics);
-    if (graphics) {
-        Gdiplus::GpCachedBitmap *cached = NULL;
-        GdipCreateCachedBitmap(bitmap, graphics, &cached);
-        if (cached) {
-            GdipDrawCachedBitmap(graphics, cached, x, y);
-            GdipDeleteCachedBitmap(cached);
-        }
-        GdipDeleteGraphics(graphics);
-    }
-    GdipDisposeImage(bitmap);
+    DrawAndDisposeBitmap(dc, bitmap, x, y);
 }
 
 // ---------------------------------------------------------------------------
