@@ -1,6 +1,7 @@
 // Button renderer: theme states, text flags reaching DrawThemeTextEx, pixels
 // read back with alpha, and the pass-through while composition is off.
 #include "renderer_fixture.h"
+#include "theme_part.h"
 
 #include <vssym32.h>
 
@@ -335,41 +336,10 @@ const PaintedStateCase g_paintedStates[] = {
       PUSH_FLAGS },
 };
 
-// A theme part drawn alone over clear pixels into a surface of size w x h.
+// A Button theme part drawn alone over clear pixels into a surface of size w x h.
 Pixels PartAlone(HWND control, int part, int state, int w, int h)
 {
-    Pixels pixels;
-    ThemeBinding theme;
-    if (!theme.Load())
-        return pixels;
-    HTHEME hTheme = theme.OpenThemeData(control, L"Button");
-    if (!hTheme)
-        return pixels;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = NULL;
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        ZeroMemory(bits, size_t(w) * size_t(h) * 4);
-        RECT rect = { 0, 0, w, h };
-        theme.DrawThemeBackground(hTheme, dc, part, state, &rect, NULL);
-        GdiFlush();
-        pixels.width = w;
-        pixels.height = h;
-        const UINT32 *p = static_cast<const UINT32 *>(bits);
-        pixels.data.assign(p, p + size_t(w) * size_t(h));
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(dc);
-    theme.CloseThemeData(hTheme);
-    return pixels;
+    return ThemePartAlone(control, L"Button", part, state, w, h);
 }
 
 // Of the part's states, the one whose picture the capture shows at (x, y)

@@ -5,6 +5,7 @@
 // on input, the border into the parent, and pass-through while composition is
 // off.
 #include "rendered_controls.h"
+#include "theme_part.h"
 
 #include <vssym32.h>
 
@@ -108,37 +109,7 @@ std::vector<int> Range(int from, int to, std::set<int> skip = {})
 // A theme part drawn alone into a transparent surface of the thumb's size.
 glasstest::Pixels ThemePart(HWND control, int part, int state, const RECT &thumb)
 {
-    glasstest::Pixels pixels;
-    ThemeBinding theme;
-    if (!theme.Load())
-        return pixels;
-    HTHEME data = theme.OpenThemeData(control, L"TRACKBAR");
-    if (!data)
-        return pixels;
-    int w = thumb.right - thumb.left, h = thumb.bottom - thumb.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = NULL;
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    ZeroMemory(bits, size_t(w) * size_t(h) * 4);
-    RECT rect = {0, 0, w, h};
-    theme.DrawThemeBackground(data, dc, part, state, &rect, NULL);
-    GdiFlush();
-    pixels.width = w;
-    pixels.height = h;
-    const UINT32 *p = static_cast<const UINT32 *>(bits);
-    pixels.data.assign(p, p + size_t(w) * size_t(h));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    theme.CloseThemeData(data);
-    return pixels;
+    return ThemePartAlone(control, L"TRACKBAR", part, state, thumb.right - thumb.left, thumb.bottom - thumb.top);
 }
 
 // The state of the part that the thumb in a capture is drawn as: the one
