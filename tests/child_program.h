@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "glasstest.h"
+
 namespace childtest {
 
 const DWORD CHILD_TIMEOUT_MS = 20000;
@@ -97,24 +99,7 @@ public:
     }
 
 private:
-    std::vector<HWND> VisibleWindows() const
-    {
-        struct Search {
-            DWORD pid;
-            std::vector<HWND> found;
-        } search = { m_process.dwProcessId, {} };
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                Search *s = reinterpret_cast<Search *>(param);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                if (pid == s->pid && IsWindowVisible(window))
-                    s->found.push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
+    std::vector<HWND> VisibleWindows() const { return glasstest::TopLevelWindowsOf(m_process.dwProcessId, true); }
 
     PROCESS_INFORMATION m_process;
     HANDLE m_read;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "glasstest.h"
+
 #include "framework/appframe.h"
 
 namespace demotest {
@@ -253,24 +255,7 @@ public:
     }
 
     // Every top-level window of the child, visible or not.
-    std::vector<HWND> Windows() const
-    {
-        struct Search {
-            DWORD pid;
-            std::vector<HWND> found;
-        } search = {m_process.dwProcessId, {}};
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                Search *s = reinterpret_cast<Search *>(param);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                if (pid == s->pid)
-                    s->found.push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
+    std::vector<HWND> Windows() const { return glasstest::TopLevelWindowsOf(m_process.dwProcessId, false); }
 
     // Whether a module of this file name is loaded in the child.
     bool HasModule(const wchar_t *fileName) const

@@ -205,6 +205,26 @@ void PlaceInReservedSlot(HWND window, int dx, int dy, UINT extraFlags)
     SetWindowPos(window, NULL, origin.x + dx, origin.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | extraFlags);
 }
 
+std::vector<HWND> TopLevelWindowsOf(DWORD processId, bool visibleOnly)
+{
+    struct Search {
+        DWORD pid;
+        bool visibleOnly;
+        std::vector<HWND> found;
+    } search = { processId, visibleOnly, {} };
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            Search *s = reinterpret_cast<Search *>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == s->pid && (!s->visibleOnly || IsWindowVisible(window)))
+                s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 BOOL PumpUntilIdle(DWORD maxMs)
 {
     DWORD start = GetTickCount();

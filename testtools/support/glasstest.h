@@ -56,6 +56,9 @@ void PlaceInReservedSlot(HWND window, int dx = 0, int dy = 0, UINT extraFlags = 
 // Dispatches every queued message, posted ones included, until the queue
 // stays empty (or maxMs passes). Returns FALSE on time-out.
 BOOL PumpUntilIdle(DWORD maxMs = 2000);
+
+// The top-level windows of a process (only the visible ones if visibleOnly).
+std::vector<HWND> TopLevelWindowsOf(DWORD processId, bool visibleOnly);
 // Pumps for the given time at least.
 void PumpFor(DWORD ms);
 
