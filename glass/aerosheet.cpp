@@ -36,10 +36,16 @@ static LRESULT CALLBACK SheetWatcherProc(HWND sheet, UINT message, WPARAM wParam
 static LRESULT CALLBACK PageWatcherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                         DWORD_PTR reserved);
 
+// Whether window's class is className exactly.
+static BOOL IsWindowOfClass(HWND window, const wchar_t *className)
+{
+    WCHAR buffer[32];
+    return window && GetClassNameW(window, buffer, 32) != 0 && wcscmp(buffer, className) == 0;
+}
+
 static BOOL IsDialogWindow(HWND window)
 {
-    WCHAR className[8];
-    return window && GetClassNameW(window, className, 8) != 0 && wcscmp(className, L"#32770") == 0;
+    return IsWindowOfClass(window, L"#32770");
 }
 
 // The sheet's tab control: PSM_GETTABCONTROL's answer, when it is one of
@@ -47,9 +53,7 @@ static BOOL IsDialogWindow(HWND window)
 static HWND GetSheetTabControl(HWND sheet)
 {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-    WCHAR className[20];
-    if (!tab || GetParent(tab) != sheet || GetClassNameW(tab, className, 20) == 0 ||
-        wcscmp(className, WC_TABCONTROLW) != 0)
+    if (!tab || GetParent(tab) != sheet || !IsWindowOfClass(tab, WC_TABCONTROLW))
         return NULL;
     return tab;
 }
