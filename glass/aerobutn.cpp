@@ -186,7 +186,9 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
                                DT_CENTER | DT_VCENTER | DT_SINGLELINE, &content, &options);
         LocalFree(caption);
     }
-    if (look.focused && (caption || image)) {
+    // A button without a caption or image keeps its focus cue; the default
+    // look stays BS_DEFPUSHBUTTON's alone.
+    if (look.focused) {
         RECT focus = *client;
         InflateRect(&focus, -3, -3);
         DrawFocusRectDotted(&focus, bufferDc);

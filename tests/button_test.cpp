@@ -547,26 +547,53 @@ TEST_F(ButtonTest, PushButtonShowsItsPartAndCaptionOnClearGlass)
     EXPECT_FALSE(Differences(pixels, bare).empty());
 }
 
+// Every focused push button shows the dotted rectangle, as the plain control
+// does: with a caption, with none (installer dialogs have such buttons) and
+// with only an image. The focus changes nothing else: the default look stays
+// BS_DEFPUSHBUTTON's.
 TEST_F(ButtonTest, FocusedPushButtonGetsTheDottedRectangleInsetByThree)
 {
-    HWND dialog = GlassDialog({ { L"Button", L"Push me", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 10, 70, 20, IDOK },
-                                FocusHolder() });
-    ASSERT_NE(nullptr, dialog);
-    HWND button = GetDlgItem(dialog, IDOK);
-    SetFocus(GetDlgItem(dialog, 99));
-    Pixels unfocused = Painted(button);
-    Pixels focused = PaintedWithFocus(button);
-
-    std::vector<POINT> changed = Differences(unfocused, focused);
-    const int w = focused.width, h = focused.height;
-    ASSERT_GT(changed.size(), size_t(w + h) / 2) << "no focus rectangle";
-    for (const POINT &p : changed) {
-        // The client area shrunk by 3, outlined on its outermost pixels.
-        bool onOutline = ((p.x == 3 || p.x == w - 4) && p.y >= 3 && p.y <= h - 4) ||
-                         ((p.y == 3 || p.y == h - 4) && p.x >= 3 && p.x <= w - 4);
-        EXPECT_TRUE(onOutline) << "changed pixel off the focus outline at " << p.x << "," << p.y;
-        EXPECT_EQ(0xFF000000u, focused.At(p.x, p.y)) << p.x << "," << p.y;
+    struct FocusCase {
+        const char *name;
+        const wchar_t *caption;
+        DWORD style;
+    } cases[] = {
+        { "default, captioned", L"Push me", BS_DEFPUSHBUTTON },
+        { "empty caption", L"", BS_PUSHBUTTON },
+        { "empty caption, default", L"", BS_DEFPUSHBUTTON },
+        { "bitmap only", L"", BS_PUSHBUTTON | BS_BITMAP },
+    };
+    HBITMAP bitmap = SolidBitmap(14, 9, IMAGE_COLOR);
+    for (const FocusCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlSpec spec = { L"Button", c.caption, c.style | WS_TABSTOP, 0, 10, 10, 70, 20, IDOK };
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = glass ? GlassDialog({ spec, FocusHolder() }) : Dialog({ spec, FocusHolder() });
+            ASSERT_NE(nullptr, dialog);
+            HWND button = GetDlgItem(dialog, IDOK);
+            if (c.style & BS_BITMAP)
+                SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+            SetFocus(GetDlgItem(dialog, 99));
+            Pixels unfocused = Painted(button);
+            Pixels focused = PaintedWithFocus(button);
+            std::vector<POINT> changed = Differences(unfocused, focused);
+            Close(dialog);
+            const int w = focused.width, h = focused.height;
+            if (!glass) {
+                EXPECT_FALSE(changed.empty()) << "the plain control shows no focus cue";
+                continue;
+            }
+            ASSERT_GT(changed.size(), size_t(w + h) / 2) << "no focus rectangle";
+            for (const POINT &p : changed) {
+                // The client area shrunk by 3, outlined on its outermost pixels.
+                bool onOutline = ((p.x == 3 || p.x == w - 4) && p.y >= 3 && p.y <= h - 4) ||
+                                 ((p.y == 3 || p.y == h - 4) && p.x >= 3 && p.x <= w - 4);
+                EXPECT_TRUE(onOutline) << "changed pixel off the focus outline at " << p.x << "," << p.y;
+                EXPECT_EQ(0xFF000000u, focused.At(p.x, p.y)) << p.x << "," << p.y;
+            }
+        }
     }
+    DeleteObject(bitmap);
 }
 
 struct GlyphCase {
