@@ -3,28 +3,26 @@
 // The control is drawn here, entirely, into a transparent buffered paint:
 // text as glowing theme text (grey while disabled), icons and bitmaps
 // through GDI+ keeping their own alpha, enhanced metafiles opaque where they
-// draw, rectangles and frames in fixed opaque colours and etched lines in the
-// system's edge colours. The control's own painting is never used while
+// draw, rectangles and frames in the plain control's system colours, etched
+// lines in the system's edge colours. The control's own painting is never used while
 // composition is on: what it paints by itself outside WM_PAINT is painted
 // over again here. Its own frame is made opaque as it drew it.
 #include "aerosubc.h"
 
 static const UINT32 STATIC_BLACK = 0xFF000000;
-static const UINT32 STATIC_GRAY = 0xFF808080;
-static const UINT32 STATIC_WHITE = 0xFFFFFFFF;
 
-// Rectangle and frame types, with their fixed colours.
+// Rectangle and frame types, in the system colours the plain control uses.
 static const struct {
     UINT type;
-    UINT32 argb;
+    int colorIndex;
     BOOL filled;
 } g_staticShapes[] = {
-    { SS_BLACKRECT, STATIC_BLACK, TRUE },
-    { SS_GRAYRECT, STATIC_GRAY, TRUE },
-    { SS_WHITERECT, STATIC_WHITE, TRUE },
-    { SS_BLACKFRAME, STATIC_BLACK, FALSE },
-    { SS_GRAYFRAME, STATIC_GRAY, FALSE },
-    { SS_WHITEFRAME, STATIC_WHITE, FALSE },
+    { SS_BLACKRECT, COLOR_3DDKSHADOW, TRUE },
+    { SS_GRAYRECT, COLOR_BTNSHADOW, TRUE },
+    { SS_WHITERECT, COLOR_BTNHIGHLIGHT, TRUE },
+    { SS_BLACKFRAME, COLOR_3DDKSHADOW, FALSE },
+    { SS_GRAYFRAME, COLOR_BTNSHADOW, FALSE },
+    { SS_WHITEFRAME, COLOR_BTNHIGHLIGHT, FALSE },
 };
 
 // The text flags for the text path: the type's base flags, then
@@ -254,10 +252,14 @@ static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC
     for (size_t i = 0; i < sizeof(g_staticShapes) / sizeof(g_staticShapes[0]); i++) {
         if (g_staticShapes[i].type != type)
             continue;
-        if (g_staticShapes[i].filled)
-            FillRectSolid(client, bufferDc, g_staticShapes[i].argb);
-        else
-            DrawRectOutline(client, bufferDc, 0, g_staticShapes[i].argb, 1.0f);
+        UINT32 argb = ColorRefToArgb(GetSysColor(g_staticShapes[i].colorIndex));
+        if (g_staticShapes[i].filled) {
+            // FillRectSolid leaves out the last column and row it is given.
+            RECT whole = { client->left, client->top, client->right + 1, client->bottom + 1 };
+            FillRectSolid(&whole, bufferDc, argb);
+        } else {
+            DrawEdgeRing(bufferDc, client, argb, argb, EDGE_SIDES_ALL);
+        }
         return;
     }
     DrawStaticText(ctx, hTheme, bufferDc, client, style, exStyle);

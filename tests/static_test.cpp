@@ -182,60 +182,6 @@ TEST_F(StaticTest, EmptyTextLeavesClearGlassWithoutBorder)
     }
 }
 
-struct ShapeCase {
-    DWORD type;
-    UINT32 argb;
-    bool filled;
-};
-
-TEST_F(StaticTest, RectanglesAndFramesInTheirFixedColours)
-{
-    const ShapeCase cases[] = {
-        { SS_BLACKRECT, 0xFF000000, true },  { SS_GRAYRECT, 0xFF808080, true },
-        { SS_WHITERECT, 0xFFFFFFFF, true },  { SS_BLACKFRAME, 0xFF000000, false },
-        { SS_GRAYFRAME, 0xFF808080, false }, { SS_WHITEFRAME, 0xFFFFFFFF, false },
-    };
-    std::vector<ControlSpec> controls;
-    for (size_t i = 0; i < 6; i++)
-        controls.push_back(ControlSpec{ L"Static", L"ignored", cases[i].type | SS_SUNKEN | SS_CENTERIMAGE, 0,
-                                        short(5 + (i % 3) * 50), short(5 + (i / 3) * 40), 40, 30,
-                                        WORD(ID_FIRST + i) });
-    HWND dialog = GlassDialog(controls);
-    ASSERT_NE(nullptr, dialog);
-
-    for (size_t i = 0; i < 6; i++) {
-        const ShapeCase &c = cases[i];
-        HWND control = GetDlgItem(dialog, WORD(ID_FIRST + i));
-        // SS_SUNKEN adds a non-client edge that is not ours to paint: read
-        // the client area only.
-        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        glasstest::PumpUntilIdle();
-        Pixels pixels = glasstest::CaptureClient(control);
-        ASSERT_FALSE(pixels.Empty());
-        const int w = pixels.width, h = pixels.height;
-        for (int x = 0; x < w - 1; x++) {
-            EXPECT_EQ(c.argb, pixels.At(x, 0)) << std::hex << c.type << " top " << x;
-            if (!c.filled) {
-                EXPECT_EQ(c.argb, pixels.At(x, h - 1)) << std::hex << c.type << " bottom " << x;
-            }
-        }
-        for (int y = 0; y < h - 1; y++) {
-            EXPECT_EQ(c.argb, pixels.At(0, y)) << std::hex << c.type << " left " << y;
-            if (!c.filled) {
-                EXPECT_EQ(c.argb, pixels.At(w - 1, y)) << std::hex << c.type << " right " << y;
-            }
-        }
-        if (c.filled) {
-            // The fill leaves the last column and row untouched.
-            EXPECT_EQ(c.argb, pixels.At(w - 2, h - 2));
-            EXPECT_EQ(0, pixels.Alpha(w - 1, h / 2));
-            EXPECT_EQ(0, pixels.Alpha(w / 2, h - 1));
-        } else {
-            EXPECT_EQ(0u, pixels.At(w / 2, h / 2)) << std::hex << c.type << " inside";
-        }
-    }
-}
-
 TEST_F(StaticTest, IconKeepsItsAlphaAndIsClippedAtTheEdge)
 {
     HWND dialog = GlassDialog({
@@ -376,17 +322,26 @@ static void ExpectDrawnAsPlain(const LookCase &c, const Pixels &plain, UINT32 ba
         }
     }
     ASSERT_GT(plainBox.right, 0) << c.name << ": the plain control draws nothing";
-    EXPECT_EQ(0u, wrong) << c.name << ": pixels differ from the plain control's";
+    EXPECT_EQ(0u, wrong) << c.name << ": pixels differ from the plain control's (plain 0x" << std::hex
+                         << plain.At(plainBox.left, plainBox.top) << ", glass 0x"
+                         << glass.At(plainBox.left, plainBox.top) << ")";
     EXPECT_NEAR(plainBox.left, glassBox.left, 1) << c.name;
     EXPECT_NEAR(plainBox.top, glassBox.top, 1) << c.name;
     EXPECT_NEAR(plainBox.right, glassBox.right, 1) << c.name;
     EXPECT_NEAR(plainBox.bottom, glassBox.bottom, 1) << c.name;
 }
 
-TEST_F(StaticTest, ImagesMetafilesAndEtchedLinesWhereThePlainControlDrawsThem)
+// Rectangles and frames in the plain control's colours, every pixel of them.
+TEST_F(StaticTest, ShapesImagesMetafilesAndEtchedLinesWhereThePlainControlDrawsThem)
 {
     const UINT NONE = ~0u;
     const LookCase cases[] = {
+        { "black rectangle", SS_BLACKRECT, 40, 25, NONE, true },
+        { "grey rectangle", SS_GRAYRECT, 40, 25, NONE, true },
+        { "white rectangle", SS_WHITERECT, 40, 25, NONE, true },
+        { "black frame", SS_BLACKFRAME, 40, 25, NONE, true },
+        { "grey frame", SS_GRAYFRAME, 40, 25, NONE, true },
+        { "white frame", SS_WHITEFRAME, 40, 25, NONE, true },
         { "etched line", SS_ETCHEDHORZ, 60, 10, NONE, true },
         { "etched line, text ignored", SS_ETCHEDVERT, 10, 30, NONE, true },
         { "etched frame", SS_ETCHEDFRAME, 40, 25, NONE, true },
