@@ -243,7 +243,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     }
 
     DTTOPTS options;
-    PrepareGlowTextOptions(theme, &options);
+    PrepareLabelTextOptions(theme, (style & WS_DISABLED) != 0, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = AllocWindowCaption(ctx->window);
     if (caption) {
@@ -329,7 +329,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
 
         if (caption) {
             DTTOPTS options;
-            PrepareGlowTextOptions(theme, &options);
+            PrepareLabelTextOptions(theme, (style & WS_DISABLED) != 0, &options);
             PatBlt(bufferDc, captionBox.left, captionBox.top, captionBox.right - captionBox.left,
                    captionBox.bottom - captionBox.top, BLACKNESS);
             OffsetRect(&text, 1, 0);

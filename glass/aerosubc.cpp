@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <math.h>
 #include <new>
 #include <string.h>
 #include <wchar.h>
@@ -1281,12 +1282,56 @@ void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
         options->iGlowSize = 12;
 }
 
+// Relative luminance of an sRGB channel value, and back.
+static double ChannelToLinear(int value)
+{
+    double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+static int LinearToChannel(double linear)
+{
+    double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * pow(linear, 1.0 / 2.4) - 0.055;
+    int value = int(c * 255.0 + 0.5);
+    return value < 0 ? 0 : value > 255 ? 255 : value;
+}
+
+static double ColorLuminance(COLORREF color)
+{
+    return 0.2126 * ChannelToLinear(GetRValue(color)) + 0.7152 * ChannelToLinear(GetGValue(color)) +
+           0.0722 * ChannelToLinear(GetBValue(color));
+}
+
+// The plain control's grey text reads against the face colour at some
+// contrast. On glass the text lies over a white glow whose brightness
+// depends on what shows through it: over the darkest backdrop the glow
+// around the strokes keeps about a third of white's luminance. The grey is
+// darkened (hue kept) until it has the plain contrast against a background
+// of GLOW_LUMINANCE, so that it reads at least as well as plain over any
+// backdrop. A grey already dark enough is kept.
+static const double GLOW_LUMINANCE = 0.3;
+COLORREF GetGlassDisabledTextColor(void)
+{
+    COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
+    double grayLuminance = ColorLuminance(gray);
+    double contrast = (ColorLuminance(GetSysColor(COLOR_BTNFACE)) + 0.05) / (grayLuminance + 0.05);
+    if (contrast < 1.0)
+        contrast = 1.0;
+    double wanted = (GLOW_LUMINANCE + 0.05) / contrast - 0.05;
+    if (grayLuminance <= wanted || grayLuminance <= 0.0)
+        return gray;
+    double scale = wanted > 0.0 ? wanted / grayLuminance : 0.0;
+    return RGB(LinearToChannel(ChannelToLinear(GetRValue(gray)) * scale),
+               LinearToChannel(ChannelToLinear(GetGValue(gray)) * scale),
+               LinearToChannel(ChannelToLinear(GetBValue(gray)) * scale));
+}
+
 void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options)
 {
     PrepareGlowTextOptions(theme, options);
     if (disabled) {
         options->dwFlags |= DTT_TEXTCOLOR;
-        options->crText = GetSysColor(COLOR_GRAYTEXT);
+        options->crText = GetGlassDisabledTextColor();
     }
 }
 

@@ -195,8 +195,11 @@ HFONT SelectControlFont(HWND control, HDC dc);
 void RestoreControlFont(HDC dc, HFONT previous);
 // DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's.
 void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
-// The same for a label's text, in the grey text colour when disabled.
+// The same for a label's text, in GetGlassDisabledTextColor when disabled.
 void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options);
+// The system's grey text colour, darkened so that over the glow it reads at
+// least at the contrast the plain control's grey has on the face colour.
+COLORREF GetGlassDisabledTextColor(void);
 
 // For controls that paint with GDI and cannot be printed, or paint outside
 // WM_PAINT: what the visible window shows in its client area, read back as

@@ -5,6 +5,7 @@
 
 #include <vssym32.h>
 
+#include <cmath>
 #include <string>
 
 using namespace rendertest;
@@ -308,6 +309,10 @@ const PaintedStateCase g_paintedStates[] = {
     { "radio checked", BS_AUTORADIOBUTTON, BST_CHECKED, NOTHING, BP_RADIOBUTTON, RBS_CHECKEDNORMAL, CHECK_FLAGS },
     { "disabled checked", BS_AUTOCHECKBOX | WS_DISABLED, BST_CHECKED, NOTHING, BP_CHECKBOX, CBS_CHECKEDDISABLED,
       CHECK_FLAGS },
+    { "disabled unchecked", BS_AUTOCHECKBOX | WS_DISABLED, BST_UNCHECKED, NOTHING, BP_CHECKBOX,
+      CBS_UNCHECKEDDISABLED, CHECK_FLAGS },
+    { "disabled radio", BS_AUTORADIOBUTTON | WS_DISABLED, BST_UNCHECKED, NOTHING, BP_RADIOBUTTON,
+      RBS_UNCHECKEDDISABLED, CHECK_FLAGS },
     // The focus alone is not the pressed look.
     { "focused check box", BS_AUTOCHECKBOX, BST_UNCHECKED, FOCUS, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, CHECK_FLAGS },
     { "focused radio checked", BS_AUTORADIOBUTTON, BST_CHECKED, FOCUS, BP_RADIOBUTTON, RBS_CHECKEDNORMAL,
@@ -912,6 +917,92 @@ TEST_F(ButtonTest, CaptionsInTheControlsFontWhereThePlainControlHasThem)
         EXPECT_EQ(ink[0].bottom - ink[0].top, ink[1].bottom - ink[1].top) << "caption of another height";
         EXPECT_NEAR(ink[0].left, ink[1].left, c.tolerance);
         EXPECT_NEAR(ink[0].top, ink[1].top, 1);
+    }
+}
+
+// ---- Disabled captions over any backdrop ---------------------------------------
+// WCAG's relative luminance of an opaque 0x00RRGGBB value.
+static double Luminance(UINT32 rgb)
+{
+    auto linear = [](UINT32 v) {
+        double c = (v & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+// The premultiplied pixel laid over an opaque backdrop, as the desktop
+// composes glass.
+static UINT32 OverBackdrop(UINT32 p, UINT32 backdrop)
+{
+    UINT32 a = p >> 24, out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        UINT32 c = ((p >> shift) & 0xFF) + ((backdrop >> shift) & 0xFF) * (255 - a) / 255;
+        out |= std::min<UINT32>(c, 255) << shift;
+    }
+    return out;
+}
+
+// The contrast of a caption inside its ink box: the text's colour (the
+// darkest ink pixel) against what lies around its strokes (the median of
+// the other pixels of the box), over backdrop.
+template <typename IsInk>
+static double CaptionContrast(const Pixels &pixels, const RECT &box, UINT32 backdrop, IsInk isInk)
+{
+    double text = 2.0;
+    std::vector<double> around;
+    for (int y = box.top; y < box.bottom; y++) {
+        for (int x = box.left; x < box.right; x++) {
+            double l = Luminance(OverBackdrop(pixels.At(x, y), backdrop));
+            if (isInk(x, y))
+                text = std::min(text, l);
+            else
+                around.push_back(l);
+        }
+    }
+    if (around.empty())
+        return 0.0;
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    return (around[around.size() / 2] + 0.05) / (text + 0.05);
+}
+
+// A disabled caption on glass reads at least as well as the plain one over
+// any desktop: the glass is tinted, so a black desktop shows as 0x495E72
+// and a white one as white; between them the light and dark blues of the
+// testbed's own backdrop.
+TEST_F(ButtonTest, DisabledCaptionsReadAtLeastAsWellAsPlainOverAnyBackdrop)
+{
+    const ControlSpec cases[] = {
+        { L"Button", L"Check2", BS_AUTOCHECKBOX | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST },
+        { L"Button", L"Radio", BS_AUTORADIOBUTTON | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST },
+        { L"Static", L"Label", SS_LEFT | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST },
+    };
+    const UINT32 backdrops[] = { 0x495E72, 0xFFFFFF, 0xE1ECF6, 0x5380B3 };
+    for (const ControlSpec &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.style);
+        Pixels shown[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND control = Alone(c, glass != 0);
+            ASSERT_NE(nullptr, control);
+            shown[glass] = Painted(control);
+            Close(GetParent(control));
+        }
+        const Pixels &plain = shown[0], &onGlass = shown[1];
+        ASSERT_FALSE(plain.Empty());
+        ASSERT_FALSE(onGlass.Empty());
+        const int fromX = wcscmp(c.className, L"Static") ? 16 : 0;   // past a glyph
+        const UINT32 face = plain.At(plain.width - 1, 0) & 0xFFFFFF;
+        auto plainIsInk = [&](int x, int y) { return (plain.At(x, y) & 0xFFFFFF) != face; };
+        auto glassIsInk = [&](int x, int y) { return onGlass.Alpha(x, y) == 0xFF; };
+        RECT plainInk = PixelBounds(plain, [&](int x, int y) { return x >= fromX && plainIsInk(x, y); });
+        RECT glassInk = PixelBounds(onGlass, [&](int x, int y) { return x >= fromX && glassIsInk(x, y); });
+        ASSERT_GT(plainInk.right, 0) << "no caption on the plain control";
+        ASSERT_GT(glassInk.right, 0) << "no caption on glass";
+        const double wanted = CaptionContrast(plain, plainInk, 0, plainIsInk);
+        for (UINT32 backdrop : backdrops) {
+            EXPECT_GE(CaptionContrast(onGlass, glassInk, backdrop, glassIsInk), wanted)
+                << "over backdrop 0x" << std::hex << backdrop;
+        }
     }
 }
 

@@ -455,7 +455,13 @@ TEST_F(StaticTest, TextColourPlaceAndGlowAsThePlainControl)
             Close(dialog);
         }
         bool disabled = (c.style & WS_DISABLED) || c.disabledWhileShown;
-        EXPECT_EQ(Darkest(plain, false), Darkest(glass, true)) << c.name << ": text colour";
+        // Disabled text is the plain grey darkened for the glow (the button
+        // tests measure that it reads as well as plain).
+        const COLORREF expected = disabled ? GetGlassDisabledTextColor() : GetSysColor(COLOR_WINDOWTEXT);
+        if (!disabled) {
+            EXPECT_EQ(Darkest(plain, false), Darkest(glass, true)) << c.name << ": text colour";
+        }
+        EXPECT_EQ(ColorRefToArgb(expected) & 0xFFFFFF, Darkest(glass, true)) << c.name << ": text colour";
         if (disabled) {
             EXPECT_NE(0u, Darkest(glass, true)) << c.name;
         }
