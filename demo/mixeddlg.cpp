@@ -2,6 +2,7 @@
 // whose rectangle keeps the ordinary look.
 #include "mixeddlg.h"
 
+#include "aerodraw.h"
 #include "aeroglss.h"
 #include "aerosubc.h"
 #include "glass.h"

@@ -1,6 +1,7 @@
 // The rich-edit demo dialog.
 #include "richeditdlg.h"
 
+#include "aerodraw.h"
 #include "aeroglss.h"
 #include "aerosubc.h"
 #include "glass.h"

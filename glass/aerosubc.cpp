@@ -2,6 +2,7 @@
 // renderer skeleton, the entry points with their class dispatch, the glass
 // dialog procedure and the painting helpers shared by the renderers.
 #include "aerosubc.h"
+#include "aerodraw.h"
 
 #include <commctrl.h>
 #include <objidl.h>
@@ -13,8 +14,6 @@
 
 using namespace Gdiplus::DllExports;
 using Gdiplus::GpGraphics;
-using Gdiplus::GpPen;
-using Gdiplus::GpSolidFill;
 using Gdiplus::GpBitmap;
 using Gdiplus::GpCachedBitmap;
 
@@ -685,12 +684,6 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 // ---------------------------------------------------------------------------
 // Painting helpers
 
-UINT32 ColorRefToArgb(COLORREF color)
-{
-    return 0xFF000000u | (UINT32(GetRValue(color)) << 16) | (UINT32(GetGValue(color)) << 8) |
-           UINT32(GetBValue(color));
-}
-
 void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed)
 {
     const SubclassRecord *record = GetSubclassRecord(control);
@@ -728,98 +721,6 @@ BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record)
                            PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     EndPaint(control, &ps);
     return dc != NULL;
-}
-
-void ScreenRectToClient(HWND window, RECT *rect)
-{
-    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-    ScreenToClient(window, &corners[0]);
-    ScreenToClient(window, &corners[1]);
-    SetRect(rect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-}
-
-void ClientRectToScreen(HWND window, RECT *rect)
-{
-    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-    ClientToScreen(window, &corners[0]);
-    ClientToScreen(window, &corners[1]);
-    SetRect(rect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-}
-
-BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color)
-{
-    HTHEME hTheme = theme ? theme->OpenThemeData(window, L"Edit") : NULL;
-    if (!hTheme)
-        return FALSE;
-    theme->GetThemeColor(hTheme, 5 /* EP_BACKGROUNDWITHBORDER */, 1 /* EBWBS_NORMAL */,
-                         3801 /* TMT_BORDERCOLOR */, color);
-    theme->CloseThemeData(hTheme);
-    return TRUE;
-}
-
-// A pen and a graphics object on dc for one stroke; FALSE when either
-// cannot be created (nothing is then left to delete).
-struct PenCanvas {
-    GpPen *pen;
-    GpGraphics *graphics;
-};
-
-static BOOL OpenPenCanvas(HDC dc, int dashStyle, UINT32 argb, float width, PenCanvas *canvas)
-{
-    canvas->pen = NULL;
-    canvas->graphics = NULL;
-    if (GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &canvas->pen) != Gdiplus::Ok || !canvas->pen)
-        return FALSE;
-    GdipSetPenDashStyle(canvas->pen, static_cast<Gdiplus::DashStyle>(dashStyle));
-    if (GdipCreateFromHDC(dc, &canvas->graphics) != Gdiplus::Ok || !canvas->graphics) {
-        GdipDeletePen(canvas->pen);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static void ClosePenCanvas(PenCanvas *canvas)
-{
-    GdipDeleteGraphics(canvas->graphics);
-    GdipDeletePen(canvas->pen);
-}
-
-void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width)
-{
-    PenCanvas canvas;
-    if (!OpenPenCanvas(dc, dashStyle, argb, width, &canvas))
-        return;
-    GdipDrawRectangleI(canvas.graphics, canvas.pen, rect->left, rect->top,
-                       rect->right - rect->left - 1, rect->bottom - rect->top - 1);
-    ClosePenCanvas(&canvas);
-}
-
-void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 argb, float width)
-{
-    PenCanvas canvas;
-    if (!OpenPenCanvas(dc, dashStyle, argb, width, &canvas))
-        return;
-    GdipDrawLineI(canvas.graphics, canvas.pen, from->x, from->y, to->x, to->y);
-    ClosePenCanvas(&canvas);
-}
-
-void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb)
-{
-    DrawLine(from, to, dc, Gdiplus::DashStyleSolid, argb, 1.0f);
-}
-
-void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
-{
-    GpSolidFill *brush = NULL;
-    if (GdipCreateSolidFill(argb, &brush) != Gdiplus::Ok || !brush)
-        return;
-    GpGraphics *graphics = NULL;
-    if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
-        GdipFillRectangleI(graphics, brush, rect->left, rect->top, rect->right - rect->left - 1,
-                           rect->bottom - rect->top - 1);
-        GdipDeleteGraphics(graphics);
-    }
-    GdipDeleteBrush(brush);
 }
 
 // Grey at half its alpha, as a disabled control shows an image.
@@ -873,11 +774,6 @@ void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL
     if (dimmed)
         DimBitmap(bitmap);
     DrawAndDisposeBitmap(dc, bitmap, x, y);
-}
-
-void DrawFocusRectDotted(const RECT *rect, HDC dc)
-{
-    DrawRectOutline(rect, dc, Gdiplus::DashStyleDot, 0xFF000000u, 1.0f);
 }
 
 // ---------------------------------------------------------------------------

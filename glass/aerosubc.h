@@ -126,14 +126,6 @@ void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
 // with the record's SR_FRAMED, PaintControlWithAlpha framed. Returns whether
 // BeginPaint gave a DC.
 BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
-void ScreenRectToClient(HWND window, RECT *rect);
-void ClientRectToScreen(HWND window, RECT *rect);
-BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color);
-void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width);
-void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 argb, float width);
-void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb);
-void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb);
-void DrawFocusRectDotted(const RECT *rect, HDC dc);
 // Image index of an image list at (x, y) with its own alpha (its mask for
 // images without one); dimmed draws it grey at half its alpha.
 void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed);
@@ -162,9 +154,6 @@ int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkSta
 // and the image drawn at its own size with its top-left corner at (x, y).
 BOOL GetControlImageSize(HANDLE image, BOOL icon, SIZE *size);
 void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y);
-
-// COLORREF 0x00BBGGRR to opaque ARGB 0xFFRRGGBB.
-UINT32 ColorRefToArgb(COLORREF color);
 
 // What the renderers that draw themselves share.
 // Buffered paint over rect on dc (BPBF_TOPDOWNDIB); flags are BP_PAINTPARAMS

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "aerodraw.h"
 #include "aerosubc.h"
 
 namespace {

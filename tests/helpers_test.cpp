@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "aerodraw.h"
 #include "aerosubc.h"
 #include "readback.h"
 #include "glasstest.h"

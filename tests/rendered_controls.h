@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "aerodraw.h"
 #include "aerosubc.h"
 #include "glasstest.h"
 #include "rendertest.h"
