@@ -9,6 +9,7 @@
 // an opaque buffer. Only painting is taken over; input, focus and state
 // messages all reach the control's own procedure.
 #include "aerodraw.h"
+#include "aeroimag.h"
 #include "aerosubc.h"
 
 #include <vssym32.h>

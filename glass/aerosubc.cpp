@@ -5,17 +5,10 @@
 #include "aerodraw.h"
 
 #include <commctrl.h>
-#include <objidl.h>
-#include <gdiplus.h>
 #include <math.h>
 #include <new>
 #include <string.h>
 #include <wchar.h>
-
-using namespace Gdiplus::DllExports;
-using Gdiplus::GpGraphics;
-using Gdiplus::GpBitmap;
-using Gdiplus::GpCachedBitmap;
 
 #ifndef WM_DWMCOMPOSITIONCHANGED
 #define WM_DWMCOMPOSITIONCHANGED 0x031E
@@ -723,59 +716,6 @@ BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record)
     return dc != NULL;
 }
 
-// Grey at half its alpha, as a disabled control shows an image.
-static void DimBitmap(GpBitmap *bitmap)
-{
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(bitmap, &width);
-    GdipGetImageHeight(bitmap, &height);
-    Gdiplus::GpRect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    Gdiplus::BitmapData data;
-    if (GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
-                           PixelFormat32bppARGB, &data) != Gdiplus::Ok)
-        return;
-    for (UINT y = 0; y < height; y++) {
-        UINT32 *row = reinterpret_cast<UINT32 *>(static_cast<BYTE *>(data.Scan0) + y * data.Stride);
-        for (UINT x = 0; x < width; x++) {
-            UINT32 p = row[x];
-            UINT32 grey = ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
-            row[x] = ((p >> 25) << 24) | grey << 16 | grey << 8 | grey;
-        }
-    }
-    GdipBitmapUnlockBits(bitmap, &data);
-}
-
-// Draws bitmap at its own size with its alpha, then disposes of it.
-static void DrawAndDisposeBitmap(HDC dc, GpBitmap *bitmap, int x, int y)
-{
-    GpGraphics *graphics = NULL;
-    if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
-        GpCachedBitmap *cached = NULL;
-        GdipCreateCachedBitmap(bitmap, graphics, &cached);
-        if (cached) {
-            GdipDrawCachedBitmap(graphics, cached, x, y);
-            GdipDeleteCachedBitmap(cached);
-        }
-        GdipDeleteGraphics(graphics);
-    }
-    GdipDisposeImage(bitmap);
-}
-
-void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed)
-{
-    HICON icon = ImageList_GetIcon(images, index, ILD_NORMAL);
-    if (!icon)
-        return;
-    GpBitmap *bitmap = NULL;
-    GdipCreateBitmapFromHICON(icon, &bitmap);
-    DestroyIcon(icon);
-    if (!bitmap)
-        return;
-    if (dimmed)
-        DimBitmap(bitmap);
-    DrawAndDisposeBitmap(dc, bitmap, x, y);
-}
-
 // ---------------------------------------------------------------------------
 // Frames on glass
 //
@@ -1029,52 +969,6 @@ int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkSta
     default:
         return 0;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Images of buttons and statics
-
-BOOL GetControlImageSize(HANDLE image, BOOL icon, SIZE *size)
-{
-    BITMAP info;
-    if (!icon) {
-        if (!GetObjectW(image, sizeof(info), &info))
-            return FALSE;
-        size->cx = info.bmWidth;
-        size->cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-        return TRUE;
-    }
-    ICONINFO iconInfo;
-    if (!GetIconInfo(static_cast<HICON>(image), &iconInfo))
-        return FALSE;
-    BOOL known = FALSE;
-    if (iconInfo.hbmColor && GetObjectW(iconInfo.hbmColor, sizeof(info), &info)) {
-        size->cx = info.bmWidth;
-        size->cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-        known = TRUE;
-    } else if (iconInfo.hbmMask && GetObjectW(iconInfo.hbmMask, sizeof(info), &info)) {
-        // A monochrome icon's mask holds the AND and XOR halves.
-        size->cx = info.bmWidth;
-        size->cy = (info.bmHeight < 0 ? -info.bmHeight : info.bmHeight) / 2;
-        known = TRUE;
-    }
-    if (iconInfo.hbmColor)
-        DeleteObject(iconInfo.hbmColor);
-    if (iconInfo.hbmMask)
-        DeleteObject(iconInfo.hbmMask);
-    return known;
-}
-
-void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y)
-{
-    Gdiplus::GpBitmap *bitmap = NULL;
-    if (icon)
-        GdipCreateBitmapFromHICON(static_cast<HICON>(image), &bitmap);
-    else
-        GdipCreateBitmapFromHBITMAP(static_cast<HBITMAP>(image), NULL, &bitmap);
-    if (!bitmap)
-        return;
-    DrawAndDisposeBitmap(dc, bitmap, x, y);
 }
 
 // ---------------------------------------------------------------------------

@@ -126,9 +126,6 @@ void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
 // with the record's SR_FRAMED, PaintControlWithAlpha framed. Returns whether
 // BeginPaint gave a DC.
 BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
-// Image index of an image list at (x, y) with its own alpha (its mask for
-// images without one); dimmed draws it grey at half its alpha.
-void DrawImageListImage(HIMAGELIST images, int index, HDC dc, int x, int y, BOOL dimmed);
 void DrawControlBorder(HWND control, UINT32 argb);
 void DrawClientEdgeBorder(HWND control, const SubclassRecord *record);
 // The frame of a taken-over control on glass, while composition is on: what
@@ -150,10 +147,6 @@ LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM 
 // bar holds the control down (BST_PUSHED).
 int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
                         BOOL captured);
-// A button's or static's image (an icon, or a bitmap drawn opaque): its size,
-// and the image drawn at its own size with its top-left corner at (x, y).
-BOOL GetControlImageSize(HANDLE image, BOOL icon, SIZE *size);
-void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y);
 
 // What the renderers that draw themselves share.
 // Buffered paint over rect on dc (BPBF_TOPDOWNDIB); flags are BP_PAINTPARAMS
