@@ -11,6 +11,7 @@
 #include "aerodraw.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
+#include "aerotext.h"
 
 #include <vssym32.h>
 

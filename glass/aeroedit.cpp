@@ -10,6 +10,7 @@
 // multi-line edits
 // hide the caret while keys are held and repaint when the selection moved.
 #include "aerosubc.h"
+#include "aerotext.h"
 
 static BOOL HasCaretHandling(HWND window)
 {

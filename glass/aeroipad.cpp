@@ -4,6 +4,7 @@
 // through the edit renderer, asked to by the relayed colour messages.
 #include "aerodraw.h"
 #include "aerosubc.h"
+#include "aerotext.h"
 
 // Dot drawing during one overlay.
 struct IPADDRESS_DotContext {

@@ -13,6 +13,7 @@
 // not), that is tracked here.
 #include "aerodraw.h"
 #include "aerosubc.h"
+#include "aerotext.h"
 
 #include <commctrl.h>
 #include <vssym32.h>

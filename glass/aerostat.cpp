@@ -10,6 +10,7 @@
 #include "aerodraw.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
+#include "aerotext.h"
 
 static const UINT32 STATIC_BLACK = 0xFF000000;
 

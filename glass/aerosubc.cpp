@@ -5,7 +5,6 @@
 #include "aerodraw.h"
 
 #include <commctrl.h>
-#include <math.h>
 #include <new>
 #include <string.h>
 #include <wchar.h>
@@ -1029,100 +1028,6 @@ void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paint
     ClearGlassBuffer(theme, buffer, bufferDc, &client, paintRect);
     draw(ctx, hTheme, bufferDc, &client);
     theme->EndBufferedPaint(buffer, TRUE);
-}
-
-LPWSTR AllocWindowCaption(HWND window)
-{
-    int length = GetWindowTextLengthW(window);
-    if (length <= 0)
-        return NULL;
-    LPWSTR text = static_cast<LPWSTR>(LocalAlloc(LMEM_ZEROINIT, (length + 5) * sizeof(WCHAR)));
-    if (!text)
-        return NULL;
-    if (GetWindowTextW(window, text, length + 5) == 0) {
-        LocalFree(text);
-        return NULL;
-    }
-    return text;
-}
-
-HFONT SelectControlFont(HWND control, HDC dc)
-{
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    if (!font)
-        return NULL;
-    return static_cast<HFONT>(SelectObject(dc, font));
-}
-
-void RestoreControlFont(HDC dc, HFONT previous)
-{
-    if (previous)
-        SelectObject(dc, previous);
-}
-
-void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
-{
-    ZeroMemory(options, sizeof(*options));
-    options->dwSize = sizeof(*options);
-    options->dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
-    int glowSize = 12;
-    if (theme && theme->GetTextGlowSize(&glowSize, NULL))
-        options->iGlowSize = glowSize;
-    else
-        options->iGlowSize = 12;
-}
-
-// Relative luminance of an sRGB channel value, and back.
-static double ChannelToLinear(int value)
-{
-    double c = value / 255.0;
-    return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
-}
-
-static int LinearToChannel(double linear)
-{
-    double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * pow(linear, 1.0 / 2.4) - 0.055;
-    int value = int(c * 255.0 + 0.5);
-    return value < 0 ? 0 : value > 255 ? 255 : value;
-}
-
-static double ColorLuminance(COLORREF color)
-{
-    return 0.2126 * ChannelToLinear(GetRValue(color)) + 0.7152 * ChannelToLinear(GetGValue(color)) +
-           0.0722 * ChannelToLinear(GetBValue(color));
-}
-
-// The plain control's grey text reads against the face colour at some
-// contrast. On glass the text lies over a white glow whose brightness
-// depends on what shows through it: over the darkest backdrop the glow
-// around the strokes keeps about a third of white's luminance. The grey is
-// darkened (hue kept) until it has the plain contrast against a background
-// of GLOW_LUMINANCE, so that it reads at least as well as plain over any
-// backdrop. A grey already dark enough is kept.
-static const double GLOW_LUMINANCE = 0.3;
-COLORREF GetGlassDisabledTextColor(void)
-{
-    COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
-    double grayLuminance = ColorLuminance(gray);
-    double contrast = (ColorLuminance(GetSysColor(COLOR_BTNFACE)) + 0.05) / (grayLuminance + 0.05);
-    if (contrast < 1.0)
-        contrast = 1.0;
-    double wanted = (GLOW_LUMINANCE + 0.05) / contrast - 0.05;
-    if (grayLuminance <= wanted || grayLuminance <= 0.0)
-        return gray;
-    double scale = wanted > 0.0 ? wanted / grayLuminance : 0.0;
-    return RGB(LinearToChannel(ChannelToLinear(GetRValue(gray)) * scale),
-               LinearToChannel(ChannelToLinear(GetGValue(gray)) * scale),
-               LinearToChannel(ChannelToLinear(GetBValue(gray)) * scale));
-}
-
-void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options)
-{
-    PrepareGlowTextOptions(theme, options);
-    if (disabled) {
-        options->dwFlags |= DTT_TEXTCOLOR;
-        options->crText = GetGlassDisabledTextColor();
-    }
 }
 
 void MakeClientOpaque(HWND window)

@@ -168,20 +168,6 @@ typedef void (*GlassBufferDrawer)(const GlassMessageContext *ctx, HTHEME hTheme,
                                   const RECT *client);
 void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
                        GlassBufferDrawer draw);
-// The window text in LocalAlloc memory of (length + 5) characters, or NULL
-// when it is empty or cannot be read. Free with LocalFree.
-LPWSTR AllocWindowCaption(HWND window);
-// Selects the control's WM_GETFONT font into dc; returns the replaced font
-// (NULL when the control has none). RestoreControlFont puts it back.
-HFONT SelectControlFont(HWND control, HDC dc);
-void RestoreControlFont(HDC dc, HFONT previous);
-// DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's.
-void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
-// The same for a label's text, in GetGlassDisabledTextColor when disabled.
-void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options);
-// The system's grey text colour, darkened so that over the glow it reads at
-// least at the contrast the plain control's grey has on the face colour.
-COLORREF GetGlassDisabledTextColor(void);
 
 // For controls that paint with GDI and cannot be printed, or paint outside
 // WM_PAINT: what the visible window shows in its client area, read back as

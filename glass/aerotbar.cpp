@@ -13,6 +13,7 @@
 #include "aerodraw.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
+#include "aerotext.h"
 
 #include <commctrl.h>
 #include <vssym32.h>

@@ -5,6 +5,7 @@
 
 #include "aerodraw.h"
 #include "aerosubc.h"
+#include "aerotext.h"
 #include "readback.h"
 #include "glasstest.h"
 #include "rendertest.h"

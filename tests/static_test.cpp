@@ -2,6 +2,7 @@
 // and frame pixels with alpha, and the pass-through while composition is off.
 #include "renderer_fixture.h"
 #include "rendered_controls.h"
+#include "aerotext.h"
 
 #include <algorithm>
 #include <string>

@@ -1,0 +1,23 @@
+// Text on glass: a control's caption and font, and the options that make
+// theme text glow on glass. Internal to the library.
+#pragma once
+
+#include <windows.h>
+#include <uxtheme.h>
+
+#include "aeroglss.h"
+
+// The window text in LocalAlloc memory of (length + 5) characters, or NULL
+// when it is empty or cannot be read. Free with LocalFree.
+LPWSTR AllocWindowCaption(HWND window);
+// Selects the control's WM_GETFONT font into dc; returns the replaced font
+// (NULL when the control has none). RestoreControlFont puts it back.
+HFONT SelectControlFont(HWND control, HDC dc);
+void RestoreControlFont(HDC dc, HFONT previous);
+// DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's.
+void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
+// The same for a label's text, in GetGlassDisabledTextColor when disabled.
+void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options);
+// The system's grey text colour, darkened so that over the glow it reads at
+// least at the contrast the plain control's grey has on the face colour.
+COLORREF GetGlassDisabledTextColor(void);
