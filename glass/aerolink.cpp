@@ -12,6 +12,7 @@
 // need not repaint when the cursor moves onto a link or off it (Wine's does
 // not), that is tracked here.
 #include "aerodraw.h"
+#include "aerofram.h"
 #include "aerosubc.h"
 #include "aerotext.h"
 

@@ -4,6 +4,7 @@
 // it paints it asks its parent for the track's brush; the glass dialog then
 // posts it the redraw message, and the renderer makes what the control drew
 // opaque, track, thumb and arrows alike.
+#include "aerofram.h"
 #include "aerosubc.h"
 
 static LRESULT ScrollBarMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 // focus rectangle) into a transparent buffered paint, so that the glass shows
 // everywhere else. Input that can move the thumb repaints at once.
 #include "aerodraw.h"
+#include "aerofram.h"
 #include "aerosubc.h"
 
 #include <commctrl.h>

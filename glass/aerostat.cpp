@@ -8,6 +8,7 @@
 // composition is on: what it paints by itself outside WM_PAINT is painted
 // over again here. Its own frame is made opaque as it drew it.
 #include "aerodraw.h"
+#include "aerofram.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
 #include "aerotext.h"

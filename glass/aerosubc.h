@@ -126,21 +126,6 @@ void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
 // with the record's SR_FRAMED, PaintControlWithAlpha framed. Returns whether
 // BeginPaint gave a DC.
 BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
-void DrawControlBorder(HWND control, UINT32 argb);
-void DrawClientEdgeBorder(HWND control, const SubclassRecord *record);
-// The frame of a taken-over control on glass, while composition is on: what
-// the control's own non-client painting left on screen (borders, scroll
-// bars, size box) made opaque as it is, and a client edge's outermost ring
-// in the theme's edit-border colour. Renderers call it after every paint
-// path that can draw the frame: their own paint, the non-client paint,
-// scrolling and deferred redraws.
-void DrawGlassFrame(HWND control, const SubclassRecord *record);
-// Whether the control's own handling of message may draw its frame: the
-// non-client paint, scrolling, the scroll bars' mouse tracking, enabling.
-BOOL PaintsControlFrame(UINT message);
-// The message to the previous procedure; then, when it may have drawn the
-// frame, DrawGlassFrame.
-LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
 // The theme state of a button part. For push buttons (and push-like check
 // boxes and radio buttons) captured with hot gives the pressed look; for
 // check boxes and radio buttons pressed does: the mouse button or the space
@@ -168,12 +153,6 @@ typedef void (*GlassBufferDrawer)(const GlassMessageContext *ctx, HTHEME hTheme,
                                   const RECT *client);
 void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
                        GlassBufferDrawer draw);
-
-// For controls that paint with GDI and cannot be printed, or paint outside
-// WM_PAINT: what the visible window shows in its client area, read back as
-// DrawGlassFrame reads its frame and written again with alpha 255. The
-// caret, when the window has it, is hidden meanwhile.
-void MakeClientOpaque(HWND window);
 
 // ---------------------------------------------------------------------------
 // Renderers: one attach function and one window procedure per class.

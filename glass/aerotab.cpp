@@ -11,6 +11,7 @@
 // over them; its own erase is skipped, since the paint covers everything.
 // A border is made opaque as the control drew it (DrawGlassFrame).
 #include "aerodraw.h"
+#include "aerofram.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
 #include "aerotext.h"

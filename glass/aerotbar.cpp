@@ -11,6 +11,7 @@
 // that the owner's drawing shows. The control's own erase is skipped; a
 // border is made opaque as the control drew it (DrawGlassFrame).
 #include "aerodraw.h"
+#include "aerofram.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
 #include "aerotext.h"

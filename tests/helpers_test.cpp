@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "aerodraw.h"
+#include "aerofram.h"
 #include "aerosubc.h"
 #include "aerotext.h"
 #include "readback.h"

@@ -1,0 +1,231 @@
+// Frames on glass, and client areas made opaque as they are.
+//
+// A control draws its border and scroll bars with GDI, which leaves alpha 0
+// on glass, and GDI+ on a window's device context does not write alpha
+// either. The frame helpers therefore read the control's window area back
+// into a 32-bit surface, set the pixels they own there and copy them back
+// with alpha, clipped to what they own.
+#include "aerofram.h"
+
+#include "aerodraw.h"
+
+struct FrameSurface {
+    HDC windowDc;
+    HDC memoryDc;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    UINT32 *bits;
+    int width;
+    int height;
+};
+
+// The control's window rectangle as it is on screen now, in a top-down
+// 32-bit surface (window coordinates). FALSE when any step fails.
+static BOOL OpenFrameSurface(HWND control, FrameSurface *surface)
+{
+    ZeroMemory(surface, sizeof(*surface));
+    RECT window;
+    if (!GetWindowRect(control, &window))
+        return FALSE;
+    surface->width = window.right - window.left;
+    surface->height = window.bottom - window.top;
+    if (surface->width <= 0 || surface->height <= 0)
+        return FALSE;
+    surface->windowDc = GetWindowDC(control);
+    if (!surface->windowDc)
+        return FALSE;
+    surface->memoryDc = CreateCompatibleDC(surface->windowDc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = surface->width;
+    info.bmiHeader.biHeight = -surface->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = NULL;
+    if (surface->memoryDc)
+        surface->bitmap = CreateDIBSection(surface->memoryDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!surface->bitmap || !bits) {
+        if (surface->memoryDc)
+            DeleteDC(surface->memoryDc);
+        ReleaseDC(control, surface->windowDc);
+        return FALSE;
+    }
+    surface->bits = static_cast<UINT32 *>(bits);
+    surface->previous = SelectObject(surface->memoryDc, surface->bitmap);
+    BitBlt(surface->memoryDc, 0, 0, surface->width, surface->height, surface->windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    return TRUE;
+}
+
+// Copies the surface back onto the window where clip (window coordinates;
+// consumed) allows, and frees it.
+static void CloseFrameSurface(HWND control, FrameSurface *surface, HRGN clip)
+{
+    GdiFlush();
+    if (clip) {
+        SelectClipRgn(surface->windowDc, clip);
+        BitBlt(surface->windowDc, 0, 0, surface->width, surface->height, surface->memoryDc, 0, 0, SRCCOPY);
+        DeleteObject(clip);
+    }
+    SelectObject(surface->memoryDc, surface->previous);
+    DeleteObject(surface->bitmap);
+    DeleteDC(surface->memoryDc);
+    ReleaseDC(control, surface->windowDc);
+}
+
+// The region of a rectangle less an inner one, or NULL.
+static HRGN CreateRingRegion(const RECT *outer, const RECT *inner)
+{
+    HRGN ring = CreateRectRgnIndirect(outer);
+    HRGN hole = CreateRectRgnIndirect(inner);
+    if (ring && hole)
+        CombineRgn(ring, ring, hole, RGN_DIFF);
+    if (hole)
+        DeleteObject(hole);
+    return ring;
+}
+
+// argb (straight alpha) laid over a premultiplied pixel.
+static UINT32 BlendOver(UINT32 pixel, UINT32 argb)
+{
+    UINT32 alpha = argb >> 24;
+    UINT32 result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        UINT32 source = shift == 24 ? alpha : (((argb >> shift) & 0xFF) * alpha + 127) / 255;
+        UINT32 target = (pixel >> shift) & 0xFF;
+        result |= (source + (target * (255 - alpha) + 127) / 255) << shift;
+    }
+    return result;
+}
+
+static void OutlineSurface(FrameSurface *surface, UINT32 argb)
+{
+    int w = surface->width, h = surface->height;
+    for (int x = 0; x < w; x++) {
+        surface->bits[x] = BlendOver(surface->bits[x], argb);
+        if (h > 1)
+            surface->bits[size_t(h - 1) * w + x] = BlendOver(surface->bits[size_t(h - 1) * w + x], argb);
+    }
+    for (int y = 1; y < h - 1; y++) {
+        surface->bits[size_t(y) * w] = BlendOver(surface->bits[size_t(y) * w], argb);
+        if (w > 1)
+            surface->bits[size_t(y) * w + w - 1] = BlendOver(surface->bits[size_t(y) * w + w - 1], argb);
+    }
+}
+
+// The theme's edit-border colour for a client-edge control, opaque (black
+// without an "Edit" theme); FALSE without WS_EX_CLIENTEDGE.
+static BOOL GetClientEdgeArgb(HWND control, const SubclassRecord *record, UINT32 *argb)
+{
+    if (!(GetWindowLongPtrW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+        return FALSE;
+    COLORREF color = 0;
+    GetEditBorderColor(control, record ? record->theme : NULL, &color);
+    *argb = ColorRefToArgb(color);
+    return TRUE;
+}
+
+void DrawControlBorder(HWND control, UINT32 argb)
+{
+    if (!GetParent(control))
+        return;
+    FrameSurface surface;
+    if (!OpenFrameSurface(control, &surface))
+        return;
+    OutlineSurface(&surface, argb);
+    RECT outer = {0, 0, surface.width, surface.height};
+    RECT inner = outer;
+    InflateRect(&inner, -1, -1);
+    CloseFrameSurface(control, &surface, CreateRingRegion(&outer, &inner));
+}
+
+void DrawClientEdgeBorder(HWND control, const SubclassRecord *record)
+{
+    UINT32 argb;
+    if (GetClientEdgeArgb(control, record, &argb))
+        DrawControlBorder(control, argb);
+}
+
+// The window rectangle and the client rectangle within it, both in window
+// coordinates (the window's top left is 0, 0).
+static BOOL GetClientRectInWindow(HWND control, RECT *window, RECT *client)
+{
+    if (!GetWindowRect(control, window) || !GetClientRect(control, client))
+        return FALSE;
+    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(client), 2);
+    OffsetRect(client, -window->left, -window->top);
+    OffsetRect(window, -window->left, -window->top);
+    return TRUE;
+}
+
+void DrawGlassFrame(HWND control, const SubclassRecord *record)
+{
+    if (!IsRecordCompositionEnabled(record) || !IsWindowVisible(control))
+        return;
+    RECT window, client;
+    if (!GetClientRectInWindow(control, &window, &client) || EqualRect(&client, &window))
+        return;
+    FrameSurface surface;
+    if (!OpenFrameSurface(control, &surface))
+        return;
+    for (int y = 0; y < surface.height; y++) {
+        UINT32 *row = surface.bits + size_t(y) * surface.width;
+        BOOL clientRow = y >= client.top && y < client.bottom;
+        for (int x = 0; x < surface.width; x++) {
+            if (!clientRow || x < client.left || x >= client.right)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    UINT32 edge;
+    if (GetClientEdgeArgb(control, record, &edge))
+        OutlineSurface(&surface, edge);
+    CloseFrameSurface(control, &surface, CreateRingRegion(&window, &client));
+}
+
+BOOL PaintsControlFrame(UINT message)
+{
+    switch (message) {
+    case WM_NCPAINT:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_NCMOUSEMOVE:
+    case WM_NCMOUSELEAVE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_ENABLE:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    if (PaintsControlFrame(message) && IsWindow(ctx->window))
+        DrawGlassFrame(ctx->window, GetSubclassRecord(ctx->window));
+    return result;
+}
+
+void MakeClientOpaque(HWND window)
+{
+    RECT area, client;
+    if (!IsWindowVisible(window) || !GetClientRectInWindow(window, &area, &client) || IsRectEmpty(&client))
+        return;
+    BOOL caretHidden = HideCaret(window);
+    FrameSurface surface;
+    if (OpenFrameSurface(window, &surface)) {
+        for (int y = client.top; y < client.bottom && y < surface.height; y++) {
+            UINT32 *row = surface.bits + size_t(y) * surface.width;
+            for (int x = client.left; x < client.right && x < surface.width; x++)
+                row[x] |= 0xFF000000u;
+        }
+        CloseFrameSurface(window, &surface, CreateRectRgnIndirect(&client));
+    }
+    if (caretHidden)
+        ShowCaret(window);
+}
