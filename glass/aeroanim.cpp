@@ -5,6 +5,7 @@
 // clip's key colour turned transparent. Without a clip of its own it lets
 // the stock control play and repaints what the control prints, with alpha.
 #include "aeroanim.h"
+#include "aerobufp.h"
 #include "aerofram.h"
 
 #include <commctrl.h>

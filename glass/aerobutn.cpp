@@ -8,6 +8,7 @@
 // inside or the controls over it. Every other button type prints itself into
 // an opaque buffer. Only painting is taken over; input, focus and state
 // messages all reach the control's own procedure.
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aeroimag.h"
 #include "aerosubc.h"

@@ -5,6 +5,7 @@
 // opaque repaint; a simple combo box's list is taken over as a list box. An
 // extended combo box paints nothing itself; it relays its inner edit's
 // colour requests the same way and hands its combo box over.
+#include "aerobufp.h"
 #include "aerosubc.h"
 
 static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 // Date-time picker renderer: the control erases and prints itself, client
 // and non-client parts, over black into a buffer that is then made opaque.
 // The drop-down calendar is a pop-up of its own and is not touched.
+#include "aerobufp.h"
 #include "aerosubc.h"
 
 static void DATETIME_Paint(const GlassMessageContext *ctx)

@@ -9,6 +9,7 @@
 // and each deferred redraw, a client edge in the theme's border colour;
 // multi-line edits
 // hide the caret while keys are held and repaint when the selection moved.
+#include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
 #include "aerotext.h"

@@ -2,6 +2,7 @@
 // on the face colour, which shows where the header draws nothing (an empty
 // header, or one without items). The same procedure serves a list view's
 // header and a stand-alone header.
+#include "aerobufp.h"
 #include "aerosubc.h"
 
 static LRESULT HeaderMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,

@@ -2,6 +2,7 @@
 // area is overlaid with opaque white and the separator dots are drawn again
 // between the four fields. The fields are edits and repaint themselves
 // through the edit renderer, asked to by the relayed colour messages.
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"

@@ -2,6 +2,7 @@
 // ends with the frame made opaque; after the control's own non-client painting
 // and after each vertical scroll step the whole client area is repainted at
 // once, so no translucent strip stays. Other scrolling repaints the frame.
+#include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
 

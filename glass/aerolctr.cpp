@@ -3,6 +3,7 @@
 // the list view scrolls or paints its frame, the frame is made opaque again
 // and its header is repainted at once. The attach takes the
 // header over too.
+#include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
 

@@ -11,6 +11,7 @@
 // own painting and erase are never used while composition is on; since it
 // need not repaint when the cursor moves onto a link or off it (Wine's does
 // not), that is tracked here.
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"

@@ -1,6 +1,7 @@
 // Progress bar renderer: the bar prints itself into an opaque buffer
 // (PaintControlWithAlpha); its four corner pixels are then made transparent
 // so that the corners blend into the glass.
+#include "aerobufp.h"
 #include "aerosubc.h"
 
 // A second buffered paint that changes only the four corner pixels: the

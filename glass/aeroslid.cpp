@@ -2,6 +2,7 @@
 // trackbar itself (channel, selection, ticks, selection markers, thumb and
 // focus rectangle) into a transparent buffered paint, so that the glass shows
 // everywhere else. Input that can move the thumb repaints at once.
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"

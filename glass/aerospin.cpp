@@ -1,6 +1,7 @@
 // Up-down control renderer: the control prints its themed arrows into a
 // transparent buffer, keeping the alpha the theme gives them; the outer
 // one-pixel edge is then cleared to glass.
+#include "aerobufp.h"
 #include "aerosubc.h"
 
 #include <commctrl.h>

@@ -7,6 +7,7 @@
 // lines in the system's edge colours. The control's own painting is never used while
 // composition is on: what it paints by itself outside WM_PAINT is painted
 // over again here. Its own frame is made opaque as it drew it.
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"

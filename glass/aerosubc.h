@@ -119,40 +119,13 @@ BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*atta
 void RequestControlRedraw(const SubclassRecord *record, HWND control);
 
 // ---------------------------------------------------------------------------
-// Shared painting helpers.
-void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed);
-// A WM_PAINT answered with the control's print over the paint rectangle, on
-// the face colour where it prints nothing, made opaque (PrintControlOpaque);
-// with the record's SR_FRAMED, PaintControlWithAlpha framed. Returns whether
-// BeginPaint gave a DC.
-BOOL PaintWindowWithAlpha(HWND control, const SubclassRecord *record);
+// The button renderer's theme states.
 // The theme state of a button part. For push buttons (and push-like check
 // boxes and radio buttons) captured with hot gives the pressed look; for
 // check boxes and radio buttons pressed does: the mouse button or the space
 // bar holds the control down (BST_PUSHED).
 int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
                         BOOL captured);
-
-// What the renderers that draw themselves share.
-// Buffered paint over rect on dc (BPBF_TOPDOWNDIB); flags are BP_PAINTPARAMS
-// flags (BPPF_ERASE or 0), exclude may be NULL. Returns the buffer and sets
-// *bufferDc, or NULL with *bufferDc NULL.
-HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rect, DWORD paintFlags,
-                              const RECT *exclude, HDC *bufferDc);
-// The control printed (WM_PRINTCLIENT with printFlags) over background into
-// a buffer over rect on dc, made opaque: what it prints of itself on glass,
-// and background where it prints nothing. FALSE when no buffer was had.
-BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
-                        HBRUSH background, UINT printFlags);
-// PatBlt BLACKNESS over (0, 0, width, height) of client, then alpha 0 over paintRect.
-void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
-                      const RECT *paintRect);
-// The client area drawn by draw into a transparent buffer over dc, cleared
-// over paintRect first.
-typedef void (*GlassBufferDrawer)(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
-                                  const RECT *client);
-void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
-                       GlassBufferDrawer draw);
 
 // ---------------------------------------------------------------------------
 // Renderers: one attach function and one window procedure per class.

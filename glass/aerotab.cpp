@@ -10,6 +10,7 @@
 // sheet's page) are clipped out of both, so the tab control never paints
 // over them; its own erase is skipped, since the paint covers everything.
 // A border is made opaque as the control drew it (DrawGlassFrame).
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"

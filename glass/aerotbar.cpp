@@ -10,6 +10,7 @@
 // owner sees otherwise) prints itself into an opaque buffer instead, so
 // that the owner's drawing shows. The control's own erase is skipped; a
 // border is made opaque as the control drew it (DrawGlassFrame).
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"

@@ -2,6 +2,7 @@
 // area is overpainted from an opaque buffer the control prints itself into,
 // on a window device context of the renderer's own, and the frame is made
 // opaque (a client edge in the theme's colour), as after scrolling.
+#include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "aerobufp.h"
 #include "aerosubc.h"
 #include "glasstest.h"
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"
