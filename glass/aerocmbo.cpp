@@ -6,6 +6,7 @@
 // extended combo box paints nothing itself; it relays its inner edit's
 // colour requests the same way and hands its combo box over.
 #include "aerobufp.h"
+#include "aerodlg.h"
 #include "aerosubc.h"
 
 static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)

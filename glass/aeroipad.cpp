@@ -3,6 +3,7 @@
 // between the four fields. The fields are edits and repaint themselves
 // through the edit renderer, asked to by the relayed colour messages.
 #include "aerobufp.h"
+#include "aerodlg.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"

@@ -6,6 +6,7 @@
 // message that may draw outside a paint it asks for one deferred opaque
 // redraw, which runs when the message queue reaches it. The frame (border,
 // scroll bars) is made opaque after each path that can draw it.
+#include "aerodlg.h"
 #include "aerofram.h"
 #include "aerosubc.h"
 

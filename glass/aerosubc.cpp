@@ -2,19 +2,12 @@
 // renderer skeleton, the entry points with their class dispatch, the glass
 // dialog procedure and the painting helpers shared by the renderers.
 #include "aerosubc.h"
-#include "aerobufp.h"
-#include "aerodraw.h"
+#include "aerodlg.h"
 
 #include <commctrl.h>
 #include <new>
 #include <string.h>
 #include <wchar.h>
-
-#ifndef WM_DWMCOMPOSITIONCHANGED
-#define WM_DWMCOMPOSITIONCHANGED 0x031E
-#endif
-
-static const MARGINS g_glassMargins = {-1, -1, -1, -1};
 
 SubclassRecord *GetSubclassRecord(HWND window)
 {
@@ -212,7 +205,7 @@ LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wPar
 // A library procedure reached without its record (nothing installs one
 // without the other, so this is only ever a stray call): the class's own
 // procedure is the best previous procedure left.
-static WNDPROC FallbackProcedure(HWND window, WNDPROC self)
+WNDPROC FallbackProcedure(HWND window, WNDPROC self)
 {
     WNDPROC classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
     return classProc == self ? NULL : classProc;
@@ -436,7 +429,7 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
     if (!error)
         LoadDelayLoadedLibraries();
     if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled())
-        bindings.dwm->DwmExtendFrameIntoClientArea(dialog, &g_glassMargins);
+        ExtendDialogFrame(bindings.dwm, dialog);
     if (!error) {
         HRESULT hr = bindings.theme->BufferedPaintInit();
         if (FAILED(hr))
@@ -507,171 +500,6 @@ BOOL WINAPI SubclassControlForGlass(HWND control)
     context.classFlags = GLASS_EVERY_CLASS;
     context.parent = GetParent(control);
     return DispatchChildByClass(control, reinterpret_cast<LPARAM>(&context));
-}
-
-// ---------------------------------------------------------------------------
-// Glass dialog procedure
-
-// Removes the dialog's subclass and frees its record, provided no other
-// procedure was installed on top of this one.
-static void RemoveDialogSubclass(HWND dialog, SubclassRecord *record)
-{
-    if (GetWindowLongPtrW(dialog, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(GlassDialogWndProc))
-        return;
-    SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->prevWndProc));
-    RemovePropW(dialog, GLASS_RECORD_PROPERTY);
-    ReleaseRecordBindings(record);
-    LocalFree(record);
-}
-
-static void RedrawControlNow(HWND control)
-{
-    InvalidateRgn(control, NULL, TRUE);
-    UpdateWindow(control);
-}
-
-// A NULL control would make the post a thread message; it is skipped.
-void RequestControlRedraw(const SubclassRecord *record, HWND control)
-{
-    if (!control)
-        return;
-    SubclassRecord *controlRecord = GetSubclassRecord(control);
-    if (controlRecord)
-        controlRecord->flags |= SR_REDRAW_PENDING;
-    PostMessageW(control, record->redrawMessage, 0, 0);
-}
-
-static void PaintDialogGlass(HWND dialog, const SubclassRecord *record)
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(dialog, &ps);
-    if (dc && IsRecordCompositionEnabled(record) &&
-        SUCCEEDED(record->dwm->DwmExtendFrameIntoClientArea(dialog, &g_glassMargins))) {
-        RECT client;
-        GetClientRect(dialog, &client);
-        PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
-    }
-    EndPaint(dialog, &ps);
-}
-
-static void RepaintPendingControl(HWND control, SubclassRecord *controlRecord)
-{
-    HDC dc = GetDC(control);
-    if (dc) {
-        RECT rect;
-        GetWindowRect(control, &rect);
-        MapWindowPoints(NULL, control, reinterpret_cast<POINT *>(&rect), 2);
-        PaintControlWithAlpha(control, dc, &rect, (controlRecord->flags & SR_FRAMED) != 0);
-        ReleaseDC(control, dc);
-    }
-    controlRecord->flags &= ~SR_REDRAW_PENDING;
-}
-
-LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    GlassMessageContext ctx;
-    ctx.window = dialog;
-    ctx.record = GetSubclassRecord(dialog);
-    ctx.prevWndProc = ctx.record ? ctx.record->prevWndProc : FallbackProcedure(dialog, GlassDialogWndProc);
-    SubclassRecord *record = ctx.record;
-    if (!record)
-        return PassToPrevious(&ctx, message, wParam, lParam);
-
-    // Bindings released on WM_DESTROY while another subclass kept this
-    // procedure in the chain: only the removal is left to do.
-    if (!record->dwm) {
-        if (message == WM_DESTROY || message == WM_NCDESTROY)
-            RemoveDialogSubclass(dialog, record);
-        return PassToPrevious(&ctx, message, wParam, lParam);
-    }
-
-    BOOL composition = IsRecordCompositionEnabled(record);
-    BOOL gateOpen = composition || message == WM_COMMAND || message == WM_DWMCOMPOSITIONCHANGED ||
-                    message == WM_DESTROY || message == WM_NCDESTROY;
-    if (!gateOpen)
-        return PassToPrevious(&ctx, message, wParam, lParam);
-
-    if (record->redrawMessage != 0 && message == record->redrawMessage) {
-        HWND control = reinterpret_cast<HWND>(lParam);
-        SubclassRecord *controlRecord = GetSubclassRecord(control);
-        if (controlRecord && (controlRecord->flags & SR_REDRAW_PENDING)) {
-            RepaintPendingControl(control, controlRecord);
-            return 0;
-        }
-        return PassToPrevious(&ctx, message, wParam, lParam);
-    }
-
-    switch (message) {
-    case WM_DESTROY:
-        if (record->theme)
-            record->theme->BufferedPaintUnInit();
-        ReleaseRecordBindings(record);
-        RemoveDialogSubclass(dialog, record);
-        break;
-
-    case WM_NCDESTROY:
-        RemoveDialogSubclass(dialog, record);
-        break;
-
-    case WM_PAINT:
-        if (IsIconic(dialog) || (record->flags & SR_NO_FRAME_EXTENSION))
-            break;
-        PaintDialogGlass(dialog, record);
-        return 1;
-
-    case WM_NOTIFY: {
-        const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
-        if (header && header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
-            HWND headerWindow = reinterpret_cast<HWND>(
-                SendMessageW(header->hwndFrom, LVM_GETHEADER, 0, 0));
-            if (headerWindow)
-                RedrawControlNow(headerWindow);
-        }
-        break;
-    }
-
-    case WM_COMMAND: {
-        HWND control = reinterpret_cast<HWND>(lParam);
-        WORD code = HIWORD(wParam);
-        if (control) {
-            if (composition && code == 1)
-                RedrawControlNow(control);
-            SubclassRecord *controlRecord = GetSubclassRecord(control);
-            if (controlRecord && code == 2)
-                controlRecord->flags &= ~SR_PLAYING;
-            else if (controlRecord && code == 1)
-                controlRecord->flags |= SR_PLAYING;
-        }
-        break;
-    }
-
-    case WM_CTLCOLOREDIT:
-        RequestControlRedraw(record, reinterpret_cast<HWND>(lParam));
-        break;
-
-    case WM_CTLCOLORSCROLLBAR:
-        // Only a scroll bar taken over has a use for the request.
-        if (GetSubclassRecord(reinterpret_cast<HWND>(lParam)))
-            RequestControlRedraw(record, reinterpret_cast<HWND>(lParam));
-        break;
-
-    case WM_CTLCOLORSTATIC: {
-        HWND control = reinterpret_cast<HWND>(lParam);
-        const SubclassRecord *controlRecord = GetSubclassRecord(control);
-        if (!controlRecord)
-            break;
-        if (controlRecord->flags & SR_BLACK_BACKGROUND)
-            return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
-        if (controlRecord->flags & SR_WHITE_BACKGROUND)
-            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-        RequestControlRedraw(record, control);
-        break;
-    }
-
-    default:
-        break;
-    }
-    return PassToPrevious(&ctx, message, wParam, lParam);
 }
 
 // The theme state of a button part; the first rule that holds wins.

@@ -93,6 +93,10 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
 // The message to the previous procedure.
 LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The previous procedure of a library procedure self reached without its
+// record: the window class's own, or NULL (DefWindowProcW) when that is self.
+WNDPROC FallbackProcedure(HWND window, WNDPROC self);
+
 // Composition through the record's binding (FALSE when the record has none).
 BOOL IsRecordCompositionEnabled(const SubclassRecord *record);
 
@@ -105,18 +109,12 @@ struct ChildEnumContext {
 };
 
 BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context);
-LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Takes over every descendant of parent whose class name, cut to the length
 // of className, equals className, with attach. Returns the last attach's
 // result, or initialResult when nothing matched.
 BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
                               BOOL initialResult);
-
-// Marks control for a deferred glass repaint (SR_REDRAW_PENDING when it has a
-// record) and posts it record's redraw message, also when it carries no
-// record. A NULL control posts nothing.
-void RequestControlRedraw(const SubclassRecord *record, HWND control);
 
 // ---------------------------------------------------------------------------
 // The button renderer's theme states.

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include "aerobufp.h"
+#include "aerodlg.h"
 #include "aerosubc.h"
 #include "glasstest.h"
 

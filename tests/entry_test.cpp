@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "aerodlg.h"
 #include "aerosubc.h"
 #include "glasstest.h"
 

@@ -1,0 +1,19 @@
+// The glass dialog procedure and its side of the handshake with the
+// renderers. Internal to the library.
+#pragma once
+
+#include <windows.h>
+
+#include "aerosubc.h"
+
+// The procedure SubclassDialogForGlass installs on the dialog.
+LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The dialog's frame extended over its whole client area, which becomes one
+// sheet of glass; DwmExtendFrameIntoClientArea's result.
+HRESULT ExtendDialogFrame(const DwmBinding *dwm, HWND dialog);
+
+// Marks control for a deferred glass repaint (SR_REDRAW_PENDING when it has a
+// record) and posts it record's redraw message, also when it carries no
+// record. A NULL control posts nothing.
+void RequestControlRedraw(const SubclassRecord *record, HWND control);
