@@ -20,6 +20,50 @@
 // classic check-box and radio-button glyph at 96 DPI.
 static const int DEFAULT_GLYPH_SIZE = 13;
 
+// The theme state of a button part; the first rule that holds wins.
+static int MapCheckedState(LONG_PTR style, BOOL hot, BOOL pressed, int base)
+{
+    if (style & WS_DISABLED)
+        return base + 3;
+    if (pressed)
+        return base + 2;
+    if (hot)
+        return base + 1;
+    return base;
+}
+
+int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
+                        BOOL captured)
+{
+    switch (partId) {
+    case 1: // BP_PUSHBUTTON
+        if (style & WS_DISABLED)
+            return 4;
+        if (captured && hot)
+            return 3;
+        // A push-like check box or radio button stays pressed while checked.
+        if ((style & BS_PUSHLIKE) && checkState == BST_CHECKED)
+            return 3;
+        if (captured || hot)
+            return 2;
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return 5;
+        return 1;
+    case 2: // BP_RADIOBUTTON
+        if (checkState == 0 || checkState == 1)
+            return MapCheckedState(style, hot, pressed, 1 + 4 * static_cast<int>(checkState));
+        return 1;
+    case 3: // BP_CHECKBOX
+        if (checkState >= 0 && checkState <= 2)
+            return MapCheckedState(style, hot, pressed, 1 + 4 * static_cast<int>(checkState));
+        return 0;
+    case 4: // BP_GROUPBOX
+        return (style & WS_DISABLED) ? 2 : 1;
+    default:
+        return 0;
+    }
+}
+
 // The state of the control that a paint reads afresh.
 struct ButtonLook {
     LRESULT checkState;

@@ -1,6 +1,9 @@
-// Subclassing core: records, attach and detach, the renderer skeleton, the
-// class dispatch, the glass dialog procedure and the painting helpers that
-// every renderer shares. Internal to the library.
+// Subclassing core: records, attach and detach, binding lifetime, the
+// renderer skeleton, the class dispatch, the entry points and the renderers.
+// What renderers draw with has headers of its own: aerobufp.h (buffered
+// paints), aerodraw.h (colours, outlines, lines, fills), aerotext.h
+// (captions, fonts, glow text), aeroimag.h (images), aerofram.h (frames on
+// glass); the glass dialog procedure is in aerodlg.h. Internal to the library.
 #pragma once
 
 #include <windows.h>
@@ -117,18 +120,15 @@ BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*atta
                               BOOL initialResult);
 
 // ---------------------------------------------------------------------------
-// The button renderer's theme states.
-// The theme state of a button part. For push buttons (and push-like check
-// boxes and radio buttons) captured with hot gives the pressed look; for
-// check boxes and radio buttons pressed does: the mouse button or the space
-// bar holds the control down (BST_PUSHED).
-int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
-                        BOOL captured);
-
-// ---------------------------------------------------------------------------
 // Renderers: one attach function and one window procedure per class.
 BOOL AttachButtonSubclass(HWND control);
 LRESULT CALLBACK GlassButtonWndProc(HWND, UINT, WPARAM, LPARAM);
+// The button renderer's theme state of a button part. For push buttons (and
+// push-like check boxes and radio buttons) captured with hot gives the
+// pressed look; for check boxes and radio buttons pressed does: the mouse
+// button or the space bar holds the control down (BST_PUSHED).
+int MapButtonThemeState(LONG_PTR style, BOOL hot, BOOL pressed, LRESULT checkState, int partId,
+                        BOOL captured);
 BOOL AttachStaticSubclass(HWND control);
 LRESULT CALLBACK GlassStaticWndProc(HWND, UINT, WPARAM, LPARAM);
 BOOL AttachEditSubclass(HWND control);
