@@ -65,10 +65,11 @@ void ReleaseRecordBindings(SubclassRecord *record);
 //   LRESULT CALLBACK GlassButtonWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 //   { return RunRendererSkeleton(&g_buttonClass, w, m, wp, lp); }
 //
-// RunRendererSkeleton fetches the record (and prevWndProc at once) and the
-// parent's record, and takes the message over on WM_DESTROY/WM_NCDESTROY,
-// on one of the class's always-taken messages, when the parent carries no
-// record, or when composition is on; everything else goes unchanged to the
+// RunRendererSkeleton fetches the record (and prevWndProc at once) and takes
+// the message over on WM_DESTROY/WM_NCDESTROY, on one of the class's
+// always-taken messages, when composition is on, or when the parent carries
+// no record, tested in that order (the parent's record, the dearest test,
+// is read only with composition off); everything else goes unchanged to the
 // previous procedure. On WM_DESTROY/WM_NCDESTROY it calls the class's
 // teardown (if any), detaches and passes the message on. Every other
 // taken-over message goes to the class's handler.
