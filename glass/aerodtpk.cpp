@@ -1,7 +1,9 @@
 // Date-time picker renderer: the control erases and prints itself, client
-// and non-client parts, over black into a buffer that is then made opaque.
+// parts, over black into a buffer that is then made opaque; its border is
+// made opaque as it drew it.
 // The drop-down calendar is a pop-up of its own and is not touched.
 #include "aerobufp.h"
+#include "aerofram.h"
 #include "aerosubc.h"
 
 static void DATETIME_Paint(const GlassMessageContext *ctx)
@@ -35,9 +37,12 @@ static LRESULT DATETIME_Message(const GlassMessageContext *ctx, UINT message, WP
     switch (message) {
     case WM_PAINT:
         DATETIME_Paint(ctx);
+        DrawGlassFrame(ctx->window, ctx->record);
         return 1;
     default:
-        return PassToPrevious(ctx, message, wParam, lParam);
+        // The border (the picker's own client edge) as the control drew it,
+        // made opaque.
+        return PassWithGlassFrame(ctx, message, wParam, lParam);
     }
 }
 

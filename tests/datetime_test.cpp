@@ -105,6 +105,48 @@ TEST_F(DateTimeTest, WholeClientAreaOpaqueUntouchedPixelsBlack)
     }
 }
 
+// The picker's border shows on glass as plain: every pixel outside the
+// client area opaque and of the plain control's colour.
+TEST_F(DateTimeTest, BorderAsThePlainControl)
+{
+    for (DWORD style : {DWORD(DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN), DWORD(DTS_TIMEFORMAT | WS_BORDER)}) {
+        SCOPED_TRACE(style);
+        glasstest::Pixels shown[2];
+        RECT client = {};
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = MakeDialog(PickerSpec(style));
+            ASSERT_NE(nullptr, dialog);
+            HWND control = GetDlgItem(dialog, kPickerId);
+            SetPickerContent(control);
+            if (glass) {
+                ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+            }
+            printed::Repaint(dialog);
+            shown[glass] = glasstest::CaptureControl(control);
+            GetClientRect(control, &client);
+            MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&client), 2);
+            RECT window;
+            GetWindowRect(control, &window);
+            OffsetRect(&client, -window.left, -window.top);
+            DestroyWindow(dialog);
+        }
+        ASSERT_EQ(shown[0].data.size(), shown[1].data.size());
+        ASSERT_GT(client.left, 0) << "the picker has no border";
+        size_t transparent = 0, differences = 0;
+        for (int y = 0; y < shown[1].height; ++y) {
+            for (int x = 0; x < shown[1].width; ++x) {
+                POINT p = {x, y};
+                if (PtInRect(&client, p))
+                    continue;
+                transparent += shown[1].Alpha(x, y) != 0xFF;
+                differences += (shown[1].At(x, y) & 0xFFFFFF) != (shown[0].At(x, y) & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(0u, transparent) << "border pixels see-through on glass";
+        EXPECT_EQ(0u, differences);
+    }
+}
+
 TEST_F(DateTimeTest, PaintIsReplacedByAFullPrint)
 {
     glasstest::MessageRecorder recorder;

@@ -1,5 +1,5 @@
-// IP address renderer: opaque white with three black dots between the four
-// fields, the fields repainting themselves through the edit renderer, the
+// IP address renderer: the plain control's picture made opaque, its border
+// and separator marks included, the fields repainting themselves through the edit renderer, the
 // fields' colour requests relayed as redraw requests, and plain pass-through
 // while composition is off.
 #include "printed_controls.h"
@@ -46,26 +46,6 @@ std::vector<Field> FieldsOf(HWND control)
     return fields;
 }
 
-// Where the dot right of a field goes: two pixels wide, two high, ending at
-// the font's ascent plus internal leading, or at the field's bottom when the
-// field has no font.
-RECT DotRect(const Field &field)
-{
-    RECT dot = {field.rect.right, 0, field.rect.right + 2, field.rect.bottom};
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(field.window, WM_GETFONT, 0, 0));
-    if (font) {
-        HDC dc = GetDC(field.window);
-        HGDIOBJ old = SelectObject(dc, font);
-        TEXTMETRICW metrics;
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, old);
-        ReleaseDC(field.window, dc);
-        dot.bottom = field.rect.top + metrics.tmAscent + metrics.tmInternalLeading;
-    }
-    dot.top = dot.bottom - 2;
-    return dot;
-}
-
 bool Inside(const RECT &rect, int x, int y)
 {
     POINT point = {x, y};
@@ -79,21 +59,38 @@ protected:
         return MakeGlassControl(AddressSpec(WS_EX_CLIENTEDGE), SetAddressContent, recorder);
     }
 
-    // Checks the picture of the control's client area: opaque everywhere,
-    // white outside the fields except one black dot right of each field
-    // but the rightmost, and each field as the edit renderer draws it.
-    void ExpectWhiteWithDots(HWND control)
+    // The same control on a dialog the library never saw, changed by change
+    // (may be NULL) as the glass one was: its client area as it shows.
+    glasstest::Pixels PlainAddress(void (*change)(HWND control))
+    {
+        HWND dialog = MakeDialog(AddressSpec(WS_EX_CLIENTEDGE));
+        if (!dialog)
+            return glasstest::Pixels();
+        HWND control = GetDlgItem(dialog, kAddressId);
+        SetAddressContent(control);
+        if (change)
+            change(control);
+        printed::Repaint(dialog);
+        glasstest::Pixels shown = glasstest::CaptureClient(control);
+        DestroyWindow(dialog);
+        return shown;
+    }
+
+    // The glass control's client area: opaque everywhere, and outside the
+    // fields the plain control's picture (background, border, separator
+    // marks); each field as the edit renderer draws it.
+    void ExpectOpaqueAsPlain(HWND control, void (*change)(HWND control))
     {
         std::vector<Field> fields = FieldsOf(control);
         ASSERT_EQ(4u, fields.size());
         glasstest::Pixels shown = glasstest::CaptureClient(control);
+        glasstest::Pixels plain = PlainAddress(change);
         ASSERT_FALSE(shown.Empty());
+        ASSERT_EQ(plain.width, shown.width);
+        ASSERT_EQ(plain.height, shown.height);
 
-        std::vector<RECT> dots;
-        for (size_t i = 0; i + 1 < fields.size(); ++i)
-            dots.push_back(DotRect(fields[i]));
-        std::vector<size_t> dotPixels(dots.size(), 0);
-        size_t transparent = 0, stray = 0;
+        size_t transparent = 0, differences = 0, marks = 0;
+        const UINT32 background = plain.At(plain.width / 2, 1);
         for (int y = 0; y < shown.height; ++y) {
             for (int x = 0; x < shown.width; ++x) {
                 UINT32 pixel = shown.At(x, y);
@@ -101,33 +98,27 @@ protected:
                 bool inField = false;
                 for (const Field &field : fields)
                     inField = inField || Inside(field.rect, x, y);
-                if (inField || pixel == 0xFFFFFFFFu)
+                if (inField)
                     continue;
-                bool inDot = false;
-                for (size_t i = 0; i < dots.size(); ++i) {
-                    if (Inside(dots[i], x, y) && pixel == 0xFF000000u) {
-                        ++dotPixels[i];
-                        inDot = true;
-                    }
-                }
-                stray += !inDot;
+                differences += (pixel & 0xFFFFFF) != (plain.At(x, y) & 0xFFFFFF);
+                marks += y > 1 && y < shown.height - 2 && x > 1 && x < shown.width - 2 &&
+                         (plain.At(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
             }
         }
         EXPECT_EQ(0u, transparent);
-        EXPECT_EQ(0u, stray) << "pixels outside the fields that are neither white nor a dot";
-        for (size_t i = 0; i < dots.size(); ++i)
-            EXPECT_GT(dotPixels[i], 0u) << "no dot right of field " << i;
+        EXPECT_EQ(0u, differences) << "pixels outside the fields differ from the plain control's";
+        EXPECT_GT(marks, 0u) << "the plain control shows no separator marks";
 
         // Each field repainted itself opaque through the edit renderer.
         for (const Field &field : fields) {
             glasstest::Pixels printedField = printed::PrintClient(field.window, 0x00000000, PRF_CLIENT, true);
-            size_t differences = 0;
+            size_t fieldDifferences = 0;
             for (int y = 0; y < printedField.height; ++y) {
                 for (int x = 0; x < printedField.width; ++x) {
-                    differences += shown.At(field.rect.left + x, field.rect.top + y) != printedField.At(x, y);
+                    fieldDifferences += shown.At(field.rect.left + x, field.rect.top + y) != printedField.At(x, y);
                 }
             }
-            EXPECT_EQ(0u, differences) << "field at " << field.rect.left;
+            EXPECT_EQ(0u, fieldDifferences) << "field at " << field.rect.left;
         }
     }
 };
@@ -216,11 +207,11 @@ TEST_F(IPAddressTest, AttachReportsTheLastFieldsResult)
     }
 }
 
-TEST_F(IPAddressTest, OpaqueWhiteWithThreeDotsBetweenFields)
+TEST_F(IPAddressTest, OpaqueAsThePlainControlWithItsBorderAndMarks)
 {
     HWND control = MakeGlassAddress(NULL);
     ASSERT_NE(nullptr, control);
-    ExpectWhiteWithDots(control);
+    ExpectOpaqueAsPlain(control, NULL);
 }
 
 // The client edge on glass: its outermost ring one opaque colour, the
@@ -253,52 +244,36 @@ TEST_F(IPAddressTest, DisabledFieldsRepaintThemselvesToo)
     for (const Field &field : fields)
         ASSERT_FALSE(IsWindowEnabled(field.window)) << "the platform leaves the fields enabled";
     printed::Repaint(GetParent(control));
-    ExpectWhiteWithDots(control);
+    ExpectOpaqueAsPlain(control, [](HWND plain) { EnableWindow(plain, FALSE); });
 }
 
-// Whatever order the fields are enumerated in, the dots stand between them.
-TEST_F(IPAddressTest, DotsStayBetweenFieldsInAnyChildOrder)
+// Whatever order the fields are enumerated in, or without a font, the
+// marks stand where the plain control draws them.
+TEST_F(IPAddressTest, MarksAsThePlainControlInAnyChildOrderAndWithoutFont)
 {
-    HWND control = MakeGlassAddress(NULL);
-    ASSERT_NE(nullptr, control);
-    std::vector<Field> fields = FieldsOf(control);
-    ASSERT_EQ(4u, fields.size());
-    // Reverse the z-order: the rightmost field comes first.
-    for (const Field &field : fields)
-        SetWindowPos(field.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ASSERT_EQ(fields.back().window, GetWindow(control, GW_CHILD));
-    printed::Repaint(GetParent(control));
-    ExpectWhiteWithDots(control);
-}
-
-TEST_F(IPAddressTest, FieldWithoutFontGetsDotAtItsBottom)
-{
-    HWND control = MakeGlassAddress(NULL);
-    ASSERT_NE(nullptr, control);
-    std::vector<Field> fields = FieldsOf(control);
-    ASSERT_EQ(4u, fields.size());
-    RECT withFont = DotRect(fields[0]);
-    SendMessageW(fields[0].window, WM_SETFONT, 0, FALSE);
-    ASSERT_EQ(0, SendMessageW(fields[0].window, WM_GETFONT, 0, 0));
-    RECT bottom = DotRect(fields[0]);
-    ASSERT_EQ(fields[0].rect.bottom, bottom.bottom);
-    ASSERT_NE(withFont.bottom, bottom.bottom) << "the font puts the dot at the bottom already";
-    printed::Repaint(GetParent(control));
-
-    glasstest::Pixels shown = glasstest::CaptureClient(control);
-    ASSERT_FALSE(shown.Empty());
-    size_t atBottom = 0, atFont = 0;
-    for (int y = 0; y < shown.height; ++y) {
-        for (int x = 0; x < shown.width; ++x) {
-            if (shown.At(x, y) != 0xFF000000u)
-                continue;
-            atBottom += Inside(bottom, x, y);
-            atFont += Inside(withFont, x, y) && !Inside(bottom, x, y);
-        }
+    struct Case {
+        const char *name;
+        void (*change)(HWND control);
+    } cases[] = {
+        { "reversed order",
+          [](HWND control) {
+              // The rightmost field comes first.
+              for (const Field &field : FieldsOf(control))
+                  SetWindowPos(field.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+          } },
+        { "first field without font",
+          [](HWND control) { SendMessageW(FieldsOf(control)[0].window, WM_SETFONT, 0, FALSE); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = MakeGlassAddress(NULL);
+        ASSERT_NE(nullptr, control);
+        ASSERT_EQ(4u, FieldsOf(control).size());
+        c.change(control);
+        printed::Repaint(GetParent(control));
+        ExpectOpaqueAsPlain(control, c.change);
+        DestroyWindow(GetParent(control));
     }
-    EXPECT_GT(atBottom, 0u);
-    EXPECT_EQ(0u, atFont);
-    ExpectWhiteWithDots(control);
 }
 
 // A field's colour request marks it pending and posts it the redraw
@@ -376,7 +351,7 @@ TEST_F(IPAddressTest, PaintAndFrameArePassedOnFirst)
     EXPECT_TRUE(recorder.Received(WM_PAINT));
     EXPECT_TRUE(recorder.Received(WM_NCPAINT));
     EXPECT_FALSE(recorder.Received(WM_PRINTCLIENT));
-    ExpectWhiteWithDots(control);
+    ExpectOpaqueAsPlain(control, NULL);
 }
 
 }  // namespace
