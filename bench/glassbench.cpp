@@ -2,9 +2,11 @@
 // target it must reach. Glass and plain are measured in the same run,
 // sample by sample in turn, since absolute times vary from run to run.
 //
-//   glassbench.exe [--quick]
+//   glassbench.exe [--quick] [--requests]
 //
-// Exit code 0 when every figure reaches its target, 1 otherwise.
+// Exit code 0 when every figure reaches its target, 1 otherwise. With
+// --requests nothing is timed: the operations are done between markers for
+// a count of the wineserver's requests (scripts/bench.sh).
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
@@ -29,6 +31,28 @@ namespace {
 
 int g_misses = 0;
 bool g_quick = false;
+// --requests: each operation is done a few times between two markers that
+// the wineserver's trace shows (a global atom looked up by its name);
+// scripts/bench.sh counts the requests of this thread between them.
+bool g_requests = false;
+const int kRequestRepeats = 20;
+
+void Mark(const std::string &what)
+{
+    std::wstring name(L"glassbench|");
+    for (char c : what)
+        name += wchar_t(c);
+    GlobalFindAtomW(name.c_str());
+}
+
+// repeats of operation between a begin and an end marker named figure.
+void CountRequests(const std::string &figure, int repeats, const std::function<void()> &operation)
+{
+    Mark("begin|" + figure);
+    for (int i = 0; i < repeats; i++)
+        operation();
+    Mark("end|" + std::to_string(repeats));
+}
 
 double Now()
 {
@@ -87,6 +111,34 @@ std::string Narrow(const wchar_t *text)
     return out;
 }
 
+// Places plain at the screen's left and glass beside it, so that neither
+// covers the other.
+void PlaceSideBySide(HWND plain, HWND glass)
+{
+    RECT bounds;
+    GetWindowRect(glass, &bounds);
+    SetWindowPos(plain, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(glass, NULL, bounds.right - bounds.left + 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A dialog and its twin made by create, the second taken over with every
+// class, side by side; FALSE (and a missed figure named what) when either
+// cannot be had.
+bool CreateTwins(const std::function<HWND()> &create, const char *what, HWND *plain, HWND *glass)
+{
+    *plain = create();
+    *glass = create();
+    if (*plain && *glass && SubclassDialogForGlass(*glass, GLASS_ALL_CONTROLS, 0)) {
+        PlaceSideBySide(*plain, *glass);
+        return true;
+    }
+    Report(what, "dialogs not created", "", false);
+    for (HWND dialog : {*plain, *glass})
+        if (dialog)
+            DestroyWindow(dialog);
+    return false;
+}
+
 // ---- 1. One paint of each class -----------------------------------------------
 
 // One WM_PAINT of the control, with its erase and its children's paints (a
@@ -101,17 +153,9 @@ void PaintOnce(HWND control)
 
 void BenchControlPaints()
 {
-    HWND plain = everyclass::CreateDialogWithEveryClass();
-    HWND glass = everyclass::CreateDialogWithEveryClass();
-    if (!plain || !glass || !SubclassDialogForGlass(glass, GLASS_ALL_CONTROLS, 0)) {
-        Report("control paints", "dialogs not created", "", false);
+    HWND plain, glass;
+    if (!CreateTwins([] { return everyclass::CreateDialogWithEveryClass(); }, "control paints", &plain, &glass))
         return;
-    }
-    // Side by side, so that neither covers the other.
-    RECT bounds;
-    GetWindowRect(glass, &bounds);
-    SetWindowPos(plain, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(glass, NULL, bounds.right - bounds.left + 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     WORD animateId = WORD(everyclass::kFirstId + everyclass::kAnimateRow);
     for (HWND dialog : {plain, glass}) {
         HWND animate = GetDlgItem(dialog, animateId);
@@ -128,16 +172,307 @@ void BenchControlPaints()
             PaintOnce(p);
             PaintOnce(g);
         }
+        std::string figure = "paint " + Narrow(row.className);
+        if (g_requests) {
+            CountRequests(figure + "|plain", kRequestRepeats, [p] { PaintOnce(p); });
+            CountRequests(figure + "|glass", kRequestRepeats, [g] { PaintOnce(g); });
+            continue;
+        }
         double plainUs, glassUs;
         TimePairs(samples, [p] { PaintOnce(p); }, [g] { PaintOnce(g); }, &plainUs, &glassUs);
         double ratio = glassUs / plainUs;
         char measured[64];
         snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f us)", ratio, glassUs, plainUs);
-        Report("paint " + Narrow(row.className) + " glass/plain", measured, "<= 3.00x", ratio <= 3.0);
+        Report(figure + " glass/plain", measured, "<= 2.00x", ratio <= 2.0);
     }
     DestroyWindow(glass);
     DestroyWindow(plain);
     everyclass::DrainMessages();
+}
+
+void RepaintWholeDialog(HWND dialog);
+
+// ---- 1b. Scrolling ----------------------------------------------------------------
+
+const WORD kScrollListBoxId = 100, kScrollListViewId = 101;
+const int kScrollRows = 10000;
+
+HWND CreateScrollDialog()
+{
+    glasstest::DialogSpec spec;
+    spec.cx = 290;
+    spec.cy = 110;
+    HWND dialog = glasstest::CreateTestDialog(
+        {{L"ListBox", NULL, WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, 0, 4, 4, 136, 100, kScrollListBoxId},
+         {L"SysListView32", NULL, LVS_REPORT | WS_BORDER, 0, 148, 4, 136, 100, kScrollListViewId}},
+        spec);
+    if (!dialog)
+        return NULL;
+    HWND list = GetDlgItem(dialog, kScrollListBoxId);
+    HWND view = GetDlgItem(dialog, kScrollListViewId);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(view, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_INITSTORAGE, kScrollRows, kScrollRows * 16);
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 180;
+    column.pszText = const_cast<LPWSTR>(L"Row");
+    SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(view, LVM_SETITEMCOUNT, kScrollRows, 0);
+    for (int i = 0; i < kScrollRows; i++) {
+        wchar_t text[32];
+        swprintf(text, 32, L"Row %d", i);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = text;
+        SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+    return dialog;
+}
+
+int TopIndex(HWND control, bool listView)
+{
+    return int(SendMessageW(control, listView ? LVM_GETTOPINDEX : LB_GETTOPINDEX, 0, 0));
+}
+
+// What a click on the scroll bar's arrow (by line) or its track (by page)
+// sends, then the paint it asked for and what that posted.
+void ScrollStep(HWND control, WORD code)
+{
+    SendMessageW(control, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    SendMessageW(control, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    UpdateWindow(control);
+    everyclass::DrainMessages();
+}
+
+void ScrollToTop(HWND control)
+{
+    ScrollStep(control, SB_TOP);
+}
+
+void BenchScrolling()
+{
+    HWND plain, glass;
+    if (!CreateTwins(CreateScrollDialog, "scrolling", &plain, &glass))
+        return;
+    glasstest::PumpUntilIdle();
+    struct Way {
+        const char *name;
+        WORD code;
+    };
+    for (WORD id : {kScrollListBoxId, kScrollListViewId}) {
+        bool listView = id == kScrollListViewId;
+        HWND p = GetDlgItem(plain, id), g = GetDlgItem(glass, id);
+        for (const Way &way : {Way{"line", SB_LINEDOWN}, Way{"page", SB_PAGEDOWN}}) {
+            std::string figure = std::string("scroll ") + (listView ? "SysListView32" : "ListBox") + " by " + way.name;
+            ScrollToTop(p);
+            ScrollToTop(g);
+            if (g_requests) {
+                CountRequests(figure + "|plain", kRequestRepeats, [p, way] { ScrollStep(p, way.code); });
+                CountRequests(figure + "|glass", kRequestRepeats, [g, way] { ScrollStep(g, way.code); });
+                continue;
+            }
+            // By page top to bottom, by line the first 2,000 rows (a step
+            // takes several milliseconds under Wine); a quick run goes
+            // through the first 2,000 and 500 rows. One sample is one step
+            // of each.
+            std::vector<double> plainTimes, glassTimes;
+            int limit = way.code == SB_LINEDOWN ? (g_quick ? 500 : 2000) : (g_quick ? 2000 : kScrollRows);
+            double plainTotal = 0, glassTotal = 0;
+            for (int step = 0; step < kScrollRows && TopIndex(g, listView) < limit; step++) {
+                int before = TopIndex(g, listView);
+                double start = Now();
+                ScrollStep(p, way.code);
+                double middle = Now();
+                ScrollStep(g, way.code);
+                double end = Now();
+                plainTimes.push_back(middle - start);
+                glassTimes.push_back(end - middle);
+                plainTotal += middle - start;
+                glassTotal += end - middle;
+                if (TopIndex(g, listView) == before)
+                    break;
+            }
+            double ratio = Median(glassTimes) / Median(plainTimes);
+            char measured[80];
+            snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f us, %zu steps)", ratio, Median(glassTimes),
+                     Median(plainTimes), glassTimes.size());
+            Report(figure + " glass/plain", measured, "<= 1.30x", ratio <= 1.3);
+            printf("  %-44s %.2fx (%.2f / %.2f s)\n", (figure + ", whole way").c_str(), glassTotal / plainTotal,
+                   glassTotal / 1e6, plainTotal / 1e6);
+        }
+    }
+    DestroyWindow(glass);
+    DestroyWindow(plain);
+    everyclass::DrainMessages();
+}
+
+// ---- 1c. Typing -------------------------------------------------------------------
+
+// A multi-line edit of 1,000 characters; one sample is one key (a letter,
+// then a backspace, so that the length stays), as the keyboard sends it,
+// with the paint it asked for and what that posted.
+void TypeKey(HWND edit, int index)
+{
+    WPARAM key = index % 2 ? VK_BACK : 'X';
+    WPARAM character = index % 2 ? 8 : 'x';
+    SendMessageW(edit, WM_KEYDOWN, key, 1);
+    SendMessageW(edit, WM_CHAR, character, 1);
+    SendMessageW(edit, WM_KEYUP, key, 0xC0000001);
+    UpdateWindow(edit);
+    everyclass::DrainMessages();
+}
+
+void BenchTyping()
+{
+    std::wstring text;
+    while (text.size() < 1000)
+        text += (text.size() % 50 == 48) ? L"\r\n" : L"w";
+    text.resize(1000);
+    glasstest::DialogSpec spec;
+    spec.cx = 200;
+    spec.cy = 120;
+    std::vector<glasstest::ControlSpec> controls = {
+        {L"Edit", text.c_str(), ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 0, 4, 4,
+         192, 112, 100}};
+    HWND plain, glass;
+    if (!CreateTwins([&] { return glasstest::CreateTestDialog(controls, spec); }, "typing", &plain, &glass))
+        return;
+    HWND p = GetDlgItem(plain, 100), g = GetDlgItem(glass, 100);
+    for (HWND edit : {p, g})
+        SendMessageW(edit, EM_SETSEL, 1000, 1000);
+    glasstest::PumpUntilIdle();
+    for (bool focused : {false, true}) {
+        std::string figure = focused ? "typing, focused" : "typing, unfocused";
+        auto focus = [focused](HWND edit) {
+            SetFocus(focused ? edit : NULL);
+            everyclass::DrainMessages();
+        };
+        if (g_requests) {
+            focus(p);
+            CountRequests(figure + "|plain", kRequestRepeats, [p] {
+                static int i;
+                TypeKey(p, i++);
+            });
+            focus(g);
+            CountRequests(figure + "|glass", kRequestRepeats, [g] {
+                static int i;
+                TypeKey(g, i++);
+            });
+            continue;
+        }
+        std::vector<double> plainTimes, glassTimes;
+        int samples = g_quick ? 60 : 300;
+        for (int i = 0; i < samples + 10; i++) {
+            focus(p);
+            double start = Now();
+            TypeKey(p, i);
+            double middle = Now();
+            focus(g);
+            double again = Now();
+            TypeKey(g, i);
+            double end = Now();
+            if (i >= 10) {
+                plainTimes.push_back(middle - start);
+                glassTimes.push_back(end - again);
+            }
+        }
+        double ratio = Median(glassTimes) / Median(plainTimes);
+        char measured[64];
+        snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f us)", ratio, Median(glassTimes),
+                 Median(plainTimes));
+        Report(figure + " glass/plain", measured, "<= 1.30x", ratio <= 1.3);
+    }
+    DestroyWindow(glass);
+    DestroyWindow(plain);
+    everyclass::DrainMessages();
+}
+
+// ---- 1d. Dialogs of many controls --------------------------------------------------
+
+// count controls, the classes in turn, on a grid.
+std::vector<glasstest::ControlSpec> ManyControls(int count, glasstest::DialogSpec *spec)
+{
+    const int columns = 25, cellX = 36, cellY = 16;
+    std::vector<glasstest::ControlSpec> specs;
+    for (int i = 0; i < count; i++) {
+        const everyclass::ClassControl &c = everyclass::kControls[size_t(i) % everyclass::kControlCount];
+        specs.push_back({c.className, c.text, c.style | WS_TABSTOP, 0, short(4 + (i % columns) * cellX),
+                         short(4 + (i / columns) * cellY), 32, 12, WORD(1000 + i)});
+    }
+    spec->cx = short(8 + columns * cellX);
+    spec->cy = short(8 + ((count + columns - 1) / columns) * cellY);
+    return specs;
+}
+
+void BenchManyControls()
+{
+    double firstPerControl = 0;
+    for (int count : {50, 200, 800}) {
+        glasstest::DialogSpec spec;
+        std::vector<glasstest::ControlSpec> specs = ManyControls(count, &spec);
+        // The entry, on fresh dialogs.
+        std::vector<double> entries;
+        int samples = g_quick ? 2 : 5;
+        for (int i = 0; i < samples; i++) {
+            HWND dialog = glasstest::CreateTestDialog(specs, spec);
+            if (!dialog)
+                break;
+            glasstest::PumpUntilIdle();
+            if (g_requests && i == 0)
+                Mark("begin|entry, " + std::to_string(count) + " controls, a control|glass");
+            double start = Now();
+            BOOL taken = SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0);
+            double end = Now();
+            if (g_requests && i == 0)
+                Mark("end|" + std::to_string(count));
+            if (taken)
+                entries.push_back(end - start);
+            DestroyWindow(dialog);
+            everyclass::DrainMessages();
+        }
+        char figure[64], measured[80];
+        snprintf(figure, sizeof(figure), "entry, %d controls, a control", count);
+        if (entries.empty()) {
+            Report(figure, "dialog not created", "", false);
+            continue;
+        }
+        double perControl = Median(entries) / count;
+        if (!firstPerControl)
+            firstPerControl = perControl;
+        double growth = perControl / firstPerControl;
+        snprintf(measured, sizeof(measured), "%.1f us (%.2fx of 50's)", perControl, growth);
+        Report(figure, measured, "<= 1.50x of 50's", growth <= 1.5);
+
+        // The whole dialog repainted, glass and plain side by side.
+        HWND plain, glass;
+        if (!CreateTwins([&] { return glasstest::CreateTestDialog(specs, spec); }, "many controls repaint", &plain,
+                         &glass))
+            continue;
+        glasstest::PumpUntilIdle();
+        RepaintWholeDialog(plain);
+        RepaintWholeDialog(glass);
+        snprintf(figure, sizeof(figure), "repaint, %d controls", count);
+        if (g_requests) {
+            CountRequests(std::string(figure) + "|plain", 2, [plain] { RepaintWholeDialog(plain); });
+            CountRequests(std::string(figure) + "|glass", 2, [glass] { RepaintWholeDialog(glass); });
+        } else {
+            double plainUs, glassUs;
+            int repaints = count >= 800 ? (g_quick ? 3 : 7) : (g_quick ? 5 : 15);
+            TimePairs(repaints, [plain] { RepaintWholeDialog(plain); }, [glass] { RepaintWholeDialog(glass); },
+                      &plainUs, &glassUs);
+            snprintf(measured, sizeof(measured), "%.2fx (%.1f / %.1f ms)", glassUs / plainUs, glassUs / 1000,
+                     plainUs / 1000);
+            printf("  %-44s %-28s (information)\n", (std::string(figure) + " glass/plain").c_str(), measured);
+        }
+        DestroyWindow(glass);
+        DestroyWindow(plain);
+        everyclass::DrainMessages();
+    }
 }
 
 // ---- 2. The whole main dialog -------------------------------------------------
@@ -191,13 +526,18 @@ void MeasureMainDialogs()
         RepaintWholeDialog(g_plainMain);
         RepaintWholeDialog(g_glassMain);
     }
+    if (g_requests) {
+        CountRequests("main dialog repaint|plain", 5, [] { RepaintWholeDialog(g_plainMain); });
+        CountRequests("main dialog repaint|glass", 5, [] { RepaintWholeDialog(g_glassMain); });
+        return;
+    }
     double plainUs, glassUs;
     TimePairs(g_quick ? 15 : 60, [] { RepaintWholeDialog(g_plainMain); }, [] { RepaintWholeDialog(g_glassMain); },
               &plainUs, &glassUs);
     double ratio = glassUs / plainUs;
     char measured[64];
     snprintf(measured, sizeof(measured), "%.2fx (%.1f / %.1f ms)", ratio, glassUs / 1000, plainUs / 1000);
-    Report("main dialog repaint glass/plain", measured, "<= 2.50x", ratio <= 2.5);
+    Report("main dialog repaint glass/plain", measured, "<= 1.25x", ratio <= 1.25);
     char overlap[64];
     snprintf(overlap, sizeof(overlap), "%d px wide, screen %d", width, GetSystemMetrics(SM_CXSCREEN));
     printf("  (dialogs side by side: %s)\n", overlap);
@@ -468,6 +808,8 @@ int wmain(int argc, wchar_t **argv)
     for (int i = 1; i < argc; i++)
         if (wcscmp(argv[i], L"--quick") == 0)
             g_quick = true;
+        else if (wcscmp(argv[i], L"--requests") == 0)
+            g_requests = true;
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, NULL) != Gdiplus::Ok) {
@@ -480,10 +822,15 @@ int wmain(int argc, wchar_t **argv)
     printf("%-46s %-28s %-16s %s\n", "figure", "measured", "target", "result");
 
     BenchControlPaints();
+    BenchScrolling();
+    BenchTyping();
+    BenchManyControls();
     BenchMainDialog();
-    BenchGate();
-    BenchAnimation();
-    BenchAnimationClips();
+    if (!g_requests) {
+        BenchGate();
+        BenchAnimation();
+        BenchAnimationClips();
+    }
 
     printf("%d figure(s) missed the target\n", g_misses);
     Gdiplus::GdiplusShutdown(token);
