@@ -1,8 +1,8 @@
 // List view renderer: every paint goes through an opaque printed buffer with
-// the frame made opaque around it (a client edge in the theme's colour); after
-// the list view scrolls or paints its frame, the frame is made opaque again
-// and its header is repainted at once. The attach takes the
-// header over too.
+// the frame made opaque around it (a client edge in the theme's colour) and
+// the header repainted after it; what a scroll changed is painted at once,
+// and after the list view paints its frame, the frame is made opaque again
+// and its header is repainted. The attach takes the header over too.
 #include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
@@ -19,11 +19,51 @@ static void RepaintListViewHeader(HWND listView)
     UpdateWindow(header);
 }
 
+static void GetScrollPositions(HWND window, int *horizontal, int *vertical)
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    *horizontal = GetScrollInfo(window, SB_HORZ, &info) ? info.nPos : 0;
+    info.nPos = 0;
+    *vertical = GetScrollInfo(window, SB_VERT, &info) ? info.nPos : 0;
+}
+
+// A scroll message: what it changed is painted at once, through one paint of
+// the list view, which makes the frame opaque and repaints the header. The
+// record's lastValue counts the glass paints, so that a paint the control
+// made while it scrolled is not repeated. A scroll that moved nothing and
+// left nothing to paint (SB_ENDSCROLL) draws nothing more.
+static LRESULT ScrollListView(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = ctx->window;
+    INT32 paints = ctx->record->lastValue;
+    int horizontal, vertical;
+    GetScrollPositions(window, &horizontal, &vertical);
+    LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    // Destroyed meanwhile: the record is gone with the window.
+    if (!IsWindow(window))
+        return result;
+    if (GetUpdateRect(window, NULL, FALSE))
+        UpdateWindow(window);
+    SubclassRecord *record = ctx->record;
+    if (!IsWindow(window) || record->lastValue != paints)
+        return result;
+    int horizontalAfter, verticalAfter;
+    GetScrollPositions(window, &horizontalAfter, &verticalAfter);
+    if (horizontalAfter == horizontal && verticalAfter == vertical)
+        return result;
+    DrawGlassFrame(window, record);
+    RepaintListViewHeader(window);
+    return result;
+}
+
 static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
                                LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: {
+        ctx->record->lastValue++;
         PaintWindowWithAlpha(ctx->window, ctx->record);
         DrawGlassFrame(ctx->window, ctx->record);
         // The list view's erase and print cover its header's area too (the
@@ -32,9 +72,10 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
         RepaintListViewHeader(ctx->window);
         return 1;
     }
-    case WM_NCPAINT:
     case WM_HSCROLL:
-    case WM_VSCROLL: {
+    case WM_VSCROLL:
+        return ScrollListView(ctx, message, wParam, lParam);
+    case WM_NCPAINT: {
         LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);
         RepaintListViewHeader(ctx->window);
         return result;

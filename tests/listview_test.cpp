@@ -149,6 +149,31 @@ TEST_F(ListViewTest, HeaderRepaintedAtOnceAfterScrollFrameAndItemChange)
     EXPECT_GT(HeaderPrints(), 0u);
 }
 
+// One scroll step, as a click on the scroll bar sends it, paints the list
+// view and its header once each; the end of the scroll, which moves
+// nothing, paints neither.
+TEST_F(ListViewTest, ScrollStepPaintsListViewAndHeaderOnce)
+{
+    MakeGlassReport();
+    ASSERT_TRUE(m_header != NULL);
+    size_t listPrints = 0;
+    for (WPARAM code : {WPARAM(SB_LINEDOWN), WPARAM(SB_PAGEDOWN), WPARAM(SB_LINEUP)}) {
+        SCOPED_TRACE(code);
+        glasstest::PumpUntilIdle();
+        UpdateWindow(m_list);
+        m_recorder.Clear();
+        SendMessageW(m_list, WM_VSCROLL, code, 0);
+        SendMessageW(m_list, WM_VSCROLL, SB_ENDSCROLL, 0);
+        UpdateWindow(m_list);
+        glasstest::PumpUntilIdle();
+        listPrints = 0;
+        for (const glasstest::RecordedMessage &m : m_recorder.Messages())
+            listPrints += m.window == m_list && m.message == WM_PRINTCLIENT;
+        EXPECT_EQ(1u, listPrints);
+        EXPECT_EQ(1u, HeaderPrints());
+    }
+}
+
 TEST_F(ListViewTest, OtherMessagesDoNotRepaintTheHeader)
 {
     MakeGlassReport();
