@@ -1,10 +1,17 @@
 // List box renderer: every paint goes through an opaque printed buffer and
 // ends with the frame made opaque; after the control's own non-client painting
-// and after each vertical scroll step the whole client area is repainted at
-// once, so no translucent strip stays. Other scrolling repaints the frame.
+// and after each vertical scroll step that moved the list the whole client
+// area is repainted at once, so no translucent strip stays. Other scrolling
+// repaints the frame.
 #include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
+
+static void RepaintListBoxNow(HWND list)
+{
+    InvalidateRgn(list, NULL, TRUE);
+    UpdateWindow(list);
+}
 
 static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam,
                               LPARAM lParam)
@@ -20,11 +27,19 @@ static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPAR
         EndPaint(ctx->window, &ps);
         return 1;
     }
-    case WM_NCPAINT:
-    case WM_VSCROLL: {
+    case WM_NCPAINT: {
         LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
-        InvalidateRgn(ctx->window, NULL, TRUE);
-        UpdateWindow(ctx->window);
+        RepaintListBoxNow(ctx->window);
+        return result;
+    }
+    case WM_VSCROLL: {
+        // A scroll that moved nothing (SB_ENDSCROLL) leaves the picture as
+        // it was.
+        int before = GetScrollPos(ctx->window, SB_VERT);
+        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+        if (IsWindow(ctx->window) &&
+            (GetScrollPos(ctx->window, SB_VERT) != before || GetUpdateRect(ctx->window, NULL, FALSE)))
+            RepaintListBoxNow(ctx->window);
         return result;
     }
     default:

@@ -140,26 +140,43 @@ TEST_F(ListBoxTest, FrameComposesAsWithoutTheLibrary)
          {"scrolled by the program", [](HWND list) { SendMessageW(list, LB_SETTOPINDEX, 2, 0); }, true}});
 }
 
-TEST_F(ListBoxTest, HorizontalScrollIsNotFollowedByAForcedRepaint)
+// Neither a horizontal scroll nor the end of a vertical one (which moves
+// nothing) is followed by a forced repaint.
+TEST_F(ListBoxTest, HorizontalScrollAndEndOfScrollAreNotFollowedByAForcedRepaint)
 {
     MakeGlassListBox();
-    Painted(m_list);
-    // Whatever is still pending is painted first (under load the pump in
-    // Painted can stop at its time limit): what is pending after the scroll
-    // is then the scroll's own invalidation.
-    UpdateWindow(m_list);
-    ASSERT_FALSE(GetUpdateRect(m_list, NULL, FALSE));
-    m_recorder.Clear();
-    SendMessageW(m_list, WM_HSCROLL, SB_LINERIGHT, 0);
-    ASSERT_EQ(1u, m_recorder.Count(WM_HSCROLL));
-    EXPECT_EQ(0u, m_recorder.Count(WM_PRINTCLIENT));
-    // The list box's own invalidation is left for later, and painted opaque
-    // as well: painted here at once, not by a pump that can stop at its time
-    // limit before the paint.
-    EXPECT_TRUE(GetUpdateRect(m_list, NULL, FALSE));
-    UpdateWindow(m_list);
-    EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
-    EXPECT_TRUE(rendered::AllOpaque(glasstest::CaptureClient(m_list)));
+    const struct {
+        const char *name;
+        UINT message;
+        WPARAM code;
+        bool leavesInvalidation;
+    } cases[] = {
+        {"line right", WM_HSCROLL, SB_LINERIGHT, true},
+        {"end of a vertical scroll", WM_VSCROLL, SB_ENDSCROLL, false},
+    };
+    SendMessageW(m_list, WM_VSCROLL, SB_LINEDOWN, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Painted(m_list);
+        // Whatever is still pending is painted first (under load the pump in
+        // Painted can stop at its time limit): what is pending after the
+        // scroll is then the scroll's own invalidation.
+        UpdateWindow(m_list);
+        ASSERT_FALSE(GetUpdateRect(m_list, NULL, FALSE));
+        m_recorder.Clear();
+        SendMessageW(m_list, c.message, c.code, 0);
+        ASSERT_EQ(1u, m_recorder.Count(c.message));
+        EXPECT_EQ(0u, m_recorder.Count(WM_PRINTCLIENT));
+        // The list box's own invalidation is left for later, and painted
+        // opaque as well: painted here at once, not by a pump that can stop
+        // at its time limit before the paint.
+        EXPECT_EQ(c.leavesInvalidation, GetUpdateRect(m_list, NULL, FALSE) != FALSE);
+        if (!c.leavesInvalidation)
+            continue;
+        UpdateWindow(m_list);
+        EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
+        EXPECT_TRUE(rendered::AllOpaque(glasstest::CaptureClient(m_list)));
+    }
 }
 
 TEST_F(ListBoxTest, SelectionChangeIsRepaintedByTheDialogAtOnce)
