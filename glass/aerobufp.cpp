@@ -65,10 +65,10 @@ void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed)
     const SubclassRecord *record = GetSubclassRecord(control);
     if (framed)
         InflateRect(rect, 1, 1);
-    if (!record || !record->theme)
+    if (!record)
         return;
     HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = record->theme->BeginBufferedPaint(dc, rect, BPBF_TOPDOWNDIB, NULL, &bufferDc);
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, rect, 0, NULL, &bufferDc);
     if (!bufferDc)
         return;
     RECT window;
