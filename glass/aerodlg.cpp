@@ -48,16 +48,20 @@ void RequestControlRedraw(const SubclassRecord *record, HWND control)
     PostMessageW(control, record->redrawMessage, 0, 0);
 }
 
+void PaintClientBlack(HWND window, HDC dc)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+}
+
 static void PaintDialogGlass(HWND dialog, const SubclassRecord *record)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     if (dc && IsRecordCompositionEnabled(record) &&
-        SUCCEEDED(ExtendDialogFrame(record->dwm, dialog))) {
-        RECT client;
-        GetClientRect(dialog, &client);
-        PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
-    }
+        SUCCEEDED(ExtendDialogFrame(record->dwm, dialog)))
+        PaintClientBlack(dialog, dc);
     EndPaint(dialog, &ps);
 }
 

@@ -13,6 +13,10 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 // sheet of glass; DwmExtendFrameIntoClientArea's result.
 HRESULT ExtendDialogFrame(const DwmBinding *dwm, HWND dialog);
 
+// Black over window's client area on dc: clear glass where the frame is
+// extended over it (a glass dialog, or a page of a glass property sheet).
+void PaintClientBlack(HWND window, HDC dc);
+
 // Marks control for a deferred glass repaint (SR_REDRAW_PENDING when it has a
 // record) and posts it record's redraw message, also when it carries no
 // record. A NULL control posts nothing.

@@ -20,6 +20,7 @@
 // The sheet's and the pages' watchers are comctl32 subclasses installed
 // before the glass procedure, so that the glass procedure stays on top and
 // removes itself first; each watcher removes itself on WM_NCDESTROY.
+#include "aerodlg.h"
 #include "aerosubc.h"
 
 #include <commctrl.h>
@@ -163,11 +164,8 @@ static LRESULT CALLBACK PageWatcherProc(HWND page, UINT message, WPARAM wParam, 
     if (message == WM_PAINT && IsPageOnGlass(page)) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(page, &ps);
-        if (dc) {
-            RECT client;
-            GetClientRect(page, &client);
-            PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
-        }
+        if (dc)
+            PaintClientBlack(page, dc);
         EndPaint(page, &ps);
         return 0;
     }
