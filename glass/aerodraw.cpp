@@ -17,6 +17,19 @@ UINT32 ColorRefToArgb(COLORREF color)
            UINT32(GetBValue(color));
 }
 
+HBITMAP CreateArgbSection(HDC dc, int width, int height, void **bits)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    *bits = NULL;
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, NULL, 0);
+}
+
 void ScreenRectToClient(HWND window, RECT *rect)
 {
     POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};

@@ -12,6 +12,10 @@
 // COLORREF 0x00BBGGRR to opaque ARGB 0xFFRRGGBB.
 UINT32 ColorRefToArgb(COLORREF color);
 
+// A top-down 32-bit DIB section of width by height pixels, its pixels at
+// *bits; NULL (and *bits NULL) when it cannot be made.
+HBITMAP CreateArgbSection(HDC dc, int width, int height, void **bits);
+
 void ScreenRectToClient(HWND window, RECT *rect);
 void ClientRectToScreen(HWND window, RECT *rect);
 

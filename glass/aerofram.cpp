@@ -35,16 +35,9 @@ static BOOL OpenFrameSurface(HWND control, FrameSurface *surface)
     if (!surface->windowDc)
         return FALSE;
     surface->memoryDc = CreateCompatibleDC(surface->windowDc);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = surface->width;
-    info.bmiHeader.biHeight = -surface->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void *bits = NULL;
     if (surface->memoryDc)
-        surface->bitmap = CreateDIBSection(surface->memoryDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        surface->bitmap = CreateArgbSection(surface->memoryDc, surface->width, surface->height, &bits);
     if (!surface->bitmap || !bits) {
         if (surface->memoryDc)
             DeleteDC(surface->memoryDc);

@@ -138,19 +138,12 @@ static void DrawStaticMetafile(HWND window, HDC bufferDc, const RECT *client)
     if (!metafile || width <= 0 || height <= 0)
         return;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void *blackBits = NULL;
     void *whiteBits = NULL;
     HDC blackDc = CreateCompatibleDC(bufferDc);
     HDC whiteDc = CreateCompatibleDC(bufferDc);
-    HBITMAP black = CreateDIBSection(bufferDc, &info, DIB_RGB_COLORS, &blackBits, NULL, 0);
-    HBITMAP white = CreateDIBSection(bufferDc, &info, DIB_RGB_COLORS, &whiteBits, NULL, 0);
+    HBITMAP black = CreateArgbSection(bufferDc, width, height, &blackBits);
+    HBITMAP white = CreateArgbSection(bufferDc, width, height, &whiteBits);
     if (blackDc && whiteDc && black && white) {
         HGDIOBJ oldBlack = SelectObject(blackDc, black);
         HGDIOBJ oldWhite = SelectObject(whiteDc, white);
