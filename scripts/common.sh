@@ -4,7 +4,11 @@
 
 VITRELLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${VITRELLE_BUILD_DIR:-$VITRELLE_ROOT/build}
-PACKAGES="mingw-w64 wine wine64 xvfb cmake make googletest python3 clang git"
+PACKAGES="mingw-w64 wine wine64 fonts-wine xvfb cmake make googletest python3 clang git"
+
+# Wine's own faces (Tahoma, MS Sans Serif, System, ...), from fonts-wine;
+# the testbed copies them into its prefix (install_testbed_fonts).
+WINE_FONTS_DIR=/usr/share/wine/fonts
 
 log() { printf 'vitrelle: %s\n' "$*" >&2; }
 die() { log "$*"; exit 1; }
@@ -14,6 +18,7 @@ missing_packages() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing="$missing mingw-w64"
   command -v wine >/dev/null || missing="$missing wine"
   [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
+  [ -f "$WINE_FONTS_DIR/tahoma.ttf" ] || missing="$missing fonts-wine"
   command -v Xvfb >/dev/null || missing="$missing xvfb"
   command -v cmake >/dev/null || missing="$missing cmake"
   command -v make >/dev/null || missing="$missing make"
@@ -149,7 +154,9 @@ start_wine() {
   # Crash debugger off in the prefix too.
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 8>&- 9>&- || true
   if declare -F install_standins >/dev/null; then install_standins 8>&- 9>&-; fi
+  if declare -F install_testbed_fonts >/dev/null; then install_testbed_fonts 8>&- 9>&-; fi
   flock -u 8
+  if declare -F check_testbed_fonts >/dev/null; then check_testbed_fonts 8>&- 9>&-; fi
 }
 
 # What every headless command needs before it runs a program: packages, the

@@ -71,6 +71,33 @@ install_standins() {
   fi
 }
 
+# Wine's own faces in the prefix's Fonts folder, where Wine loads them for
+# this prefix only: "MS Shell Dlg" and "MS Shell Dlg 2" then resolve to
+# Tahoma, "MS Sans Serif" and the system font to Wine's bitmap faces, as on
+# Windows, whatever fonts the host has (docs/testbed.md). Debian's Wine does
+# not look for them where fonts-wine puts them.
+install_testbed_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" face
+  [ -d "$WINE_FONTS_DIR" ] || die "no $WINE_FONTS_DIR: install the Debian package fonts-wine"
+  mkdir -p "$fonts" || die "cannot make $fonts"
+  for face in "$WINE_FONTS_DIR"/*.ttf "$WINE_FONTS_DIR"/*.fon; do
+    if [ -f "$face" ]; then install_if_changed "$face" "$fonts/${face##*/}"; fi
+  done
+}
+
+# Fails the run at once, before any picture, when a dialog in "MS Shell Dlg"
+# 8 does not get the testbed's Tahoma with Windows' dialog base units.
+check_testbed_fonts() {
+  local tool="$BUILD_DIR/testtools/fontcheck/vitrelle-fontcheck.exe" table
+  [ -f "$tool" ] || return 0
+  if ! table=$(wine "$tool" --check 2>&1); then
+    printf '%s\n' "$table" | tr -d '\r' >&2
+    die "the prefix's dialog font is not the testbed's Tahoma (6x13 dialog base units); every picture and" \
+        "layout would depend on the host's fonts. Install fonts-wine (it must hold $WINE_FONTS_DIR/tahoma.ttf)" \
+        "and run again; the faces are copied into $WINEPREFIX/drive_c/windows/Fonts"
+  fi
+}
+
 # Screenshots of the demo for the main job, written into $1, composed as the
 # desktop shows glass: the main dialog with composition on and as it starts
 # with composition off, and the three dialogs its buttons open. Needs the X
