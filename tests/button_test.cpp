@@ -687,8 +687,13 @@ static RECT RightOf(const Pixels &pixels, int fromX)
     return area;
 }
 
-// The focus rectangle surrounds the caption wherever the alignment puts it;
-// the caption itself stands on the lines where the plain control has it.
+// The focus rectangle surrounds the caption wherever the alignment puts it,
+// reaching past the caption's ink to the left and right no further than the
+// plain control's own focus rectangle does: both are placed by the measured
+// caption, and Wine's Tahoma draws its small sizes from embedded bitmaps
+// narrower than the advances every measuring function returns, so on the
+// right both reach several pixels past the ink. The caption itself stands
+// on the lines where the plain control has it.
 TEST_F(ButtonTest, FocusRectangleSurroundsTheCaption)
 {
     struct FocusCase {
@@ -712,7 +717,15 @@ TEST_F(ButtonTest, FocusRectangleSurroundsTheCaption)
         const int glyph = GlyphSize(plainControl, BP_CHECKBOX);
         Pixels plain = Painted(plainControl);
         RECT plainText = TextCoreBounds(plain, RightOf(plain, glyph + 1), false);
+        Pixels plainFocused = PaintedWithFocus(plainControl);
+        ASSERT_FALSE(plainFocused.Empty());
+        // The plain control's focus rectangle: what focus changed beside the glyph.
+        RECT plainFocus = PixelBounds(plainFocused, [&](int x, int y) {
+            return x > glyph && plainFocused.At(x, y) != plain.At(x, y);
+        });
         Close(GetParent(plainControl));
+        ASSERT_GT(plainText.right, 0);
+        ASSERT_GT(plainFocus.right, 0) << "no focus rectangle on the plain control";
 
         HWND dialog = GlassDialog({ spec, FocusHolder() });
         ASSERT_NE(nullptr, dialog);
@@ -729,12 +742,13 @@ TEST_F(ButtonTest, FocusRectangleSurroundsTheCaption)
         EXPECT_GE(focus.right, text.right);
         EXPECT_LE(focus.top, text.top);
         EXPECT_GE(focus.bottom, text.bottom);
-        EXPECT_LE(text.left - focus.left, 4) << "focus rectangle wider than the caption on the left";
-        EXPECT_LE(focus.right - text.right, 4) << "focus rectangle wider than the caption on the right";
+        EXPECT_LE(text.left - focus.left, plainText.left - plainFocus.left)
+            << "focus rectangle wider than the caption on the left";
+        EXPECT_LE(focus.right - text.right, plainFocus.right - plainText.right)
+            << "focus rectangle wider than the caption on the right";
         EXPECT_LE(text.top - focus.top, 5) << "focus rectangle above the caption";
         EXPECT_LE(focus.bottom - text.bottom, 5) << "focus rectangle below the caption";
 
-        ASSERT_GT(plainText.right, 0);
         EXPECT_NEAR(plainText.top, text.top, 2) << "caption on other lines than the plain control's";
         EXPECT_NEAR(plainText.bottom, text.bottom, 2) << "caption on other lines than the plain control's";
         Close(dialog);

@@ -447,9 +447,11 @@ TEST_F(TestbedTheme, WindowDCsClipTheBufferToWhatIsVisible)
 struct TextScene {
     static const int W = 200, H = 70;
     Surface surface;
-    Surface mask{ W, H, 0 };  // plain white GDI text: where the glyphs are
+    // Plain white GDI text, anti-aliased as the composited text is: where
+    // the glyphs are (any coverage) and where they cover a pixel fully.
+    Surface mask{ W, H, 0 };
     RECT rect = { 30, 15, 170, 55 };
-    HFONT font = CreateFontW(-28, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+    HFONT font = CreateFontW(-28, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
                              L"Tahoma");
 
     explicit TextScene(UINT32 background = 0) : surface(W, H, background)
@@ -476,15 +478,8 @@ struct TextScene {
         return hr;
     }
     bool Glyph(int x, int y) const { return (mask.At(x, y) & 0xFF) != 0; }
-    // Inside a glyph: the pixel and its eight neighbours.
-    bool Core(int x, int y) const
-    {
-        for (int j = y - 1; j <= y + 1; ++j)
-            for (int i = x - 1; i <= x + 1; ++i)
-                if (!Glyph(i, j))
-                    return false;
-        return true;
-    }
+    // Inside a glyph: the pixel fully covered.
+    bool Core(int x, int y) const { return (mask.At(x, y) & 0xFF) == 0xFF; }
     // Distance in pixels (chessboard) to the nearest glyph pixel, up to limit.
     int Distance(int x, int y, int limit)
     {
@@ -564,14 +559,14 @@ TEST_F(TestbedTheme, CompositedTextHasAlphaOnItsGlyphsAndAPartlyTransparentGlow)
     int cores = 0, coresInColor = 0;
     for (int y = 0; y < TextScene::H; ++y)
         for (int x = 0; x < TextScene::W; ++x)
-            if (x > 0 && y > 0 && x + 1 < TextScene::W && y + 1 < TextScene::H && scene.Core(x, y)) {
+            if (scene.Core(x, y)) {
                 UINT32 p = scene.surface.At(x, y);
                 ++cores;
-                coresInColor += (p >> 24) == 255 && abs(int((p >> 16) & 0xFF) - GetRValue(partColor)) <= 40 &&
-                                abs(int(p & 0xFF) - GetBValue(partColor)) <= 40;
+                coresInColor += p == (0xFF000000u | UINT32(GetRValue(partColor)) << 16 |
+                                      UINT32(GetGValue(partColor)) << 8 | GetBValue(partColor));
             }
     ASSERT_GT(cores, 10);
-    EXPECT_GT(coresInColor * 10, cores * 8) << "glyph cores are opaque, in the part's text colour";
+    EXPECT_EQ(cores, coresInColor) << "glyph cores are opaque, in the part's text colour";
     UX(CloseThemeData)(theme);
 }
 
@@ -590,8 +585,8 @@ TEST_F(TestbedTheme, CompositedTextTakesItsColourAndHasNoGlowUnlessAsked)
                 ++glyphs;
                 red += ((p >> 16) & 0xFF) == 255 && (p & 0xFFFF) == 0;
             }
-            // Smoothed glyphs may spread a pixel beyond the plain ones.
-            if (d >= 3)
+            // Nothing beyond the glyphs' own coverage.
+            if (d >= 1)
                 halo += p != 0;
         }
     ASSERT_GT(glyphs, 10);
