@@ -1,8 +1,9 @@
 # Tests that take the library in as other projects do: examples/consumer
 # built on its own with add_subdirectory of this checkout, with FetchContent
-# from it, and with find_package of a copy installed from this build; and
-# the library, the demo, the preview and the example built with clang.
-# consumer_test then runs the three programs under the testbed.
+# from it, and with find_package of a copy installed from this build; the
+# README's snippets built word for word against that copy; and the library,
+# the demo, the preview and the example built with clang. consumer_test
+# then reads what the programs import and runs them under the testbed.
 set(consumer_source ${vitrelle_SOURCE_DIR}/examples/consumer)
 set(consumer_binary ${PROJECT_BINARY_DIR}/consumers)
 
@@ -27,6 +28,15 @@ foreach(way subdirectory fetchcontent package)
   set_tests_properties(consumer.build.${way} PROPERTIES FIXTURES_SETUP consumers_built TIMEOUT 600)
 endforeach()
 set_tests_properties(consumer.build.package PROPERTIES FIXTURES_REQUIRED vitrelle_installed)
+
+# The README's own snippets as a program of another project, C and C++,
+# taking in the installed copy (tests/snippet).
+add_test(NAME consumer.build.readme
+  COMMAND ${CMAKE_COMMAND} -DJOBS=3 -DSOURCE=${vitrelle_SOURCE_DIR}/tests/snippet -DBINARY=${consumer_binary}/readme
+    -P ${vitrelle_SOURCE_DIR}/cmake/BuildProject.cmake --
+    ${common_options} -DVITRELLE_README=${vitrelle_SOURCE_DIR}/README.md -DCMAKE_PREFIX_PATH=${consumer_binary}/prefix)
+set_tests_properties(consumer.build.readme PROPERTIES
+  FIXTURES_REQUIRED vitrelle_installed FIXTURES_SETUP consumers_built TIMEOUT 600)
 
 if(CMAKE_HOST_UNIX AND NOT MSVC)
   add_test(NAME build.clang
