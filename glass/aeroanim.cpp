@@ -835,7 +835,7 @@ static LRESULT AnimateMessage(const GlassMessageContext *ctx, UINT message, WPAR
         break;
     case WM_PAINT:
         AnimatePaint(ctx);
-        return 1;
+        return 0;
     case WM_NCPAINT:
         return 1;
     case WM_ERASEBKGND:

@@ -9,6 +9,7 @@
 // an opaque buffer. Only painting is taken over; input, focus and state
 // messages all reach the control's own procedure.
 #include "aerobufp.h"
+#include "aerodlg.h"
 #include "aerodraw.h"
 #include "aeroimag.h"
 #include "aerosubc.h"
@@ -245,7 +246,7 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
 }
 
 static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                             LONG_PTR style)
+                             LONG_PTR style, COLORREF textColor)
 {
     const ThemeBinding *theme = ctx->record->theme;
     ButtonLook look;
@@ -292,6 +293,8 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
 
     DTTOPTS options;
     PrepareLabelTextOptions(theme, (style & WS_DISABLED) != 0, &options);
+    if (!(style & WS_DISABLED))
+        ApplyParentTextColor(textColor, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = AllocWindowCaption(ctx->window);
     if (caption) {
@@ -395,7 +398,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
 
 // Push and check paths: one transparent buffer over the client area.
 static void PaintThemedButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc, const PAINTSTRUCT *ps,
-                              const RECT *client, LONG_PTR style, BOOL push)
+                              const RECT *client, LONG_PTR style, BOOL push, COLORREF textColor)
 {
     const ThemeBinding *theme = ctx->record->theme;
     HDC bufferDc = NULL;
@@ -406,11 +409,13 @@ static void PaintThemedButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC
     if (push)
         PaintPushButton(ctx, hTheme, bufferDc, client, style);
     else
-        PaintCheckButton(ctx, hTheme, bufferDc, client, style);
+        PaintCheckButton(ctx, hTheme, bufferDc, client, style, textColor);
     theme->EndBufferedPaint(buffer, TRUE);
 }
 
-static void PaintButton(const GlassMessageContext *ctx)
+// Returns FALSE when the control was destroyed while its parent chose its
+// colours.
+static BOOL PaintButton(const GlassMessageContext *ctx)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(ctx->window, &ps);
@@ -422,6 +427,16 @@ static void PaintButton(const GlassMessageContext *ctx)
         LONG_PTR type = style & BS_TYPEMASK;
         BOOL push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
         BOOL check = IsCheckType(type);
+        // The parent is asked as the control asks: push buttons (push-like
+        // ones too) with WM_CTLCOLORBTN, the others with WM_CTLCOLORSTATIC.
+        // Only check boxes and radio buttons draw in the text colour it sets.
+        BOOL pushLook = push || (check && (style & BS_PUSHLIKE));
+        COLORREF textColor = CLR_DEFAULT;
+        if ((push || check || type == BS_GROUPBOX) &&
+            !AskParentForTextColor(ctx, dc, pushLook ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, &textColor)) {
+            EndPaint(ctx->window, &ps);
+            return FALSE;
+        }
         if (push || check || type == BS_GROUPBOX) {
             const ThemeBinding *theme = ctx->record->theme;
             HTHEME hTheme = theme->OpenThemeData(ctx->window, L"Button");
@@ -431,7 +446,7 @@ static void PaintButton(const GlassMessageContext *ctx)
                     PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
                 else
                     PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
-                                      push || (check && (style & BS_PUSHLIKE)));
+                                      push || (check && (style & BS_PUSHLIKE)), textColor);
                 theme->CloseThemeData(hTheme);
             }
         } else {
@@ -439,13 +454,14 @@ static void PaintButton(const GlassMessageContext *ctx)
         }
     }
     EndPaint(ctx->window, &ps);
+    return TRUE;
 }
 
 static LRESULT ButtonMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
         PaintButton(ctx);
-        return 1;
+        return 0;
     }
     return PassToPrevious(ctx, message, wParam, lParam);
 }

@@ -16,7 +16,7 @@ static LRESULT ComboBoxMessage(const GlassMessageContext *ctx, UINT message, WPA
         // The face colour shows where the combo box prints nothing: below a
         // simple combo box's list.
         PaintWindowWithAlpha(ctx->window, ctx->record);
-        return 1;
+        return 0;
     }
     case WM_CTLCOLOREDIT:
         RequestControlRedraw(ctx->record, reinterpret_cast<HWND>(lParam));

@@ -37,6 +37,27 @@ static void RedrawControlNow(HWND control)
     UpdateWindow(control);
 }
 
+BOOL AskParentForTextColor(const GlassMessageContext *ctx, HDC dc, UINT message, COLORREF *text)
+{
+    *text = CLR_DEFAULT;
+    HWND parent = GetParent(ctx->window);
+    if (!parent)
+        return TRUE;
+    COLORREF standard = GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF previous = SetTextColor(dc, standard);
+    ctx->record->flags |= SR_ASKING_COLORS;
+    SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctx->window));
+    SubclassRecord *record = GetLiveRecord(ctx);
+    if (!record)
+        return FALSE;
+    record->flags &= ~UINT32(SR_ASKING_COLORS);
+    COLORREF chosen = GetTextColor(dc);
+    SetTextColor(dc, previous);
+    if (chosen != standard && chosen != CLR_INVALID)
+        *text = chosen;
+    return TRUE;
+}
+
 // A NULL control would make the post a thread message; it is skipped.
 void RequestControlRedraw(const SubclassRecord *record, HWND control)
 {
@@ -128,7 +149,7 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (IsIconic(dialog) || (record->flags & SR_NO_FRAME_EXTENSION))
             break;
         PaintDialogGlass(dialog, record);
-        return 1;
+        return 0;
 
     case WM_NOTIFY: {
         const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
@@ -169,7 +190,7 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CTLCOLORSTATIC: {
         HWND control = reinterpret_cast<HWND>(lParam);
         const SubclassRecord *controlRecord = GetSubclassRecord(control);
-        if (!controlRecord)
+        if (!controlRecord || (controlRecord->flags & SR_ASKING_COLORS))
             break;
         if (controlRecord->flags & SR_BLACK_BACKGROUND)
             return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));

@@ -17,6 +17,15 @@ HRESULT ExtendDialogFrame(const DwmBinding *dwm, HWND dialog);
 // extended over it (a glass dialog, or a page of a glass property sheet).
 void PaintClientBlack(HWND window, HDC dc);
 
+// Asks the parent for the control's colours on its paint dc with message
+// (WM_CTLCOLORSTATIC or WM_CTLCOLORBTN), as the stock control does before it
+// draws, with SR_ASKING_COLORS set meanwhile. The brush returned is not
+// used: the glass shows instead. *text is the text colour the parent set, or
+// CLR_DEFAULT when it left the system's window-text colour, which the
+// default handling sets. FALSE when the control lost its record meanwhile
+// (a handler destroyed it): nothing more may be drawn.
+BOOL AskParentForTextColor(const GlassMessageContext *ctx, HDC dc, UINT message, COLORREF *text);
+
 // Marks control for a deferred glass repaint (SR_REDRAW_PENDING when it has a
 // record) and posts it record's redraw message, also when it carries no
 // record. A NULL control posts nothing.

@@ -37,8 +37,9 @@ static LRESULT DATETIME_Message(const GlassMessageContext *ctx, UINT message, WP
     switch (message) {
     case WM_PAINT:
         DATETIME_Paint(ctx);
-        DrawGlassFrame(ctx->window, ctx->record);
-        return 1;
+        if (GetLiveRecord(ctx))
+            DrawGlassFrame(ctx->window, ctx->record);
+        return 0;
     default:
         // The border (the picker's own client edge) as the control drew it,
         // made opaque.

@@ -76,6 +76,10 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
                            PRF_CHECKVISIBLE | PRF_CLIENT);
     }
     ReleaseDC(ctx->window, dc);
+    // The print asked the parent for colours; its handler may have destroyed
+    // the control.
+    if (!GetLiveRecord(ctx))
+        return 1;
     // Scrolling drew the scroll bars before the print asked for this redraw.
     DrawGlassFrame(ctx->window, record);
     // Cleared only now: the print above asked for colours again, and the

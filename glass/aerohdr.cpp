@@ -12,7 +12,7 @@ static LRESULT HeaderMessage(const GlassMessageContext *ctx, UINT message, WPARA
         return PassToPrevious(ctx, message, wParam, lParam);
 
     PaintWindowWithAlpha(ctx->window, ctx->record);
-    return 1;
+    return 0;
 }
 
 static const GlassRendererClass g_headerClass = {GlassHeaderWndProc, NULL, 0, HeaderMessage, NULL};

@@ -12,11 +12,13 @@ static LRESULT IPADDRESS_Message(const GlassMessageContext *ctx, UINT message, W
     switch (message) {
     case WM_PAINT:
         result = PassToPrevious(ctx, message, wParam, lParam);
-        MakeClientOpaque(ctx->window);
+        if (GetLiveRecord(ctx))
+            MakeClientOpaque(ctx->window);
         return result;
     case WM_NCPAINT:
         result = PassToPrevious(ctx, message, wParam, lParam);
-        DrawClientEdgeBorder(ctx->window, ctx->record);
+        if (GetLiveRecord(ctx))
+            DrawClientEdgeBorder(ctx->window, ctx->record);
         return result;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {

@@ -22,10 +22,11 @@ static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPAR
         HDC dc = BeginPaint(ctx->window, &ps);
         if (dc) {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, FALSE);
-            DrawGlassFrame(ctx->window, ctx->record);
+            if (GetLiveRecord(ctx))
+                DrawGlassFrame(ctx->window, ctx->record);
         }
         EndPaint(ctx->window, &ps);
-        return 1;
+        return 0;
     }
     case WM_NCPAINT: {
         LRESULT result = PassToPrevious(ctx, message, wParam, lParam);

@@ -65,12 +65,14 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
     case WM_PAINT: {
         ctx->record->lastValue++;
         PaintWindowWithAlpha(ctx->window, ctx->record);
+        if (!GetLiveRecord(ctx))
+            return 0;
         DrawGlassFrame(ctx->window, ctx->record);
         // The list view's erase and print cover its header's area too (the
         // header is its child, and nothing clips it out): the header is
         // repainted after it.
         RepaintListViewHeader(ctx->window);
-        return 1;
+        return 0;
     }
     case WM_HSCROLL:
     case WM_VSCROLL:

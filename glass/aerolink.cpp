@@ -12,6 +12,7 @@
 // need not repaint when the cursor moves onto a link or off it (Wine's does
 // not), that is tracked here.
 #include "aerobufp.h"
+#include "aerodlg.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"
@@ -315,6 +316,12 @@ static void PaintLink(const GlassMessageContext *ctx)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(ctx->window, &ps);
+    // Asked as the control asks; its colours are the theme's on glass.
+    COLORREF textColor;
+    if (dc && !AskParentForTextColor(ctx, dc, WM_CTLCOLORSTATIC, &textColor)) {
+        EndPaint(ctx->window, &ps);
+        return;
+    }
     if (dc) {
         const ThemeBinding *theme = ctx->record->theme;
         HTHEME hTheme = theme->OpenThemeData(NULL, L"ControlPanelStyle");
@@ -333,7 +340,8 @@ static LRESULT LinkMessage(const GlassMessageContext *ctx, UINT message, WPARAM 
         return 1;
     case WM_PAINT:
         PaintLink(ctx);
-        DrawGlassFrame(ctx->window, ctx->record);
+        if (GetLiveRecord(ctx))
+            DrawGlassFrame(ctx->window, ctx->record);
         return 0;
     case WM_MOUSEMOVE: {
         LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);

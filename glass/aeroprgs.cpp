@@ -65,7 +65,7 @@ static LRESULT PROGRESS_Message(const GlassMessageContext *ctx, UINT message, WP
     switch (message) {
     case WM_PAINT:
         PROGRESS_Paint(ctx);
-        return 1;
+        return 0;
     default:
         return PassToPrevious(ctx, message, wParam, lParam);
     }

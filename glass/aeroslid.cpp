@@ -318,7 +318,7 @@ static LRESULT TrackbarMessage(const GlassMessageContext *ctx, UINT message, WPA
     switch (message) {
     case WM_PAINT:
         PaintTrackbar(control, ctx->record);
-        return 1;
+        return 0;
     case WM_NCPAINT:
         // Only the client-edge border, drawn into the parent.
         if (GetWindowLongPtrW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
@@ -340,10 +340,12 @@ static LRESULT TrackbarMessage(const GlassMessageContext *ctx, UINT message, WPA
     case WM_MOUSEMOVE: {
         BOOL captured = GetCapture() == control;
         result = PassToPrevious(ctx, message, wParam, lParam);
-        if (captured) {
+        // The parent's scroll handler may have destroyed the control.
+        SubclassRecord *record = GetLiveRecord(ctx);
+        if (captured && record) {
             INT32 pos = static_cast<INT32>(SendMessageW(control, TBM_GETPOS, 0, 0));
-            if (pos != ctx->record->lastValue) {
-                ctx->record->lastValue = pos;
+            if (pos != record->lastValue) {
+                record->lastValue = pos;
                 RepaintNow(control);
             }
         }

@@ -67,7 +67,7 @@ static LRESULT UPDOWN_Message(const GlassMessageContext *ctx, UINT message, WPAR
     switch (message) {
     case WM_PAINT:
         UPDOWN_Paint(ctx);
-        return 1;
+        return 0;
     default:
         return PassToPrevious(ctx, message, wParam, lParam);
     }

@@ -4,10 +4,14 @@
 // text as glowing theme text (grey while disabled), icons and bitmaps
 // through GDI+ keeping their own alpha, enhanced metafiles opaque where they
 // draw, rectangles and frames in the plain control's system colours, etched
-// lines in the system's edge colours. The control's own painting is never used while
-// composition is on: what it paints by itself outside WM_PAINT is painted
-// over again here. Its own frame is made opaque as it drew it.
+// lines in the system's edge colours; the text in the colour the parent sets
+// when the paint asks it for colours, as the control's own paint does. The
+// control's own painting is never used while composition is on: what it
+// paints by itself outside WM_PAINT is painted over again here. An
+// owner-drawn static is printed, its owner drawing it, into an opaque
+// buffer. Its own frame is made opaque as it drew it.
 #include "aerobufp.h"
+#include "aerodlg.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"
@@ -80,10 +84,13 @@ static DWORD GetStaticTextFlags(LONG_PTR style, LONG_PTR exStyle)
 }
 
 static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                           LONG_PTR style, LONG_PTR exStyle)
+                           LONG_PTR style, LONG_PTR exStyle, COLORREF textColor)
 {
     DTTOPTS options;
-    PrepareLabelTextOptions(ctx->record->theme, (style & WS_DISABLED) != 0, &options);
+    BOOL disabled = (style & WS_DISABLED) != 0;
+    PrepareLabelTextOptions(ctx->record->theme, disabled, &options);
+    if (!disabled)
+        ApplyParentTextColor(textColor, &options);
 
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR text = AllocWindowCaption(ctx->window);
@@ -227,7 +234,8 @@ static void DrawStaticEtched(HWND window, HDC bufferDc, const RECT *client, UINT
                    type == SS_ETCHEDHORZ ? EDGE_SIDE_TOP | EDGE_SIDE_BOTTOM : EDGE_SIDE_LEFT | EDGE_SIDE_RIGHT);
 }
 
-static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client)
+static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
+                              COLORREF textColor)
 {
     LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
     LONG_PTR exStyle = GetWindowLongPtrW(ctx->window, GWL_EXSTYLE);
@@ -260,14 +268,21 @@ static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC
         }
         return;
     }
-    DrawStaticText(ctx, hTheme, bufferDc, client, style, exStyle);
+    DrawStaticText(ctx, hTheme, bufferDc, client, style, exStyle, textColor);
 }
 
-static void PaintStatic(const GlassMessageContext *ctx)
+// Returns FALSE when the control was destroyed while its parent chose its
+// colours.
+static BOOL PaintStatic(const GlassMessageContext *ctx)
 {
     const ThemeBinding *theme = ctx->record->theme;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(ctx->window, &ps);
+    COLORREF textColor = CLR_DEFAULT;
+    if (dc && !AskParentForTextColor(ctx, dc, WM_CTLCOLORSTATIC, &textColor)) {
+        EndPaint(ctx->window, &ps);
+        return FALSE;
+    }
     if (dc) {
         RECT client;
         GetClientRect(ctx->window, &client);
@@ -277,13 +292,14 @@ static void PaintStatic(const GlassMessageContext *ctx)
             HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &client, 0, NULL, &bufferDc);
             if (bufferDc) {
                 ClearGlassBuffer(theme, buffer, bufferDc, &client, &ps.rcPaint);
-                DrawStaticContent(ctx, hTheme, bufferDc, &client);
+                DrawStaticContent(ctx, hTheme, bufferDc, &client, textColor);
                 theme->EndBufferedPaint(buffer, TRUE);
             }
             theme->CloseThemeData(hTheme);
         }
     }
     EndPaint(ctx->window, &ps);
+    return TRUE;
 }
 
 static LRESULT StaticMessage(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
@@ -298,9 +314,20 @@ static LRESULT StaticMessage(const GlassMessageContext *ctx, UINT message, WPARA
         return 1;
     }
     if (message == WM_PAINT) {
-        PaintStatic(ctx);
-        DrawGlassFrame(ctx->window, ctx->record);
-        return 1;
+        // The owner draws an owner-drawn static (WM_DRAWITEM in the control's
+        // print), into a buffer made opaque.
+        if ((GetWindowLongPtrW(ctx->window, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) {
+            // Its print asks for colours too: no redraw is to follow.
+            record->flags |= SR_ASKING_COLORS;
+            PaintWindowWithAlpha(ctx->window, record);
+            if (!GetLiveRecord(ctx))
+                return 0;
+            record->flags &= ~UINT32(SR_ASKING_COLORS);
+        } else if (!PaintStatic(ctx))
+            return 0;
+        if (GetLiveRecord(ctx))
+            DrawGlassFrame(ctx->window, record);
+        return 0;
     }
     // Frames (an etched line's static edge among them) as the control
     // draws them, made opaque.

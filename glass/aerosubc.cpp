@@ -201,6 +201,12 @@ LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wPar
     return DefWindowProcW(ctx->window, message, wParam, lParam);
 }
 
+SubclassRecord *GetLiveRecord(const GlassMessageContext *ctx)
+{
+    SubclassRecord *record = GetSubclassRecord(ctx->window);
+    return record && record == ctx->record ? record : NULL;
+}
+
 // A library procedure reached without its record (nothing installs one
 // without the other, so this is only ever a stray call): the class's own
 // procedure is the best previous procedure left.

@@ -28,6 +28,9 @@
 #define SR_NO_FRAME_EXTENSION 0x20
 #define SR_CARET_HIDDEN       0x40
 #define SR_AVIFILE_INIT       0x80
+// The renderer is asking the parent for colours in its own paint: the dialog
+// asks for no redraw then.
+#define SR_ASKING_COLORS      0x100
 
 // The record of every taken-over window (LocalAlloc memory, zero-filled).
 // A control's record starts as a byte copy of its parent's.
@@ -96,6 +99,10 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
 
 // The message to the previous procedure.
 LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
+// The record again, after the control's or the host's code ran: NULL when
+// the window no longer carries ctx->record (destroyed, or detached, by a
+// handler of a message the renderer passed on or sent).
+SubclassRecord *GetLiveRecord(const GlassMessageContext *ctx);
 
 // The previous procedure of a library procedure self reached without its
 // record: the window class's own, or NULL (DefWindowProcW) when that is self.

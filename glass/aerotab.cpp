@@ -188,7 +188,8 @@ static LRESULT TabMessage(const GlassMessageContext *ctx, UINT message, WPARAM w
         return 1;
     case WM_PAINT:
         PaintTab(ctx);
-        DrawGlassFrame(ctx->window, ctx->record);
+        if (GetLiveRecord(ctx))
+            DrawGlassFrame(ctx->window, ctx->record);
         return 0;
     default:
         return PassWithGlassFrame(ctx, message, wParam, lParam);

@@ -181,7 +181,8 @@ static LRESULT ToolbarMessage(const GlassMessageContext *ctx, UINT message, WPAR
         return 1;
     case WM_PAINT:
         PaintToolbar(ctx);
-        DrawGlassFrame(ctx->window, ctx->record);
+        if (GetLiveRecord(ctx))
+            DrawGlassFrame(ctx->window, ctx->record);
         return 0;
     default:
         return PassWithGlassFrame(ctx, message, wParam, lParam);

@@ -89,6 +89,14 @@ COLORREF GetGlassDisabledTextColor(void)
                LinearToChannel(ChannelToLinear(GetBValue(gray)) * scale));
 }
 
+void ApplyParentTextColor(COLORREF text, DTTOPTS *options)
+{
+    if (text == CLR_DEFAULT)
+        return;
+    options->dwFlags |= DTT_TEXTCOLOR;
+    options->crText = text;
+}
+
 void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options)
 {
     PrepareGlowTextOptions(theme, options);

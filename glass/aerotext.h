@@ -18,6 +18,9 @@ void RestoreControlFont(HDC dc, HFONT previous);
 void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options);
 // The same for a label's text, in GetGlassDisabledTextColor when disabled.
 void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options);
+// Sets DTT_TEXTCOLOR to text in options, unless text is CLR_DEFAULT (the
+// parent's choice from AskParentForTextColor).
+void ApplyParentTextColor(COLORREF text, DTTOPTS *options);
 // The system's grey text colour, darkened so that over the glow it reads at
 // least at the contrast the plain control's grey has on the face colour.
 COLORREF GetGlassDisabledTextColor(void);

@@ -25,8 +25,12 @@ static LRESULT TreeViewMessage(const GlassMessageContext *ctx, UINT message, WPA
         return PassWithGlassFrame(ctx, message, wParam, lParam);
 
     LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    // The control's paint notifies its parent, whose handler may destroy it.
+    if (!GetLiveRecord(ctx))
+        return result;
     OverpaintTreeView(ctx->window, ctx->record);
-    DrawGlassFrame(ctx->window, ctx->record);
+    if (GetLiveRecord(ctx))
+        DrawGlassFrame(ctx->window, ctx->record);
     return result;
 }
 

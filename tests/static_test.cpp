@@ -60,7 +60,6 @@ const FlagCase g_flagCases[] = {
     { SS_USERITEM, 0, 0x10 },
     { SS_SIMPLE, 0, 0x10 },
     { SS_LEFTNOWORDWRAP, 0, 0x00 },
-    { SS_OWNERDRAW, 0, 0x10 },
     { 0x13, 0, 0x10 },
     { 0x1F, 0, 0x10 },
     // The modifying bits, alone and together.
@@ -550,7 +549,9 @@ TEST_F(StaticFrameTest, FramesComposeAsWithoutTheLibrary)
     }
 }
 
-TEST_F(StaticTest, OwnerDrawStaticIsTextAndItsParentGetsNoDrawItem)
+// The owner draws an owner-drawn static, once a paint, into an opaque buffer;
+// no text of the library's is drawn over it.
+TEST_F(StaticTest, OwnerDrawStaticIsTheOwnersDrawingMadeOpaque)
 {
     HWND dialog = GlassDialog({ { L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST } });
     ASSERT_NE(nullptr, dialog);
@@ -558,22 +559,16 @@ TEST_F(StaticTest, OwnerDrawStaticIsTextAndItsParentGetsNoDrawItem)
     glasstest::MessageRecorder parent;
     ASSERT_TRUE(parent.Attach(dialog));
     glasstest::RecordThemeText(TRUE);
-    Painted(control);
+    Pixels pixels = Painted(control);
     std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
     glasstest::RecordThemeText(FALSE);
-    EXPECT_FALSE(parent.Received(WM_DRAWITEM));
-    ASSERT_NE(nullptr, FindText(calls, L"owner"));
-    EXPECT_EQ(0x10u, FindText(calls, L"owner")->textFlags);
-    DestroyWindow(dialog);
-
-    // Without composition the control's own drawing asks its parent.
-    ASSERT_TRUE(glasstest::SetComposition(FALSE));
-    dialog = GlassDialog({ { L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, ID_FIRST } });
-    glasstest::MessageRecorder plainParent;
-    ASSERT_TRUE(plainParent.Attach(dialog));
-    Painted(GetDlgItem(dialog, ID_FIRST));
-    EXPECT_TRUE(plainParent.Received(WM_DRAWITEM));
-    DestroyWindow(dialog);
+    EXPECT_EQ(1u, parent.Count(WM_DRAWITEM));
+    EXPECT_EQ(nullptr, FindText(calls, L"owner"));
+    ASSERT_FALSE(pixels.Empty());
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++)
+            ASSERT_EQ(255, pixels.Alpha(x, y)) << "at " << x << "," << y;
+    }
 }
 
 TEST_F(StaticTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)

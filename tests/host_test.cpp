@@ -1,0 +1,344 @@
+// What a host program sees, with the library and without it: one table of
+// small hosts, each run twice, on a plain dialog and on a glass dialog with
+// composition on. Each host records what its own code receives (the
+// messages its dialog procedure gets, the results of the messages it sends,
+// what is left on its windows and in its memory) as lines of text; the two
+// runs must give the same lines, in the manner of message-sequence tests.
+#include <gtest/gtest.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "aerosubc.h"
+#include "glass.h"
+#include "glasstest.h"
+#include "rendertest.h"
+
+namespace {
+
+using glasstest::ControlSpec;
+
+const WORD kId = 100;
+const COLORREF kHostRed = RGB(220, 0, 0);
+
+// The host of one run: its dialog procedure records what reaches it and
+// answers as the row asks.
+struct Host {
+    bool glass = false;
+    std::vector<std::string> seen;       // what the row records
+    std::vector<glasstest::RecordedMessage> received;  // the dialog procedure's messages
+    bool redText = false;                // WM_CTLCOLOR*: red text on a grey brush
+    bool ownerFill = false;              // WM_DRAWITEM: fill the item green
+    bool destroyOnScroll = false;        // WM_HSCROLL: destroy the control
+    std::vector<void *> reusedBlocks;    // allocated after that destruction
+    HWND dialog = NULL;
+
+    void Note(const std::string &line) { seen.push_back(line); }
+    size_t Count(UINT message, HWND from) const
+    {
+        size_t n = 0;
+        for (const glasstest::RecordedMessage &m : received)
+            n += m.message == message && (!from || reinterpret_cast<HWND>(m.lParam) == from);
+        return n;
+    }
+};
+
+Host *g_host;
+
+INT_PTR CALLBACK HostDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Host *host = g_host;
+    if (!host)
+        return FALSE;
+    host->received.push_back({dialog, message, wParam, lParam});
+    switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        if (!host->redText)
+            return FALSE;
+        SetTextColor(reinterpret_cast<HDC>(wParam), kHostRed);
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_3DFACE));
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
+        if (!host->ownerFill)
+            return FALSE;
+        HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+        FillRect(item->hDC, &item->rcItem, green);
+        DeleteObject(green);
+        return TRUE;
+    }
+    case WM_HSCROLL:
+        if (host->destroyOnScroll && lParam && LOWORD(wParam) == TB_THUMBTRACK) {
+            DestroyWindow(reinterpret_cast<HWND>(lParam));
+            // Blocks of the freed record's size, one of them most likely its
+            // memory.
+            for (int i = 0; i < 64; i++) {
+                void *block = LocalAlloc(LMEM_FIXED, sizeof(SubclassRecord));
+                if (block)
+                    memset(block, 0xAB, sizeof(SubclassRecord));
+                host->reusedBlocks.push_back(block);
+            }
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+// The host's dialog, handed to the library in the glass run.
+HWND MakeDialog(Host *host, const std::vector<ControlSpec> &controls)
+{
+    HWND dialog = glasstest::CreateTestDialog(controls, glasstest::DialogSpec(), HostDialogProc);
+    if (dialog && host->glass && !SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0))
+        ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
+    host->dialog = dialog;
+    glasstest::PumpUntilIdle();
+    host->received.clear();
+    return dialog;
+}
+
+void Repaint(HWND control)
+{
+    RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    glasstest::PumpUntilIdle();
+}
+
+std::string Format(const char *format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    return line;
+}
+
+bool IsHostRed(UINT32 pixel)
+{
+    BYTE r = BYTE(pixel >> 16), g = BYTE(pixel >> 8), b = BYTE(pixel);
+    return r > 120 && g < 60 && b < 60;
+}
+
+// ---- The hosts --------------------------------------------------------------
+
+// One paint of a control of each kind the library draws itself: the colour
+// requests its parent gets, by message.
+struct ColorCase {
+    const wchar_t *className;
+    const wchar_t *text;
+    DWORD style;
+};
+const ColorCase kColorCases[] = {
+    {L"Static", L"Warning", SS_LEFT},
+    {L"Static", L"Warning", SS_CENTER | SS_CENTERIMAGE},
+    {L"Static", NULL, SS_ICON},
+    {L"Static", NULL, SS_BLACKRECT},
+    {L"Static", NULL, SS_ETCHEDHORZ},
+    {L"Button", L"Push", BS_PUSHBUTTON},
+    {L"Button", L"Check", BS_AUTOCHECKBOX},
+    {L"Button", L"Radio", BS_AUTORADIOBUTTON},
+    {L"Button", L"Group", BS_GROUPBOX},
+    {L"Button", L"Like", BS_AUTOCHECKBOX | BS_PUSHLIKE},
+    {L"SysLink", L"A <a>link</a>", 0},
+};
+
+void ColorRequests(Host *host)
+{
+    for (const ColorCase &c : kColorCases) {
+        HWND dialog = MakeDialog(host, {{c.className, c.text, c.style, 0, 10, 10, 80, 20, kId}});
+        HWND control = GetDlgItem(dialog, kId);
+        Repaint(control);
+        host->Note(Format("class %ls style 0x%lx: static %u, button %u", c.className, c.style,
+                          unsigned(host->Count(WM_CTLCOLORSTATIC, control)),
+                          unsigned(host->Count(WM_CTLCOLORBTN, control))));
+        DestroyWindow(dialog);
+    }
+}
+
+// The text colour a host sets in its colour answer shows in the text.
+void HostTextColor(Host *host)
+{
+    host->redText = true;
+    for (const ColorCase &c : kColorCases) {
+        if (!c.text)
+            continue;
+        HWND dialog = MakeDialog(host, {{c.className, c.text, c.style, 0, 10, 10, 80, 20, kId}});
+        HWND control = GetDlgItem(dialog, kId);
+        Repaint(control);
+        glasstest::Pixels pixels = glasstest::CaptureControl(control);
+        size_t red = 0;
+        for (UINT32 pixel : pixels.data)
+            red += IsHostRed(pixel);
+        host->Note(Format("class %ls style 0x%lx: red text %s", c.className, c.style, red > 5 ? "yes" : "no"));
+        DestroyWindow(dialog);
+    }
+}
+
+// An owner-drawn static: its owner is asked to draw, and what it draws shows.
+void OwnerDrawnStatic(Host *host)
+{
+    host->ownerFill = true;
+    HWND dialog = MakeDialog(host, {{L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, kId}});
+    HWND control = GetDlgItem(dialog, kId);
+    Repaint(control);
+    glasstest::Pixels pixels = glasstest::CaptureControl(control);
+    size_t green = 0;
+    for (UINT32 pixel : pixels.data)
+        green += (pixel & 0x00FFFFFFu) == 0x0000C800u;
+    host->Note(Format("WM_DRAWITEM %u", unsigned(host->Count(WM_DRAWITEM, NULL))));
+    host->Note(Format("owner's fill %s", green * 10 >= pixels.data.size() * 9 ? "shows" : "missing"));
+    DestroyWindow(dialog);
+}
+
+// The result of WM_PAINT sent by the host to each kind of control.
+void PaintResults(Host *host)
+{
+    const ControlSpec controls[] = {
+        {L"Button", L"Push", BS_PUSHBUTTON, 0, 10, 10, 60, 14, kId},
+        {L"Button", L"Check", BS_AUTOCHECKBOX, 0, 10, 10, 60, 14, kId},
+        {L"Button", L"Owner", BS_OWNERDRAW, 0, 10, 10, 60, 14, kId},
+        {L"Static", L"Label", SS_LEFT, 0, 10, 10, 60, 14, kId},
+        {L"ListBox", NULL, WS_BORDER, 0, 10, 10, 60, 40, kId},
+        {L"ComboBox", NULL, CBS_DROPDOWNLIST, 0, 10, 10, 60, 40, kId},
+        {L"msctls_trackbar32", NULL, 0, 0, 10, 10, 80, 20, kId},
+        {L"msctls_progress32", NULL, 0, 0, 10, 10, 80, 12, kId},
+        {L"msctls_updown32", NULL, 0, 0, 10, 10, 12, 20, kId},
+        {L"SysDateTimePick32", NULL, 0, 0, 10, 10, 80, 14, kId},
+        {L"SysListView32", NULL, LVS_REPORT, 0, 10, 10, 80, 40, kId},
+        {L"SysAnimate32", NULL, 0, 0, 10, 10, 40, 30, kId},
+        {L"SysTabControl32", NULL, 0, 0, 10, 10, 80, 40, kId},
+        {L"ToolbarWindow32", NULL, CCS_NORESIZE | CCS_NOPARENTALIGN, 0, 10, 10, 80, 20, kId},
+        {L"SysLink", L"<a>link</a>", 0, 0, 10, 10, 60, 14, kId},
+    };
+    for (const ControlSpec &c : controls) {
+        HWND dialog = MakeDialog(host, {c});
+        HWND control = GetDlgItem(dialog, kId);
+        InvalidateRect(control, NULL, TRUE);
+        LRESULT result = SendMessageW(control, WM_PAINT, 0, 0);
+        host->Note(Format("%ls style 0x%lx: WM_PAINT gives %ld", c.className, c.style, long(result)));
+        DestroyWindow(dialog);
+    }
+    HWND dialog = MakeDialog(host, {});
+    InvalidateRect(dialog, NULL, TRUE);
+    host->Note(Format("dialog: WM_PAINT gives %ld", long(SendMessageW(dialog, WM_PAINT, 0, 0))));
+    DestroyWindow(dialog);
+}
+
+// A parent that destroys its trackbar while the thumb is dragged, then
+// allocates blocks of the size the library's record had and fills them:
+// nothing writes into it afterwards.
+void TrackbarDestroyedWhileDragged(Host *host)
+{
+    HWND dialog = MakeDialog(host, {{L"msctls_trackbar32", NULL, 0, 0, 10, 10, 100, 20, kId}});
+    HWND control = GetDlgItem(dialog, kId);
+    SendMessageW(control, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+    SendMessageW(control, TBM_SETPOS, TRUE, 50);
+    RECT thumb;
+    SendMessageW(control, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    host->destroyOnScroll = true;
+    SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y));
+    host->Note(Format("destroyed %s", IsWindow(control) ? "no" : "yes"));
+    bool intact = true;
+    for (void *block : host->reusedBlocks) {
+        const BYTE *bytes = static_cast<const BYTE *>(block);
+        for (size_t i = 0; block && i < sizeof(SubclassRecord); i++)
+            intact = intact && bytes[i] == 0xAB;
+        LocalFree(block);
+    }
+    host->Note(Format("blocks allocated after it %s", intact ? "intact" : "written to"));
+    ReleaseCapture();
+    DestroyWindow(dialog);
+}
+
+struct HostRow {
+    const char *name;
+    void (*run)(Host *host);
+};
+
+const HostRow kRows[] = {
+    {"ColorRequests", ColorRequests},
+    {"HostTextColor", HostTextColor},
+    {"OwnerDrawnStatic", OwnerDrawnStatic},
+    {"PaintResults", PaintResults},
+    {"TrackbarDestroyedWhileDragged", TrackbarDestroyedWhileDragged},
+};
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Activation changes repaint controls: no other test program's
+        // window takes it meanwhile.
+        ASSERT_TRUE(m_desktop.Held());
+        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_LINK_CLASS |
+                                                       ICC_ANIMATE_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+        InitCommonControlsEx(&init);
+        glasstest::ResetTestbed();
+        ASSERT_TRUE(glasstest::SetComposition(TRUE));
+    }
+    void TearDown() override
+    {
+        g_host = NULL;
+        glasstest::PumpUntilIdle();
+        glasstest::ResetTestbed();
+    }
+
+private:
+    glasstest::DesktopLock m_desktop{240000};
+};
+
+class HostTest : public HostFixture, public ::testing::WithParamInterface<HostRow> {
+protected:
+    std::vector<std::string> Run(bool glass)
+    {
+        Host host;
+        host.glass = glass;
+        g_host = &host;
+        GetParam().run(&host);
+        g_host = NULL;
+        return host.seen;
+    }
+};
+
+class HostColorTest : public HostFixture {};
+
+TEST_P(HostTest, SeesWhatItSeesWithoutTheLibrary)
+{
+    std::vector<std::string> plain = Run(false);
+    std::vector<std::string> glass = Run(true);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain, glass);
+}
+
+// The brush of the host's colour answer is not painted over the glass: a
+// static's client area away from its text stays clear.
+TEST_F(HostColorTest, AnswerBrushLeavesTheGlassClear)
+{
+    Host host;
+    host.glass = true;
+    host.redText = true;
+    g_host = &host;
+    HWND dialog = MakeDialog(&host, {{L"Static", L"W", SS_LEFT, 0, 10, 10, 80, 20, kId}});
+    HWND control = GetDlgItem(dialog, kId);
+    Repaint(control);
+    glasstest::Pixels pixels = glasstest::CaptureControl(control);
+    g_host = NULL;
+    ASSERT_FALSE(pixels.Empty());
+    EXPECT_EQ(1u, host.Count(WM_CTLCOLORSTATIC, control));
+    EXPECT_EQ(0, pixels.Alpha(pixels.width - 2, pixels.height - 2));
+    DestroyWindow(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<HostRow> &info) { return std::string(info.param.name); });
+
+}  // namespace
