@@ -45,31 +45,48 @@ static BOOL StartsWithNoCase(const WCHAR *text, const WCHAR *prefix)
 }
 
 // The text without its <a ...> and </a> tags; characters between them
-// belong to one link each. A tag that is not closed stays plain text.
+// belong to one link each. The markup is read as the control reads it: a
+// start tag is "<a" (any case), then any number of attributes, each one
+// space, "href" or "id" (any case), '=' and a value in double quotes that
+// may hold anything but a double quote ('>' included), then '>'. Anything
+// else is plain text. A link runs to the first "</a>" after its start tag,
+// or to the end of the text when none follows. Linear in the length of the
+// markup: where tags and links end comes from tables made in one backward
+// pass.
 static void ParseLinkMarkup(const WCHAR *markup, LinkLayout *layout)
 {
-    int links = 0;
-    for (const WCHAR *p = markup; *p;) {
-        if (StartsWithNoCase(p, L"<a") && (p[2] == L'>' || iswspace(p[2]))) {
-            const WCHAR *open = wcschr(p, L'>');
-            const WCHAR *close = NULL;
-            for (const WCHAR *q = open; q && *q; q++) {
-                if (StartsWithNoCase(q, L"</a>")) {
-                    close = q;
-                    break;
-                }
-            }
-            if (open && close) {
-                for (const WCHAR *q = open + 1; q < close; q++) {
-                    layout->text.push_back(*q);
-                    layout->linkOfChar.push_back(links);
-                }
-                links++;
-                p = close + 4;
-                continue;
-            }
+    int length = static_cast<int>(wcslen(markup));
+    // closeAt[i]: the first "</a>" at or after i; quoteAt[i]: the first '"'
+    // at or after i; tagEnd[i]: the '>' that ends a start tag whose
+    // attributes continue at i. -1 for none.
+    std::vector<int> closeAt(length + 1, -1), quoteAt(length + 1, -1), tagEnd(length + 1, -1);
+    for (int i = length - 1; i >= 0; i--) {
+        closeAt[i] = StartsWithNoCase(markup + i, L"</a>") ? i : closeAt[i + 1];
+        quoteAt[i] = markup[i] == L'"' ? i : quoteAt[i + 1];
+        if (markup[i] == L'>') {
+            tagEnd[i] = i;
+        } else if (markup[i] == L' ') {
+            int value = StartsWithNoCase(markup + i + 1, L"href=\"") ? i + 7
+                        : StartsWithNoCase(markup + i + 1, L"id=\"") ? i + 5 : -1;
+            int closing = value < 0 ? -1 : quoteAt[value];
+            tagEnd[i] = closing < 0 ? -1 : tagEnd[closing + 1];
         }
-        layout->text.push_back(*p++);
+    }
+    int links = 0;
+    for (int p = 0; p < length;) {
+        int open = StartsWithNoCase(markup + p, L"<a") ? tagEnd[p + 2] : -1;
+        if (open >= 0) {
+            int close = closeAt[open + 1];
+            int end = close >= 0 ? close : length;
+            for (int q = open + 1; q < end; q++) {
+                layout->text.push_back(markup[q]);
+                layout->linkOfChar.push_back(links);
+            }
+            links++;
+            p = close >= 0 ? close + 4 : length;
+            continue;
+        }
+        layout->text.push_back(markup[p++]);
         layout->linkOfChar.push_back(-1);
     }
 }

@@ -104,10 +104,14 @@ HWND MakeDialog(Host *host, const std::vector<ControlSpec> &controls)
     return dialog;
 }
 
-void Repaint(HWND control)
+// The control painted at once, nothing else dispatched meanwhile: what the
+// host records is that paint's alone (a focus change by another program's
+// window, say, cannot add a paint of its own).
+void Repaint(Host *host, HWND control)
 {
-    RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
     glasstest::PumpUntilIdle();
+    host->received.clear();
+    RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }
 
 std::string Format(const char *format, ...)
@@ -154,7 +158,7 @@ void ColorRequests(Host *host)
     for (const ColorCase &c : kColorCases) {
         HWND dialog = MakeDialog(host, {{c.className, c.text, c.style, 0, 10, 10, 80, 20, kId}});
         HWND control = GetDlgItem(dialog, kId);
-        Repaint(control);
+        Repaint(host, control);
         host->Note(Format("class %ls style 0x%lx: static %u, button %u", c.className, c.style,
                           unsigned(host->Count(WM_CTLCOLORSTATIC, control)),
                           unsigned(host->Count(WM_CTLCOLORBTN, control))));
@@ -171,7 +175,7 @@ void HostTextColor(Host *host)
             continue;
         HWND dialog = MakeDialog(host, {{c.className, c.text, c.style, 0, 10, 10, 80, 20, kId}});
         HWND control = GetDlgItem(dialog, kId);
-        Repaint(control);
+        Repaint(host, control);
         glasstest::Pixels pixels = glasstest::CaptureControl(control);
         size_t red = 0;
         for (UINT32 pixel : pixels.data)
@@ -187,7 +191,7 @@ void OwnerDrawnStatic(Host *host)
     host->ownerFill = true;
     HWND dialog = MakeDialog(host, {{L"Static", L"owner", SS_OWNERDRAW, 0, 10, 10, 60, 14, kId}});
     HWND control = GetDlgItem(dialog, kId);
-    Repaint(control);
+    Repaint(host, control);
     glasstest::Pixels pixels = glasstest::CaptureControl(control);
     size_t green = 0;
     for (UINT32 pixel : pixels.data)
@@ -329,7 +333,7 @@ TEST_F(HostColorTest, AnswerBrushLeavesTheGlassClear)
     g_host = &host;
     HWND dialog = MakeDialog(&host, {{L"Static", L"W", SS_LEFT, 0, 10, 10, 80, 20, kId}});
     HWND control = GetDlgItem(dialog, kId);
-    Repaint(control);
+    Repaint(&host, control);
     glasstest::Pixels pixels = glasstest::CaptureControl(control);
     g_host = NULL;
     ASSERT_FALSE(pixels.Empty());

@@ -135,6 +135,97 @@ TEST_F(LinkTest, TextAndLinksAsGlowingThemeText)
     }
 }
 
+// The links drawn are the links the control reads, for every markup it
+// accepts and every one it does not (read as text): quoted attribute values
+// may hold '>', tag and attribute names in any case, a link that is never
+// closed runs to the end. Each drawn link's centre
+// hit-tests as that link (a click there is the control's NM_CLICK for it),
+// each stretch of plain text's as no link, and the control has as many links
+// as are drawn.
+TEST_F(LinkTest, MarkupReadAsTheControlReadsIt)
+{
+    const struct {
+        const wchar_t *markup;
+        std::vector<std::wstring> links;   // the link texts drawn, in order
+        bool plainChecked = true;          // plain text hit-tests as no link
+    } cases[] = {
+        {L"<a href=\"x>y\">odd</a> text", {L"odd"}},
+        {L"go <A HREF=\"a>b\" ID=\"c>d\">there</A> now", {L"there"}},
+        {L"<a id=\"u\" href=\"t\">ordered</a> x", {L"ordered"}},
+        {L"<A>up</a> <a>lo</A> x", {L"up", L"lo"}},
+        {L"<a>in<a>ner</a> x", {L"in<a>ner"}},
+        // Wine's control also takes the text before a link that is never
+        // closed into it; the link itself is the same.
+        {L"open <a>never closed", {L"never closed"}, false},
+        // Not tags: the control shows them as text.
+        {L"tag <a href=\"unterminated>text</a>", {}},
+        {L"<a id='q>r'>single</a> quotes", {}},
+        {L"<ab>b</ab> <a\thref=\"t\">tab</a>", {}},
+        {L"<a foo=\"z\">foo</a> x", {}},
+        {L"<a href=x>unq</a> x", {}},
+        {L"<a  href=\"t\">two spaces</a> x", {}},
+        {L"<a href = \"t\">eq</a> x", {}},
+        {L"<a href=\"q\"x>adj</a> x", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.markup)));
+        glasstest::ControlSpec spec = kLink;
+        spec.text = c.markup;
+        spec.cx = 300;
+        HWND link = MakeGlassLink(spec);
+        std::vector<glasstest::ThemeTextCall> calls = TextOfOnePaint(link);
+        std::vector<std::wstring> drawn;
+        for (const glasstest::ThemeTextCall &call : calls) {
+            LHITTESTINFO hit = {};
+            hit.pt.x = (call.rect.left + call.rect.right) / 2;
+            hit.pt.y = (call.rect.top + call.rect.bottom) / 2;
+            BOOL found = BOOL(SendMessageW(link, LM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+            if (call.partId == CPANEL_CONTENTLINK) {
+                drawn.push_back(call.text);
+                EXPECT_TRUE(found) << "link " << testing::PrintToString(call.text);
+                EXPECT_EQ(int(drawn.size()) - 1, hit.item.iLink);
+            } else if (c.plainChecked) {
+                EXPECT_FALSE(found) << "text " << testing::PrintToString(call.text);
+            }
+        }
+        EXPECT_EQ(c.links, drawn);
+        int controlLinks = 0;
+        for (;; controlLinks++) {
+            LITEM item = {};
+            item.mask = LIF_ITEMINDEX | LIF_URL;
+            item.iLink = controlLinks;
+            if (!SendMessageW(link, LM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)))
+                break;
+        }
+        EXPECT_EQ(int(c.links.size()), controlLinks);
+        Close(GetParent(link));
+    }
+}
+
+// Hostile markup does not freeze the paint: 64 K characters of start tags
+// that are never closed, and of many small links, are read in time linear in
+// their length. The bound is far above the time a linear reading takes and
+// far below the minutes a quadratic one took.
+TEST_F(LinkTest, LargeMarkupPaintsInBoundedTime)
+{
+    std::wstring unclosed, many;
+    while (unclosed.size() < 65536)
+        unclosed += L"<a>";
+    while (many.size() < 65536)
+        many += L"x <a href=\"h\">y</a> ";
+    for (const std::wstring *markup : {&unclosed, &many}) {
+        glasstest::ControlSpec spec = kLink;
+        spec.text = markup->c_str();
+        HWND link = MakeGlassLink(spec);
+        ASSERT_NE(nullptr, link);
+        DWORD start = GetTickCount();
+        glasstest::Pixels pixels = Painted(link);
+        EXPECT_LT(GetTickCount() - start, 20000u);
+        EXPECT_FALSE(pixels.Empty());
+        Close(GetParent(link));
+    }
+}
+
 // A narrow control: the text wraps between words at the client width, each
 // line starting at the left edge, or with LWS_RIGHT ending at the right one
 // (its trailing space not counted).
