@@ -4,7 +4,8 @@
 // the redraw message posted to it brings a second paint into a buffer made
 // fully opaque, so that the glass does not show through its text (a
 // read-only edit without a frame, used as a label, shows its text on the
-// glass as a static does, unless it holds the focus). The frame
+// glass as a static does, its selection opaque while it holds the focus).
+// The frame
 // (border, scroll bars) is made opaque after the non-client paint, scrolling
 // and each deferred redraw, a client edge in the theme's border colour;
 // multi-line edits
@@ -51,6 +52,62 @@ static void DrawEditLabel(const GlassMessageContext *ctx, HTHEME hTheme, HDC buf
     LocalFree(text);
 }
 
+// The left of character index in a label edit's client area: where the
+// control puts it, or for the end of a line the right of its last
+// character. FALSE when the control places neither.
+static BOOL GetLabelCharX(HWND window, HDC dc, LPCWSTR text, int index, int lineStart, POINT *at)
+{
+    LRESULT pos = SendMessageW(window, EM_POSFROMCHAR, WPARAM(index), 0);
+    if (pos != -1) {
+        at->x = short(LOWORD(pos));
+        at->y = short(HIWORD(pos));
+        return TRUE;
+    }
+    if (index <= lineStart)
+        return FALSE;
+    pos = SendMessageW(window, EM_POSFROMCHAR, WPARAM(index - 1), 0);
+    SIZE extent;
+    if (pos == -1 || !GetTextExtentPoint32W(dc, text + index - 1, 1, &extent))
+        return FALSE;
+    at->x = short(LOWORD(pos)) + extent.cx;
+    at->y = short(HIWORD(pos));
+    return TRUE;
+}
+
+// A focused label edit's selection, as the control prints it (its
+// highlight), opaque: one band a line; the rest stays the label on glass.
+static void DrawLabelSelection(const GlassMessageContext *ctx, HDC dc)
+{
+    DWORD start = 0, end = 0;
+    SendMessageW(ctx->window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    LPWSTR text = start < end ? AllocWindowCaption(ctx->window) : NULL;
+    if (!text)
+        return;
+    int length = lstrlenW(text);
+    if (int(end) > length)
+        end = DWORD(length);
+    HFONT previousFont = SelectControlFont(ctx->window, dc);
+    TEXTMETRICW metrics;
+    int lineHeight = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
+    int first = int(SendMessageW(ctx->window, EM_LINEFROMCHAR, start, 0));
+    int last = int(SendMessageW(ctx->window, EM_LINEFROMCHAR, end > start ? end - 1 : start, 0));
+    for (int line = first; line <= last && lineHeight > 0; line++) {
+        int lineStart = int(SendMessageW(ctx->window, EM_LINEINDEX, WPARAM(line), 0));
+        int lineEnd = lineStart + int(SendMessageW(ctx->window, EM_LINELENGTH, WPARAM(lineStart), 0));
+        int from = int(start) > lineStart ? int(start) : lineStart;
+        int to = int(end) < lineEnd ? int(end) : lineEnd;
+        POINT left, right;
+        if (lineStart < 0 || from >= to || !GetLabelCharX(ctx->window, dc, text, from, lineStart, &left) ||
+            !GetLabelCharX(ctx->window, dc, text, to, lineStart, &right))
+            continue;
+        RECT band = { left.x, left.y, right.x, left.y + lineHeight };
+        PrintControlOpaque(ctx->window, ctx->record, dc, &band, GetSysColorBrush(COLOR_BTNFACE),
+                           PRF_CHECKVISIBLE | PRF_CLIENT);
+    }
+    RestoreControlFont(dc, previousFont);
+    LocalFree(text);
+}
+
 // The control's client painting, printed over its system-colour background
 // into a buffer made opaque; a label edit's text on glass instead.
 static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
@@ -64,13 +121,14 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
     GetClientRect(ctx->window, &client);
     LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
     int background = (style & (WS_DISABLED | ES_READONLY)) ? COLOR_BTNFACE : COLOR_WINDOW;
-    // A label edit holding the focus is drawn opaque, so that its selection
-    // shows (the edit repaints itself when the focus comes or goes).
-    BOOL asLabel = HasLabelStyle(ctx->window) && GetFocus() != ctx->window;
-    HTHEME label = asLabel ? record->theme->OpenThemeData(NULL, L"ControlPanelStyle") : NULL;
+    // A label edit holding the focus shows its selection opaque over the
+    // label (the edit repaints itself when the focus comes or goes).
+    HTHEME label = HasLabelStyle(ctx->window) ? record->theme->OpenThemeData(NULL, L"ControlPanelStyle") : NULL;
     if (label) {
         DrawInGlassBuffer(ctx, dc, &client, label, DrawEditLabel);
         record->theme->CloseThemeData(label);
+        if (GetFocus() == ctx->window)
+            DrawLabelSelection(ctx, dc);
     } else {
         PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
                            PRF_CHECKVISIBLE | PRF_CLIENT);

@@ -160,9 +160,9 @@ TEST_F(EditTest, DeferredRedrawIsOpaqueOnTheSystemColour)
 }
 
 // A read-only edit without a frame shows a value as a label: on glass its
-// text glows on clear glass, as a static's does, and no grey bar shows; it
-// is drawn opaque again while it holds the focus, so that its selection
-// shows. Every other edit is opaque.
+// text glows on clear glass, as a static's does, and no grey bar shows, also
+// while it holds the focus; its selection then shows opaque, in the
+// highlight colour, and nothing else. Every other edit is opaque.
 TEST_F(EditTest, ReadOnlyEditWithoutFrameIsALabelOnGlass)
 {
     const struct {
@@ -213,20 +213,34 @@ TEST_F(EditTest, ReadOnlyEditWithoutFrameIsALabelOnGlass)
             EXPECT_EQ(size_t(0), rightText);
         }
 
-        // Focused: opaque, then a label again once the focus has gone. A
-        // window of another test program can take the activation, and the
-        // focus with it, meanwhile: then the edit is focused again.
+        // Focused, nothing and then all selected; a label again once the
+        // focus has gone. A window of another test program can take the
+        // activation, and the focus with it, meanwhile: then the edit is
+        // focused again.
         if (!(c.style & WS_DISABLED)) {
-            Pixels focused;
-            for (int attempt = 0; attempt < 5; attempt++) {
-                SetFocus(edit);
-                glasstest::PumpUntilIdle();
-                focused = glasstest::CaptureClient(edit);
-                if (GetFocus() == edit)
-                    break;
+            const UINT32 highlight = OpaqueSysColor(COLOR_HIGHLIGHT);
+            for (int selectAll = 0; selectAll < 2; selectAll++) {
+                Pixels focused;
+                for (int attempt = 0; attempt < 5; attempt++) {
+                    SetFocus(edit);
+                    SendMessageW(edit, EM_SETSEL, 0, selectAll ? -1 : 0);
+                    RedrawWindow(edit, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                    glasstest::PumpUntilIdle();
+                    focused = glasstest::CaptureClient(edit);
+                    if (GetFocus() == edit)
+                        break;
+                }
+                ASSERT_EQ(edit, GetFocus());
+                size_t focusedClear = focused.data.size() - CountAlphaAbove(focused, 0);
+                size_t highlighted = size_t(std::count(focused.data.begin(), focused.data.end(), highlight));
+                EXPECT_GT(focusedClear, inside.data.size() / 3) << "focused: a bar instead of a label";
+                if (selectAll) {
+                    EXPECT_GT(highlighted, size_t(20)) << "no selection shown";
+                } else {
+                    EXPECT_EQ(clear, focusedClear) << "focused, nothing selected";
+                    EXPECT_EQ(size_t(0), highlighted);
+                }
             }
-            ASSERT_EQ(edit, GetFocus());
-            EXPECT_TRUE(AllOpaque(focused)) << "focused";
             SetFocus(GetDlgItem(dialog, IDOK));
             glasstest::PumpUntilIdle();
             Pixels again = glasstest::CaptureClient(edit);
