@@ -309,8 +309,9 @@ TEST_F(ComboFrameTest, SimpleListFrameComposesAsWithoutTheLibrary)
 }
 
 // Each kind of combo box composes as on the plain dialog: its selected
-// item, its edit with the text, a simple combo box's list and the strip
-// below the list that the combo box prints nothing into.
+// item, its edit with the text and a simple combo box's list. The strip
+// below a simple combo box's list, which the combo box prints nothing into,
+// shows what the plain dialog shows there, its background: clear glass.
 TEST_F(ComboFrameTest, ComboBoxesComposeAsWithoutTheLibrary)
 {
     const auto fill = [](HWND combo) {
@@ -329,15 +330,43 @@ TEST_F(ComboFrameTest, ComboBoxesComposeAsWithoutTheLibrary)
     for (short height = 60; height < 64; height++) {
         SCOPED_TRACE(height);
         const ControlSpec simple = { L"ComboBox", NULL, CBS_SIMPLE, 0, 10, 10, 80, height, ID_COMBO };
-        EXPECT_EQ(0, ComposedDifferences({ simple }, ID_COMBO, fill));
-        HWND dialog = Dialog({ simple });
-        HWND combo = GetDlgItem(dialog, ID_COMBO);
-        RECT list, box;
-        GetWindowRect(FindWindowExW(combo, NULL, L"ComboLBox", NULL), &list);
-        GetClientRect(combo, &box);
-        ClientRectToScreen(combo, &box);
-        strips += list.bottom < box.bottom;
-        Close(dialog);
+        LONG listBottom = 0;
+        Pixels shown[2];
+        UINT32 background = 0;
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = Dialog({ simple });
+            HWND combo = GetDlgItem(dialog, ID_COMBO);
+            fill(combo);
+            if (glass)
+                MakeGlass(dialog);
+            rendertest::Repaint(dialog);
+            RECT list;
+            GetWindowRect(FindWindowExW(combo, NULL, L"ComboLBox", NULL), &list);
+            MapWindowPoints(NULL, combo, reinterpret_cast<POINT *>(&list), 2);
+            listBottom = list.bottom;
+            shown[glass] = glasstest::CaptureClient(combo);
+            RECT corner = { 0, 0, 1, 1 };
+            if (!glass)
+                background = glasstest::CaptureClient(dialog, &corner).At(0, 0);
+            Close(dialog);
+        }
+        ASSERT_FALSE(shown[1].Empty());
+        size_t stripPixels = 0, stripShown = 0, plainOther = 0, aboveSeeThrough = 0;
+        for (int y = 0; y < shown[1].height; y++) {
+            for (int x = 0; x < shown[1].width; x++) {
+                if (y >= listBottom) {
+                    stripPixels++;
+                    stripShown += shown[1].Alpha(x, y) != 0;
+                    plainOther += (shown[0].At(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
+                } else {
+                    aboveSeeThrough += shown[1].Alpha(x, y) != 0xFF;
+                }
+            }
+        }
+        strips += stripPixels > 0;
+        EXPECT_EQ(0u, plainOther) << "the plain strip is not the dialog's background";
+        EXPECT_EQ(0u, stripShown) << "the strip below the list is not clear glass";
+        EXPECT_EQ(0u, aboveSeeThrough) << "the combo box above the strip is not opaque";
     }
     EXPECT_GT(strips, 0);
 }
