@@ -115,7 +115,7 @@ take_screenshots() {
               "vitrelle-monthcal|on|MonthCal" "vitrelle-richedit|on|RichEdit" \
               "vitrelle-mixed|on|Mixed controls"; do
     IFS='|' read -r name composition press <<<"$shot"
-    local args=(--out "$(winepath -w "$out/$name.png")" --composition "$composition" --wait 2000)
+    local args=(--out "$(winepath -w "$out/$name.png")" --composition "$composition")
     [ -n "$press" ] && args+=(--press "$press")
     if wine "$tool" "${args[@]}" -- "$(winepath -w "$demo")" >/dev/null; then
       log "screenshot: $out/$name.png"

@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "glasstest.h"
+#include "testbedclient.h"
 
 namespace childtest {
 
@@ -53,32 +55,39 @@ public:
     // The program's visible top-level window; NULL when it ends first.
     HWND WaitForWindow()
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < CHILD_TIMEOUT_MS) {
-            std::vector<HWND> shown = VisibleWindows();
-            if (!shown.empty())
-                return shown.front();
-            if (WaitForSingleObject(m_process.hProcess, 50) != WAIT_TIMEOUT)
-                return NULL;
-        }
-        return NULL;
+        HWND found = NULL;
+        WaitForProgram(m_process.hProcess, m_process.dwProcessId,
+                       [&] {
+                           std::vector<HWND> shown = VisibleWindows();
+                           found = shown.empty() ? NULL : shown.front();
+                           return found != NULL;
+                       },
+                       CHILD_TIMEOUT_MS);
+        return found;
     }
 
     // Waits for the end, noting any window shown meanwhile; the exit code,
     // or -1 on time-out.
     long WaitForExit()
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < CHILD_TIMEOUT_MS) {
-            if (!VisibleWindows().empty())
-                m_sawWindow = true;
-            if (WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0) {
-                DWORD code = 0;
-                GetExitCodeProcess(m_process.hProcess, &code);
-                return long(code);
-            }
-        }
-        return -1;
+        bool ended = WaitForProgram(m_process.hProcess, m_process.dwProcessId,
+                                    [&] {
+                                        if (!VisibleWindows().empty())
+                                            m_sawWindow = true;
+                                        return WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0;
+                                    },
+                                    CHILD_TIMEOUT_MS);
+        DWORD code = 0;
+        if (!ended || !GetExitCodeProcess(m_process.hProcess, &code))
+            return -1;
+        return long(code);
+    }
+
+    // Waits until done() holds (see WaitForProgram); false when the program
+    // ends or the time runs out first.
+    bool WaitFor(const std::function<bool()> &done)
+    {
+        return WaitForProgram(m_process.hProcess, m_process.dwProcessId, done, CHILD_TIMEOUT_MS);
     }
 
     bool SawWindow() const { return m_sawWindow; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
@@ -249,13 +250,22 @@ TEST(DemoProgram, VersionFiveNeverLoadsGdiplusAndToggleAeroDoesNothing)
 
     // Without dwmapi.dll the toggle shows nothing.
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_TOGGLE_AERO, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDC_TOGGLE_AERO)));
-    Sleep(300);
+    // What the click posted has been handled once the program's thread has
+    // answered twice: the first answer comes before its next posted message,
+    // the second after it (a message box would be up by then).
+    DWORD_PTR answer = 0;
+    for (int round = 0; round < 2; round++)
+        ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
     EXPECT_EQ(child.FindDialog(NULL), dialog) << "no message box";
     EXPECT_TRUE(IsWindowEnabled(dialog));
 
     // Repaints and the timer do not start GDI+ either.
     RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1200);
+    HWND progress = GetDlgItem(dialog, IDC_PROGRESS);
+    LRESULT position = SendMessageW(progress, PBM_GETPOS, 0, 0);
+    EXPECT_TRUE(child.WaitFor([&] { return SendMessageW(progress, PBM_GETPOS, 0, 0) != position; }, 10000))
+        << "the timer stepped the progress bar";
+    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
     EXPECT_FALSE(child.HasModule(L"gdiplus.dll"));
 
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

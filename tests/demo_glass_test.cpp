@@ -436,9 +436,7 @@ TEST(DemoGlassWithoutComposition, MixedDialogTakesNothingOverWhenTheEntryFails)
     EXPECT_EQ(children, 16);
 
     PostMessageW(mixed, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    for (int i = 0; i < 100 && IsWindow(mixed); i++)
-        Sleep(20);
-    EXPECT_FALSE(IsWindow(mixed));
+    EXPECT_TRUE(child.WaitForClosed(mixed));
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(child.WaitForExit(), 0);
     DeleteFileW(program.c_str());
@@ -462,7 +460,8 @@ TEST_F(DemoGlassTest, ProgramsClipPlaysKeyedToGlass)
     GetWindowThreadProcessId(main, &pid);
     HWND server = FindWindowExW(HWND_MESSAGE, NULL, TESTBED_SERVER_CLASS, std::to_wstring(pid).c_str());
     ASSERT_NE(server, nullptr) << "the program serves captures";
-    Sleep(500);   // a few frames of the clip
+    // Its paint shows the clip's frame.
+    ASSERT_TRUE(SettleProgramWindow(main, 10000)) << "the program has painted";
 
     wchar_t folder[MAX_PATH];
     ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);

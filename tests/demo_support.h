@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glasstest.h"
+#include "testbedclient.h"
 
 #include "framework/appframe.h"
 
@@ -220,15 +221,24 @@ public:
     // The child's visible top-level dialog with this caption, waiting up to ms.
     HWND WaitForDialog(const wchar_t *caption, DWORD ms = 15000) const
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms) {
-            HWND found = FindDialog(caption);
-            if (found != NULL)
-                return found;
-            if (WaitForSingleObject(m_process.hProcess, 50) != WAIT_TIMEOUT)
-                return NULL;
-        }
-        return NULL;
+        HWND found = NULL;
+        WaitFor([&] { return (found = FindDialog(caption)) != NULL; }, ms);
+        return found;
+    }
+
+    // Waits until done() holds (see WaitForProgram), up to ms; false when
+    // the child ends or the time runs out first.
+    bool WaitFor(const std::function<bool()> &done, DWORD ms = 15000) const
+    {
+        return WaitForProgram(m_process.hProcess, m_process.dwProcessId, done, ms);
+    }
+
+    // Waits until the child's window is gone, up to ms.
+    bool WaitForClosed(HWND window, DWORD ms = 5000) const
+    {
+        return WaitForProgram(m_process.hProcess, m_process.dwProcessId, [window] { return !IsWindow(window); },
+                              ms) ||
+               !IsWindow(window);
     }
 
     HWND FindDialog(const wchar_t *caption) const

@@ -110,12 +110,18 @@ private:
     bool m_had;
 };
 
-void CloseDialog(HWND dialog)
+void CloseDialog(const ChildProgram &child, HWND dialog)
 {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    for (int i = 0; i < 250 && IsWindow(dialog); i++)
-        Sleep(20);
-    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(child.WaitForClosed(dialog));
+}
+
+// Once the program's thread answers, its dialog's initialisation is over:
+// the clip is open, its first frame decoded.
+void WaitForFirstFrame(HWND dialog)
+{
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result));
 }
 
 // Opens a dialog of the demo's main dialog by a command and closes it again.
@@ -126,7 +132,7 @@ void OpenAndClose(const ChildProgram &child, HWND main, UINT message, WPARAM wPa
     PostMessageW(main, message, wParam, control);
     HWND dialog = child.WaitForDialog(caption);
     ASSERT_NE(dialog, nullptr);
-    CloseDialog(dialog);
+    CloseDialog(child, dialog);
 }
 
 // The demo with every dialog opened and closed again, its clip played.
@@ -136,7 +142,7 @@ void RunDemo(const PlantedFolder &folder, bool composition)
     ASSERT_TRUE(demo.Start(folder.Demo()));
     HWND main = demo.WaitForDialog(L"vitrelle");
     ASSERT_NE(main, nullptr) << "the program came up";
-    Sleep(700);   // the clip plays
+    WaitForFirstFrame(main);
     EXPECT_TRUE(demo.HasModule(L"gdiplus.dll")) << "GDI+ was started";
     if (composition) {
         EXPECT_TRUE(demo.HasModule(L"avifil32.dll")) << "the renderer opened the clip";
@@ -146,7 +152,7 @@ void RunDemo(const PlantedFolder &folder, bool composition)
     OpenAndClose(demo, main, WM_COMMAND, IDC_MIXED_CONTROLS, L"Dialog with mixed controls");
     OpenAndClose(demo, main, WM_SYSCOMMAND, IDM_ABOUTBOX, L"About vitrelle");
     OpenAndClose(demo, main, WM_SYSCOMMAND, IDM_NEWCLASSES, L"New classes on glass");
-    CloseDialog(main);
+    CloseDialog(demo, main);
     EXPECT_EQ(demo.WaitForExit(), 0);
 }
 
@@ -157,8 +163,8 @@ void RunPreview(const PlantedFolder &folder)
     ASSERT_TRUE(preview.Start(folder.Preview(), L"\"" + folder.Demo() + L"\" 102"));
     HWND shown = preview.WaitForDialog(L"vitrelle");
     ASSERT_NE(shown, nullptr) << "the preview came up";
-    Sleep(700);
-    CloseDialog(shown);
+    WaitForFirstFrame(shown);
+    CloseDialog(preview, shown);
     EXPECT_EQ(preview.WaitForExit(), PREVIEW_EXIT_OK);
 }
 

@@ -115,7 +115,7 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
 {
     std::wstring out = OutputFolder(L"vitrelle_gallery_");
     long code = RunCommand(Quoted(Tool(L"..\\testtools\\gallery\\vitrelle-gallery.exe")) + L" --demo " +
-                    Quoted(Tool(L"..\\demo\\vitrelle.exe")) + L" --settle 800 --out " + Quoted(out));
+                    Quoted(Tool(L"..\\demo\\vitrelle.exe")) + L" --out " + Quoted(out));
     ASSERT_EQ(0, code);
 
     const struct {
@@ -184,7 +184,7 @@ std::wstring SamplesThroughTheGallery(const std::wstring &out, const wchar_t *op
 TEST(Gallery, PreviewSnapshotsTheDialogOrPassesThePreviewsFailureOn)
 {
     std::wstring out = OutputFolder(L"vitrelle_preview_");
-    std::wstring command = SamplesThroughTheGallery(out, L"--settle 600 --");
+    std::wstring command = SamplesThroughTheGallery(out, L"--");
 
     // Named by module and dialog: another module's dialog 100 keeps its own.
     EXPECT_EQ(0, RunCommand(command + L" 100"));
@@ -202,7 +202,7 @@ TEST(Gallery, PreviewSnapshotsTheDialogOrPassesThePreviewsFailureOn)
 TEST(Gallery, EveryDialogOfAModuleOnOnePageWithEachFailureNamed)
 {
     std::wstring out = OutputFolder(L"vitrelle_preview_all_");
-    std::wstring command = SamplesThroughTheGallery(out, L"--settle 300 --all --");
+    std::wstring command = SamplesThroughTheGallery(out, L"--all --");
     // The samples hold dialogs that cannot be shown (an unknown class, a
     // damaged template): the others are pictured all the same.
     EXPECT_EQ(6, RunCommand(command));

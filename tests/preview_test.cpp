@@ -157,10 +157,7 @@ TEST(PreviewSamples, APageTemplateIsShownAsTheOnePageOfAGlassPropertySheet)
     ASSERT_TRUE(page != NULL);
     EXPECT_TRUE(IsWindowEnabled(page));
     // The sheet takes its first page once it has shown it.
-    DWORD start = GetTickCount();
-    while (!GetPropW(page, PROPERTY) && GetTickCount() - start < 5000)
-        Sleep(20);
-    EXPECT_TRUE(GetPropW(page, PROPERTY) != NULL);
+    EXPECT_TRUE(run.WaitFor([&] { return GetPropW(page, PROPERTY) != NULL; }));
     for (int id : { 301, 302 }) {
         HWND control = GetDlgItem(page, id);
         ASSERT_TRUE(control != NULL) << id;
@@ -286,8 +283,9 @@ TEST(PreviewSystemDialogs, ShowOnGlassOrNameTheMissingClassNeverCrash)
             }
             ++shown;
             EXPECT_TRUE(GetPropW(dialog, PROPERTY) != NULL);
-            // Let it paint on glass before closing.
-            Sleep(300);
+            // It paints on glass before it closes: a paint now, of every
+            // window of it, sent to the preview and answered once done.
+            EXPECT_TRUE(RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW));
             DWORD_PTR result = 0;
             EXPECT_TRUE(SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result));
             PostMessageW(dialog, WM_CLOSE, 0, 0);

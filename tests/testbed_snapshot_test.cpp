@@ -259,7 +259,7 @@ TEST_F(TestbedSnapshot, AnotherProcessAsksTheProgramForItsSnapshot)
 
     WCHAR command[3 * MAX_PATH + 200];
     swprintf(command, sizeof(command) / sizeof(command[0]),
-             L"\"%ls\" --raw \"%ls\" --wait 300 -- \"%ls\" --gtest_filter=%ls", tool, raw, self, CHILD_FILTER);
+             L"\"%ls\" --raw \"%ls\" -- \"%ls\" --gtest_filter=%ls", tool, raw, self, CHILD_FILTER);
     SetEnvironmentVariableW(L"VITRELLE_TESTBED_CHILD", CHILD_FILTER);
     // The child's dialog stands where ours does, over the same backdrop.
     WCHAR slot[16];

@@ -254,37 +254,4 @@ TEST(TestbedSupport, CaptureReadsPixelsBackWithAlpha)
     UX(BufferedPaintUnInit)();
 }
 
-struct LockAttempt {
-    DWORD timeout;
-    bool held;
-};
-
-DWORD WINAPI TryDesktopLock(void *param)
-{
-    LockAttempt *attempt = static_cast<LockAttempt *>(param);
-    glasstest::DesktopLock lock(attempt->timeout);
-    attempt->held = lock.Held();
-    return 0;
-}
-
-bool OtherThreadGetsTheLock(DWORD timeout)
-{
-    LockAttempt attempt = { timeout, false };
-    HANDLE thread = CreateThread(NULL, 0, TryDesktopLock, &attempt, 0, NULL);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return attempt.held;
-}
-
-TEST(TestbedSupport, DesktopLockLetsOneHolderAtATime)
-{
-    {
-        glasstest::DesktopLock lock;
-        ASSERT_TRUE(lock.Held());
-        EXPECT_FALSE(OtherThreadGetsTheLock(100)) << "held here, so the other waits and times out";
-    }
-    // Other test programs may hold it for a while.
-    EXPECT_TRUE(OtherThreadGetsTheLock(60000)) << "released with its holder";
-}
-
 }  // namespace

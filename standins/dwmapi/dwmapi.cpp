@@ -491,6 +491,65 @@ extern "C" BOOL WINAPI TestbedCaptureWindow(HWND window, const WCHAR *pngPath, c
 // Requests from other processes: a message-only window per process, found
 // by class and by the process id as its title.
 
+// Settling: a probe posted to the window is seen by a hook on its thread
+// when the thread takes it from its queue, after everything posted before
+// it; the thread has nothing left when nothing else is queued or due then.
+// Otherwise the hook posts the probe again with the next message the thread
+// takes (a paint or a timer comes only once nothing is posted), so that the
+// probe follows it; a thread that took none within a while (what was due
+// went without its queue) is probed afresh. The window itself never sees
+// the probe.
+static struct {
+    HWND window;
+    UINT probe;
+    HANDLE idle;
+    volatile LONG again;
+} g_settle;
+
+static LRESULT CALLBACK SettleHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    MSG *msg = reinterpret_cast<MSG *>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg) {
+        if (msg->message == g_settle.probe && msg->hwnd == g_settle.window) {
+            msg->message = WM_NULL;
+            if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_SENDMESSAGE)) == 0)
+                SetEvent(g_settle.idle);
+            else
+                InterlockedExchange(&g_settle.again, 1);
+        } else if (InterlockedExchange(&g_settle.again, 0)) {
+            PostMessageW(g_settle.window, g_settle.probe, 0, 0);
+        }
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+static BOOL SettleWindow(HWND window, DWORD timeoutMs)
+{
+    DWORD thread = GetWindowThreadProcessId(window, NULL);
+    if (!thread || thread == GetCurrentThreadId())
+        return FALSE;
+    if (!g_settle.probe)
+        g_settle.probe = RegisterWindowMessageW(L"VitrelleTestbedSettle");
+    if (!g_settle.idle)
+        g_settle.idle = CreateEventW(NULL, FALSE, FALSE, NULL);
+    if (!g_settle.probe || !g_settle.idle)
+        return FALSE;
+    ResetEvent(g_settle.idle);
+    g_settle.window = window;
+    g_settle.again = 0;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, SettleHook, g_instance, thread);
+    if (!hook)
+        return FALSE;
+    DWORD start = GetTickCount();
+    DWORD limit = timeoutMs ? timeoutMs : 10000;
+    BOOL settled = FALSE;
+    while (!settled && GetTickCount() - start < limit && PostMessageW(window, g_settle.probe, 0, 0))
+        settled = WaitForSingleObject(g_settle.idle, 250) == WAIT_OBJECT_0;
+    UnhookWindowsHookEx(hook);
+    g_settle.window = NULL;
+    return settled;
+}
+
 static LRESULT CALLBACK ServerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA) {
@@ -507,6 +566,8 @@ static LRESULT CALLBACK ServerWndProc(HWND window, UINT message, WPARAM wParam, 
                                         request.rawPath[0] ? request.rawPath : NULL);
         if (data->dwData == TESTBED_COPYDATA_COMPOSITION)
             return SUCCEEDED(StandinDwmEnableComposition(request.value ? 1 : 0));
+        if (data->dwData == TESTBED_COPYDATA_SETTLE)
+            return SettleWindow(target, request.value);
         return FALSE;
     }
     return DefWindowProcW(window, message, wParam, lParam);

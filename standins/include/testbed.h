@@ -59,6 +59,10 @@ typedef BOOL (WINAPI *PFN_TestbedCaptureWindow)(HWND window, const WCHAR *pngPat
 #define TESTBED_SERVER_CLASS L"VitrelleTestbedServer"
 #define TESTBED_COPYDATA_CAPTURE 0x56544301u     // capture request->window
 #define TESTBED_COPYDATA_COMPOSITION 0x56544302u // enable = request->value
+// Answers once the thread of request->window has nothing left to do or to
+// paint (no message sent or posted to it, no paint or timer due), waiting
+// up to request->value milliseconds; FALSE when it stayed busy.
+#define TESTBED_COPYDATA_SETTLE 0x56544303u
 typedef struct TestbedRequest {
     ULONGLONG window;      // target window handle
     UINT value;

@@ -15,8 +15,9 @@
 //       pictured, 6 when some were not (each is named), 2 when the module
 //       cannot be read, 3 when it has no dialogs.
 //
-// Options: --settle MS (time given to a dialog to paint, default 1500),
-// --timeout MS (for each window to appear, default 20000).
+// Options: --settle MS (the longest a dialog may take to have nothing left
+// to paint, default 10000), --timeout MS (for each window to appear,
+// default 20000).
 // Prints the path of each file written.
 #include <windows.h>
 
@@ -39,7 +40,7 @@ struct Options {
     std::wstring out;
     std::vector<std::wstring> previewArguments;
     bool all = false;
-    DWORD settle = 1500;
+    DWORD settle = 10000;
     DWORD timeout = 20000;
 };
 
@@ -139,27 +140,22 @@ public:
     // for the testbed's server; NULL on time-out or when the program ends.
     HWND WaitForWindow(HWND except, DWORD timeout) const
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < timeout) {
-            for (HWND window : Windows())
-                if (window != except && Server())
-                    return window;
-            if (Exited(50))
-                return NULL;
-        }
-        return NULL;
+        HWND found = NULL;
+        WaitForProgram(m_process, m_pid,
+                       [&] {
+                           for (HWND window : Windows())
+                               if (window != except && Server())
+                                   return (found = window) != NULL;
+                           return false;
+                       },
+                       timeout);
+        return found;
     }
 
     bool WaitForClose(HWND window, DWORD timeout) const
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < timeout) {
-            if (!IsWindow(window) || !IsWindowVisible(window))
-                return true;
-            if (Exited(50))
-                return true;
-        }
-        return false;
+        auto closed = [window] { return !IsWindow(window) || !IsWindowVisible(window); };
+        return WaitForProgram(m_process, m_pid, closed, timeout) || closed() || Exited();
     }
 
     void Stop(HWND mainWindow)
@@ -194,14 +190,13 @@ private:
     DWORD m_pid;
 };
 
-// Lets the window's thread finish what it is doing and paint: its sent
-// messages are answered, then posted ones (deferred redraws) get time.
+// Lets the window's thread finish what it is doing and paint: the testbed
+// server in its program answers once nothing is left (ms at most).
 void Settle(HWND window, DWORD ms)
 {
-    DWORD_PTR result;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-    Sleep(ms);
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+    if (!SettleProgramWindow(window, ms))
+        fwprintf(stderr, L"vitrelle-gallery: the dialog was still busy after %lu ms; pictured as it is\n",
+                 static_cast<unsigned long>(ms));
 }
 
 bool Request(HWND server, ULONG_PTR kind, TestbedRequest *request)
@@ -334,12 +329,12 @@ int RunGallery(const Options &options)
         return 1;
     }
     Settle(main, options.settle);
-    bool ok = SetComposition(program, main, true, 0);
+    bool ok = SetComposition(program, main, true, options.settle);
     for (const GalleryDialog &d : GALLERY) {
         std::wstring glass = Join(out, std::wstring(d.file) + L"-glass.png");
         std::wstring plain = Join(out, std::wstring(d.file) + L"-plain.png");
         if (!d.command) {
-            ok = CapturePair(program, main, glass, plain, options.settle / 2) && ok;
+            ok = CapturePair(program, main, glass, plain, options.settle) && ok;
             continue;
         }
         if (d.systemMenu) {
@@ -355,14 +350,14 @@ int RunGallery(const Options &options)
             break;
         }
         Settle(dialog, options.settle);
-        ok = CapturePair(program, dialog, glass, plain, options.settle / 2) && ok;
+        ok = CapturePair(program, dialog, glass, plain, options.settle) && ok;
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         if (!program.WaitForClose(dialog, options.timeout)) {
             fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not close\n", d.name);
             ok = false;
             break;
         }
-        Settle(main, 200);
+        Settle(main, options.settle);
     }
     ok = WriteIndex(Join(out, L"index.html")) && ok;
     program.Stop(main);
@@ -434,9 +429,9 @@ int PreviewOne(const Options &options, const std::wstring &out, const std::wstri
         return 1;
     }
     Settle(dialog, options.settle);
-    bool ok = SetComposition(program, dialog, true, 0);
+    bool ok = SetComposition(program, dialog, true, options.settle);
     ok = CapturePair(program, dialog, Join(out, stem + L"-glass.png"), Join(out, stem + L"-plain.png"),
-                     options.settle / 2) &&
+                     options.settle) &&
          ok;
     if (!ok)
         *problem = L"a picture could not be taken";

@@ -13,7 +13,8 @@
 //   --press TEXT      first click the button captioned TEXT in that window,
 //                     then snapshot the new window it opens (with --title
 //                     naming the new window, if given)
-//   --wait MS         settle time after the window appears (default 1500)
+//   --wait MS         time given after the window has nothing left to paint
+//                     (default 0)
 //   --timeout MS      how long to wait for the window (default 20000)
 //   --composition on|off  the composition state to start the program with
 //   --keep            leave the program running
@@ -36,7 +37,7 @@ struct Options {
     const wchar_t *raw = NULL;
     const wchar_t *title = NULL;
     const wchar_t *press = NULL;
-    DWORD wait = 1500;
+    DWORD wait = 0;
     DWORD timeout = 20000;
     const wchar_t *composition = NULL;
     bool keep = false;
@@ -134,19 +135,25 @@ BOOL CALLBACK FindButton(HWND window, LPARAM param)
 HWND WaitForWindow(HANDLE process, DWORD pid, const wchar_t *title, HWND except, DWORD timeout, HWND *server)
 {
     WindowSearch search = { pid, title, except, NULL };
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeout) {
-        search.found = NULL;
-        EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-        *server = FindTestbedServer(pid);
-        if (search.found && *server)
-            break;
-        if (process && WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
-            break;
-        if (!process)
-            Sleep(100);
-    }
+    WaitForProgram(process, pid,
+                   [&] {
+                       search.found = NULL;
+                       EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
+                       *server = FindTestbedServer(pid);
+                       return search.found && *server;
+                   },
+                   timeout);
     return *server ? search.found : NULL;
+}
+
+// Lets the window's thread finish what it is doing and paint, then waits
+// the extra time asked for.
+void Settle(HWND window, const Options &options)
+{
+    if (!SettleProgramWindow(window, options.timeout))
+        fwprintf(stderr, L"vitrelle-snapshot: the window was still busy; taken as it is\n");
+    if (options.wait)
+        Sleep(options.wait);
 }
 
 
@@ -209,7 +216,7 @@ int wmain(int argc, wchar_t **argv)
                          : L"the program has no testbed server (is the testbed's dwmapi.dll installed, "
                            L"and does the program use it?)";
     } else if (options.press) {
-        Sleep(options.wait);
+        Settle(main, options);
         ButtonSearch button = { options.press, NULL };
         EnumChildWindows(main, FindButton, reinterpret_cast<LPARAM>(&button));
         if (!button.found) {
@@ -227,7 +234,7 @@ int wmain(int argc, wchar_t **argv)
         fwprintf(stderr, L"vitrelle-snapshot: %ls\n", problem);
         status = 1;
     } else {
-        Sleep(options.wait);
+        Settle(target, options);
         request.window = static_cast<ULONGLONG>(reinterpret_cast<ULONG_PTR>(target));
         COPYDATASTRUCT data = { TESTBED_COPYDATA_CAPTURE, sizeof(request), &request };
         DWORD_PTR result = 0;
@@ -250,8 +257,7 @@ int wmain(int argc, wchar_t **argv)
     if (process && !options.keep) {
         if (target && target != main) {
             PostMessageW(target, WM_CLOSE, 0, 0);
-            for (int i = 0; i < 50 && IsWindow(target); ++i)
-                Sleep(100);
+            WaitForProgram(process, pid, [target] { return !IsWindow(target); }, 5000);
         }
         if (main)
             PostMessageW(main, WM_CLOSE, 0, 0);

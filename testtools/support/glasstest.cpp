@@ -228,24 +228,22 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId, bool visibleOnly)
 BOOL PumpUntilIdle(DWORD maxMs)
 {
     DWORD start = GetTickCount();
-    int quietRounds = 0;
     for (;;) {
         MSG msg;
-        if (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            quietRounds = 0;
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return TRUE;
             }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
-        } else {
-            // Idle only when the queue stays empty for a moment: messages
-            // posted by other threads or the server may be on their way.
-            if (++quietRounds >= 2)
-                return TRUE;
-            MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+            if (GetTickCount() - start > maxMs)
+                return FALSE;
         }
+        // A wait of no time takes in what the display has sent this thread
+        // meanwhile; idle when nothing came of it.
+        if (MsgWaitForMultipleObjectsEx(0, NULL, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT)
+            return TRUE;
         if (GetTickCount() - start > maxMs)
             return FALSE;
     }
@@ -276,22 +274,13 @@ void PumpFor(DWORD ms)
 // ---------------------------------------------------------------------------
 // The shared desktop
 
-DesktopLock::DesktopLock(DWORD timeoutMs)
-    : m_mutex(CreateMutexW(NULL, FALSE, L"VitrelleTestbedDesktop")), m_held(false)
+void MoveCursorOutOfReservedSlot()
 {
-    if (m_mutex) {
-        DWORD wait = WaitForSingleObject(m_mutex, timeoutMs);
-        // An abandoned lock (its holder crashed) is ours now.
-        m_held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    }
-}
-
-DesktopLock::~DesktopLock()
-{
-    if (m_held)
-        ReleaseMutex(m_mutex);
-    if (m_mutex)
-        CloseHandle(m_mutex);
+    POINT origin = ReservedScreenSlot();
+    RECT slot = { origin.x - 10, origin.y - 10, origin.x - 10 + kSlotWidth, origin.y - 10 + kSlotHeight };
+    POINT cursor;
+    if (GetCursorPos(&cursor) && PtInRect(&slot, cursor))
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -53,8 +53,9 @@ int ReservedScreenSlotIndex();
 // Moves a top-level window to this process's slot (offset by dx, dy).
 void PlaceInReservedSlot(HWND window, int dx = 0, int dy = 0, UINT extraFlags = SWP_NOACTIVATE);
 
-// Dispatches every queued message, posted ones included, until the queue
-// stays empty (or maxMs passes). Returns FALSE on time-out.
+// Dispatches every queued message, posted ones included, and what the
+// display still has for this thread, until nothing is left (or maxMs
+// passes). Returns FALSE on time-out.
 BOOL PumpUntilIdle(DWORD maxMs = 2000);
 
 // The top-level windows of a process (only the visible ones if visibleOnly).
@@ -64,24 +65,15 @@ void PumpFor(DWORD ms);
 
 // ---- The shared desktop ----------------------------------------------------
 // The cursor, the foreground window and the focus are shared by every test
-// program running on the display at the same time. A test that sets them
-// and depends on them holds a DesktopLock for as long as it does: the lock
-// (a named mutex of the Wine session) lets one such test run at a time
-// across all test processes. Tests that do not hold it must not depend on
-// the cursor or on which window is in the foreground.
-class DesktopLock {
-public:
-    explicit DesktopLock(DWORD timeoutMs = 60000);
-    ~DesktopLock();
-    DesktopLock(const DesktopLock &) = delete;
-    DesktopLock &operator=(const DesktopLock &) = delete;
-    // FALSE when the time-out passed first.
-    bool Held() const { return m_held; }
-
-private:
-    HANDLE m_mutex;
-    bool m_held;
-};
+// program running on the display at the same time. A test that moves the
+// cursor or needs the focus to stay where it put it says so to ctest (the
+// resource lock "desktop", tests/CMakeLists.txt), which runs such tests one
+// at a time; the others must not depend on either. Every test program keeps
+// its windows to its screen slot, and a test that moved the cursor into it
+// moves it out again, so that no other program's windows are under it.
+// Moves the cursor to the screen's far corner if it is inside this
+// process's slot.
+void MoveCursorOutOfReservedSlot();
 
 // ---- Pixels ---------------------------------------------------------------
 // 32-bit BGRA pixels, top-down, alpha included (0xAARRGGBB as UINT32).

@@ -33,7 +33,7 @@ private:
 
 void GlassDialogTest::ParkCursor()
 {
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    glasstest::MoveCursorOutOfReservedSlot();
 }
 
 void PlaceInOwnSlot(HWND dialog, UINT flags)
@@ -106,7 +106,6 @@ bool AllClear(const glasstest::Pixels &pixels)
 
 void GlassDialogTest::SetUp()
 {
-    ASSERT_TRUE(m_desktop.Held()) << "the desktop stayed taken";
     INITCOMMONCONTROLSEX init = { sizeof(init), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_INTERNET_CLASSES };
     InitCommonControlsEx(&init);
     glasstest::ResetTestbed();
@@ -121,6 +120,7 @@ void GlassDialogTest::TearDown()
     }
     glasstest::PumpUntilIdle();
     glasstest::ResetTestbed();
+    ParkCursor();
 }
 
 HWND GlassDialogTest::Own(HWND dialog)

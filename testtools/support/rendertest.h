@@ -38,9 +38,10 @@ bool AllOpaque(const glasstest::Pixels &pixels);
 bool AllClear(const glasstest::Pixels &pixels);
 
 // A fixture for controls on glass dialogs. Their look depends on the shared
-// cursor and foreground, so the whole test, clean-up included, holds the
-// desktop; other test programs queue for it, hence the long wait. Each test
-// starts and ends with the testbed reset and the cursor parked.
+// cursor and foreground: a test that moves the cursor or needs the focus to
+// stay put holds ctest's resource lock "desktop" (tests/CMakeLists.txt).
+// Each test starts and ends with the testbed reset and the cursor out of
+// this program's screen slot.
 class GlassDialogTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -50,7 +51,9 @@ protected:
     HWND Own(HWND dialog);
     static void Close(HWND dialog);
 
-    // Moves the cursor away from every dialog, so that nothing paints hot.
+    // Moves the cursor away from every dialog of this program (out of its
+    // screen slot), so that nothing paints hot; a cursor elsewhere, which
+    // another program's test may be using, stays where it is.
     static void ParkCursor();
 
     // Repaints the control's dialog and reads the control back.
@@ -72,7 +75,6 @@ protected:
                                       glasstest::Pixels *plain, glasstest::Pixels *glass);
 
 private:
-    glasstest::DesktopLock m_desktop{240000};
     std::vector<HWND> m_dialogs;
 };
 
