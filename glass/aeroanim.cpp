@@ -468,15 +468,17 @@ static BOOL IsIndexInsideFrames(const ClipFile *clip, const ClipLayout *layout)
     return FALSE;
 }
 
-// TRUE when the clip at path can be handed to the platform's reader and
-// decoder: see above.
-static BOOL IsClipSafeToDecode(const WCHAR *path)
+// The clip at path, opened to read and denying writes, when it can be
+// handed to the platform's reader and decoder (see above); otherwise
+// INVALID_HANDLE_VALUE. Kept open until the reader holds the file, so that
+// no other program changes it between the checks and the decoding.
+static HANDLE OpenClipSafeToDecode(const WCHAR *path)
 {
     ClipFile clip;
     clip.file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, NULL);
     if (clip.file == INVALID_HANDLE_VALUE)
-        return FALSE;
+        return INVALID_HANDLE_VALUE;
     LARGE_INTEGER size;
     BOOL safe = GetFileSizeEx(clip.file, &size);
     clip.size = safe ? ULONGLONG(size.QuadPart) : 0;
@@ -487,8 +489,11 @@ static BOOL IsClipSafeToDecode(const WCHAR *path)
     ZeroMemory(&layout, sizeof(layout));
     safe = safe && WalkClipChunks(&clip, 12, ULONGLONG(riff[1]) + 8, 1, &layout) &&
            layout.moviList && !layout.framesFirst && IsPlayableVideoFormat(&layout) && IsIndexInsideFrames(&clip, &layout);
-    CloseHandle(clip.file);
-    return safe;
+    if (!safe) {
+        CloseHandle(clip.file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return clip.file;
 }
 
 // ---------------------------------------------------------------------------
@@ -573,14 +578,16 @@ static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wPara
 
     // A clip the platform cannot be trusted with is the stock control's;
     // its copy goes at once.
-    if (!IsClipSafeToDecode(path)) {
+    HANDLE checked = OpenClipSafeToDecode(path);
+    if (checked == INVALID_HANDLE_VALUE) {
         DeleteTempClipFile(state);
         return;
     }
     // Deny-write, so that the stock control can open the same file to read.
     // Nor does the copy outlive a stream that does not open.
-    if (AVIStreamOpenFromFileW(&state->stream, path, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE,
-                               NULL) != AVIERR_OK) {
+    HRESULT opened = AVIStreamOpenFromFileW(&state->stream, path, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, NULL);
+    CloseHandle(checked);
+    if (opened != AVIERR_OK) {
         state->stream = NULL;
         DeleteTempClipFile(state);
         return;

@@ -30,8 +30,9 @@
 #include "glasstest.h"
 #include "leakcount.h"
 
-// The import slot of the delay-loaded DrawDibOpen.
+// The import slots of the delay-loaded DrawDibOpen and AVIStreamOpenFromFileW.
 extern "C" void *__imp_DrawDibOpen;
+extern "C" void *__imp_AVIStreamOpenFromFileW;
 
 namespace {
 
@@ -572,6 +573,86 @@ TEST_F(ClipFaultTest, DrawDibOpenFailingHandsTheClipToTheStockControl)
         SendMessageW(animate, ACM_OPENW, 0, 0);
     }, StockCycle());
     EXPECT_EQ("", growth);
+}
+
+// Whether another program could open the file to write it now.
+bool WritableByOthers(const wchar_t *path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+// What the library hands the platform's reader: the file, whether another
+// program could have written it at that moment, and the mode asked for.
+struct StreamOpen {
+    int calls;
+    bool writable;
+    UINT mode;
+    ULONG_PTR original;
+} g_streamOpen;
+
+HRESULT STDAPICALLTYPE RecordStreamOpen(PAVISTREAM *stream, LPCWSTR file, DWORD type, LONG param, UINT mode,
+                                        CLSID *handler)
+{
+    g_streamOpen.calls++;
+    g_streamOpen.writable = WritableByOthers(file);
+    g_streamOpen.mode = mode;
+    typedef HRESULT(STDAPICALLTYPE * OpenFn)(PAVISTREAM *, LPCWSTR, DWORD, LONG, UINT, CLSID *);
+    return reinterpret_cast<OpenFn>(g_streamOpen.original)(stream, file, type, param, mode, handler);
+}
+
+// The clip the renderer checked is the clip it decodes: from its checks
+// until it closes, no other program can write the file (nor its copy of a
+// resource clip); closed, the file is free again.
+TEST_F(ClipFaultTest, NoOtherProgramCanWriteTheClipFromItsChecksUntilItCloses)
+{
+    wchar_t directory[MAX_PATH], path[MAX_PATH];
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, directory));
+    ASSERT_NE(0u, GetTempFileNameW(directory, L"vcf", 0, path));
+    HRSRC resource = FindResourceW(DemoModule(), MAKEINTRESOURCEW(kDemoClip), L"AVI");
+    ASSERT_NE(nullptr, resource);
+    const void *bytes = LockResource(LoadResource(DemoModule(), resource));
+    DWORD size = SizeofResource(DemoModule(), resource);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, bytes, size, &written, NULL) && written == size);
+    CloseHandle(file);
+
+    HWND animate = MakeAnimation();
+    const struct {
+        const char *name;
+        WPARAM module;
+        LPARAM clip;
+    } cases[] = {
+        {"a clip file", 0, reinterpret_cast<LPARAM>(path)},
+        {"a clip resource", reinterpret_cast<WPARAM>(DemoModule()), kDemoClip},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_streamOpen = StreamOpen();
+        {
+            ImportPatch patch(&__imp_AVIStreamOpenFromFileW, reinterpret_cast<const void *>(RecordStreamOpen));
+            ASSERT_TRUE(patch.Active());
+            g_streamOpen.original = patch.Original();
+            EXPECT_TRUE(SendMessageW(animate, ACM_OPENW, c.module, c.clip));
+        }
+        const AnimationState *state = GetAnimationState(animate);
+        ASSERT_NE(nullptr, state);
+        ASSERT_NE(nullptr, state->stream) << "the renderer decodes the clip";
+        EXPECT_EQ(1, g_streamOpen.calls);
+        EXPECT_FALSE(g_streamOpen.writable) << "writable when handed to the reader";
+        EXPECT_EQ(UINT(OF_SHARE_DENY_WRITE), g_streamOpen.mode & 0x70) << "the reader is asked to deny writes";
+        const std::wstring open = c.module ? std::wstring(state->tempFilePath) : std::wstring(path);
+        EXPECT_FALSE(WritableByOthers(open.c_str())) << "writable while the clip is open";
+        SendMessageW(animate, ACM_OPENW, 0, 0);
+    }
+    EXPECT_TRUE(WritableByOthers(path)) << "the closed clip's file is free";
+    DeleteFileW(path);
 }
 
 TEST_F(ClipFaultTest, CreateEventFailingPlaysWithoutAWorker)
