@@ -315,6 +315,73 @@ TEST_F(PropSheetTest, ChildDialogCreatedOnTheSheetIsTakenToo)
     ExpectPageOnGlass(sheet, child);
 }
 
+// A sheet made a child window before it is created (PSCB_PRECREATE), as a
+// program does to show one sheet inside a page of another.
+int CALLBACK ChildSheetCallback(HWND, UINT message, LPARAM lParam)
+{
+    if (message == PSCB_PRECREATE && lParam) {
+        // An extended template (signature 0xFFFF) holds its style after
+        // its version, signature, help id and extended style.
+        WORD *words = reinterpret_cast<WORD *>(lParam);
+        DWORD *style = words[1] == 0xFFFF ? reinterpret_cast<DWORD *>(words + 6) : reinterpret_cast<DWORD *>(words);
+        *style = (*style & ~DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME)) | WS_CHILD;
+    }
+    return 0;
+}
+
+// The pages of a sheet shown inside a page of a glass sheet are that inner
+// sheet's, not the outer one's: however either sheet is switched through,
+// the outer sheet takes none of them (nor their controls); the inner sheet
+// handed to the library itself takes them.
+TEST_F(PropSheetTest, PagesOfASheetInsideAPageAreNotTheOuterSheets)
+{
+    HWND outer = Sheet(Entry::AfterCreation);
+    ASSERT_TRUE(outer != NULL);
+    HWND host = Page(outer, 0);
+    ASSERT_TRUE(host != NULL);
+    SheetDefinition definition(0, PSH_MODELESS | PSH_USECALLBACK, L"Inner");
+    definition.header.hwndParent = host;
+    definition.header.pfnCallback = ChildSheetCallback;
+    HWND inner = reinterpret_cast<HWND>(PropertySheetW(&definition.header));
+    ASSERT_TRUE(inner != NULL) << "error " << GetLastError();
+    ASSERT_EQ(host, GetParent(inner)) << "the inner sheet is a child of the outer sheet's page";
+    glasstest::PumpUntilIdle();
+
+    auto expectUntaken = [inner](const char *after) {
+        SCOPED_TRACE(after);
+        for (int i = 0; i < kPageCount; i++) {
+            HWND page = Page(inner, i);
+            if (!page)
+                continue;
+            EXPECT_EQ(NULL, GetSubclassRecord(page)) << "inner page " << i;
+            for (int id : {kLabelId, kEditId, kCheckId})
+                EXPECT_EQ(NULL, GetSubclassRecord(GetDlgItem(page, id))) << "inner page " << i << ", control " << id;
+        }
+    };
+    expectUntaken("created");
+    for (int i = 1; i < kPageCount; i++) {
+        ClickTab(inner, i);
+        glasstest::PumpUntilIdle();
+    }
+    SetCurSel(inner, 0);
+    glasstest::PumpUntilIdle();
+    expectUntaken("the inner sheet switched through");
+    for (int i : {1, 2, 0}) {
+        ClickTab(outer, i);
+        glasstest::PumpUntilIdle();
+        SetCurSel(outer, i);
+        glasstest::PumpUntilIdle();
+    }
+    expectUntaken("the outer sheet switched through");
+    ASSERT_TRUE(GetSubclassRecord(Page(outer, 1)) != NULL) << "the outer sheet takes its own pages";
+
+    ASSERT_TRUE(SubclassPropertySheetForGlass(inner, GLASS_EVERY_CLASS, 0)) << "error " << GetLastError();
+    glasstest::PumpUntilIdle();
+    for (int i = 0; i < kPageCount; i++)
+        EXPECT_TRUE(GetSubclassRecord(Page(inner, i)) != NULL) << "inner page " << i << " on its own sheet's glass";
+    DestroyWindow(inner);
+}
+
 // With composition off, what is sent to the sheet and to a page reaches
 // their own procedures unchanged, and the sheet looks as one the library
 // never saw, a page created meanwhile included; switched on again, the
