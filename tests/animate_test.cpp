@@ -277,15 +277,13 @@ protected:
     // Pumps until the control's record says it stopped playing.
     static bool PumpUntilStopped(HWND control, DWORD maxMs = 4000)
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < maxMs) {
-            glasstest::PumpFor(10);
-            const SubclassRecord *record = GetSubclassRecord(control);
-            const AnimationState *state = GetAnimationState(control);
-            if (record && !(record->flags & SR_PLAYING) && state && !state->workerThread)
-                return true;
-        }
-        return false;
+        return glasstest::PumpUntil(
+            [control] {
+                const SubclassRecord *record = GetSubclassRecord(control);
+                const AnimationState *state = GetAnimationState(control);
+                return record && !(record->flags & SR_PLAYING) && state && !state->workerThread;
+            },
+            maxMs);
     }
 
     UINT32 Flags(HWND control) const { return GetSubclassRecord(control)->flags; }

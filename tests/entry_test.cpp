@@ -15,6 +15,7 @@
 #include "aerodlg.h"
 #include "aerosubc.h"
 #include "glasstest.h"
+#include "testbedclient.h"
 
 namespace {
 
@@ -623,10 +624,8 @@ TEST_F(EntryTest, FailureAfterTheChildrenDetachesThemAgain)
                              {std::wstring(kChildModeVariable) + L"=host", L"VITRELLE_ENTRY_TOKEN=" + token});
     ASSERT_NE(HANDLE(NULL), child);
     HWND host = NULL;
-    for (int i = 0; i < 200 && !host; i++) {
-        Sleep(50);
-        host = FindWindowW(kHostClass, token.c_str());
-    }
+    WaitForProgram(child, GetProcessId(child),
+                   [&] { return (host = FindWindowW(kHostClass, token.c_str())) != NULL; }, 10000);
     ASSERT_NE(HWND(NULL), host) << "the host window never came";
     // The entry gets as far as the children only if the property can be set.
     ASSERT_TRUE(SetPropW(host, L"VitrelleProbe", reinterpret_cast<HANDLE>(1)));

@@ -389,13 +389,15 @@ TEST_F(LinkTest, HoverFocusAndDisabled)
         glasstest::ClearThemeTextCalls();
         act(link, target);
         std::vector<glasstest::ThemeTextCall> seen;
-        for (int i = 0; i < 20 && seen.empty(); i++) {
-            glasstest::PumpFor(50);
-            for (const glasstest::ThemeTextCall &call : glasstest::ThemeTextCalls()) {
-                if (call.text != L"OK")
-                    seen.push_back(call);
-            }
-        }
+        glasstest::PumpUntil(
+            [&] {
+                for (const glasstest::ThemeTextCall &call : glasstest::ThemeTextCalls()) {
+                    if (call.text != L"OK")
+                        seen.push_back(call);
+                }
+                return !seen.empty();
+            },
+            1000);
         glasstest::RecordThemeText(FALSE);
         return seen;
     };

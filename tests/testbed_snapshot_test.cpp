@@ -238,9 +238,7 @@ TEST_F(TestbedSnapshot, ChildShowsGlassUntilClosed)
 {
     if (!glasstest::IsTestChild(CHILD_FILTER))
         GTEST_SKIP() << "runs under the snapshot tool, started by AnotherProcessAsksTheProgramForItsSnapshot";
-    DWORD start = GetTickCount();
-    while (IsWindow(m_dialog) && GetTickCount() - start < 30000)
-        glasstest::PumpFor(50);
+    glasstest::PumpUntil([this] { return !IsWindow(m_dialog); }, 30000);
     EXPECT_FALSE(IsWindow(m_dialog)) << "the snapshot tool closes the window";
     m_dialog = NULL;
 }

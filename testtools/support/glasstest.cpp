@@ -249,6 +249,20 @@ BOOL PumpUntilIdle(DWORD maxMs)
     }
 }
 
+BOOL PumpUntil(const std::function<bool()> &done, DWORD maxMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        PumpUntilIdle(maxMs);
+        if (done())
+            return TRUE;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= maxMs)
+            return FALSE;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, maxMs - elapsed, QS_ALLINPUT);
+    }
+}
+
 void PumpFor(DWORD ms)
 {
     DWORD start = GetTickCount();

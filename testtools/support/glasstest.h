@@ -8,6 +8,7 @@
 
 #include "testbed.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ void PlaceInReservedSlot(HWND window, int dx = 0, int dy = 0, UINT extraFlags = 
 // display still has for this thread, until nothing is left (or maxMs
 // passes). Returns FALSE on time-out.
 BOOL PumpUntilIdle(DWORD maxMs = 2000);
+
+// Dispatches this thread's messages as they come until done() holds (or
+// maxMs passes); asked again after every wake-up. Returns whether it held.
+BOOL PumpUntil(const std::function<bool()> &done, DWORD maxMs);
 
 // The top-level windows of a process (only the visible ones if visibleOnly).
 std::vector<HWND> TopLevelWindowsOf(DWORD processId, bool visibleOnly);
