@@ -480,8 +480,7 @@ TEST_F(DemoDialogTest, OtherSystemCommandsKeepTheirUsualEffect)
     // The close box ends the dialog as Cancel does.
     INT_PTR result = RunModal(m_dialog, [&](HWND dialog) {
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-        PumpMessages(200);
-        EXPECT_FALSE(IsWindowVisible(dialog)) << "ended";
+        EXPECT_TRUE(glasstest::PumpUntil([dialog] { return !IsWindowVisible(dialog); }, 5000)) << "ended";
     });
     EXPECT_EQ(result, IDCANCEL);
 }

@@ -156,19 +156,31 @@ TEST(LeakCount, CountsFollowCreationAndRelease)
 const UINT32 kFill = 0x00FF00FF;
 
 // The control's window filled with kFill, then repainted and read back:
-// what is not kFill the paint drew.
+// what is not kFill the paint drew. The focus is nowhere, so that the first
+// control (which the dialog gives it) looks the same at every count: a
+// window of another test program may take the activation at any pump, and
+// the dialog puts the focus back when it gets it again; then it is taken
+// again.
 glasstest::Pixels PaintedOverFill(HWND control)
 {
-    HDC dc = GetWindowDC(control);
-    RECT window;
-    GetWindowRect(control, &window);
-    RECT all = {0, 0, window.right - window.left, window.bottom - window.top};
-    HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    ReleaseDC(control, dc);
-    everyclass::Repaint(control);
-    return glasstest::CaptureControl(control);
+    glasstest::Pixels pixels;
+    for (int attempt = 0; attempt < 20; attempt++) {
+        SetFocus(NULL);
+        HDC dc = GetWindowDC(control);
+        RECT window;
+        GetWindowRect(control, &window);
+        RECT all = {0, 0, window.right - window.left, window.bottom - window.top};
+        HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(control, dc);
+        everyclass::Repaint(control);
+        pixels = glasstest::CaptureControl(control);
+        if (GetFocus() == NULL)
+            return pixels;
+    }
+    ADD_FAILURE() << "the focus could not be kept away";
+    return pixels;
 }
 
 // 10,000 paints of every renderer, each with what it posts to itself.
