@@ -12,13 +12,14 @@
 #include "aerodlg.h"
 #include "aerodraw.h"
 #include "aeroimag.h"
+#include "aerodpi.h"
 #include "aerosubc.h"
 #include "aerotext.h"
 
 #include <vssym32.h>
 
 // Glyph size when the theme gives neither a bitmap nor a part size: the
-// classic check-box and radio-button glyph at 96 DPI.
+// classic check-box and radio-button glyph at 96 DPI, scaled.
 static const int DEFAULT_GLYPH_SIZE = 13;
 
 // The theme state of a button part; the first rule that holds wins.
@@ -112,8 +113,9 @@ static HANDLE GetButtonImage(HWND window, LONG_PTR style, BOOL *icon)
 }
 
 // The width of the theme's glyph bitmap; the part's true size when the theme
-// has no bitmap; a fixed size when it has neither.
-static int GetButtonGlyphSize(const ThemeBinding *theme, HTHEME hTheme, HDC dc, int partId, int stateId)
+// has no bitmap; the classic size at the window's DPI when it has neither.
+static int GetButtonGlyphSize(HWND window, const ThemeBinding *theme, HTHEME hTheme, HDC dc, int partId,
+                              int stateId)
 {
     HBITMAP glyph = NULL;
     BITMAP info;
@@ -124,7 +126,23 @@ static int GetButtonGlyphSize(const ThemeBinding *theme, HTHEME hTheme, HDC dc, 
     SIZE size = { 0, 0 };
     if (SUCCEEDED(theme->GetThemePartSize(hTheme, dc, partId, stateId, NULL, TS_TRUE, &size)) && size.cx > 0)
         return size.cx;
-    return DEFAULT_GLYPH_SIZE;
+    return ScaleForDpi(DEFAULT_GLYPH_SIZE, GetGlassWindowDpi(window));
+}
+
+// How far a check box's or radio button's label stands from the glyph's
+// outer edge. The platform's label starts a quarter glyph and one pixel past
+// the glyph at every DPI; the label here keeps the two pixels more that it
+// has at 96 DPI, where this is half a glyph past it.
+static int GetCheckLabelIndent(int glyphSize)
+{
+    return glyphSize + glyphSize / 4 + 3;
+}
+
+// Where a group box's caption starts: four edge widths of the window's DPI
+// in from the frame, where the platform puts it.
+static int GetGroupCaptionIndent(HWND window)
+{
+    return 4 * GetGlassSystemMetric(SM_CXEDGE, GetGlassWindowDpi(window));
 }
 
 // Text flags of the check path from the alignment and multi-line bits.
@@ -254,7 +272,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     LONG_PTR type = style & BS_TYPEMASK;
     int part = (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) ? BP_RADIOBUTTON : BP_CHECKBOX;
     int state = MapButtonThemeState(style, look.hot, look.pushed, look.checkState, part, FALSE);
-    int glyphSize = GetButtonGlyphSize(theme, hTheme, bufferDc, part, state);
+    int glyphSize = GetButtonGlyphSize(ctx->window, theme, hTheme, bufferDc, part, state);
     BOOL leftText = (style & BS_LEFTTEXT) != 0;
 
     // The theme centres the glyph at its true size in this rectangle, which
@@ -274,7 +292,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
 
     RECT content = *client;
     theme->GetThemeBackgroundContentRect(hTheme, bufferDc, part, state, client, &content);
-    int indent = glyphSize + glyphSize / 2;
+    int indent = GetCheckLabelIndent(glyphSize);
     if (leftText)
         content.right -= indent;
     else
@@ -348,7 +366,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     DrawTextW(dc, L"A", 1, &letter, DT_CALCRECT | DT_SINGLELINE);
     LPWSTR caption = AllocWindowCaption(ctx->window);
     RECT text = *client;
-    text.left = client->left + (letter.right - letter.left);
+    text.left = client->left + GetGroupCaptionIndent(ctx->window);
     if (caption)
         DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
     RestoreControlFont(dc, previousFont);

@@ -55,9 +55,29 @@ build_project() {
     || { grep -E -B2 -A8 'error|Error' "$BUILD_DIR/build.log" | head -120 >&2; die "build failed (full log: $BUILD_DIR/build.log)"; }
 }
 
+# The system DPI of the run (VITRELLE_DPI, 96 to 192). Wine reads the
+# prefix's LogPixels when a process starts, and every program of a prefix
+# sees it, so each DPI other than 96 has a prefix of its own
+# (wineprefix-dpiN): a run at 192 never changes what runs at 96 see.
+VITRELLE_DPI=${VITRELLE_DPI:-96}
+
+# Checks a DPI given on a command line; prints it back.
+valid_dpi() {
+  case "$1" in
+    '' | *[!0-9]*) return 1 ;;
+  esac
+  [ "$1" -ge 96 ] && [ "$1" -le 192 ] || return 1
+  echo "$1"
+}
+
 # Wine: a private prefix, no crash debugger, no Mono or Gecko prompts.
 setup_wine_env() {
-  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  valid_dpi "$VITRELLE_DPI" >/dev/null || die "DPI $VITRELLE_DPI is not between 96 and 192"
+  local suffix=""
+  [ "$VITRELLE_DPI" = 96 ] || suffix="-dpi$VITRELLE_DPI"
+  export WINEPREFIX="$BUILD_DIR/wineprefix$suffix"
+  WINE_SETUP_LOCK="$BUILD_DIR/wine-setup$suffix.lock"
+  WINE_USERS_LOCK="$BUILD_DIR/wine-users$suffix.lock"
   export WINEARCH=win64
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d${VITRELLE_DLLOVERRIDES:+;$VITRELLE_DLLOVERRIDES}"
@@ -77,8 +97,7 @@ WINE_IN_USE=""
 # it: when others still do, a waiter in the background stops it after the
 # last of them. Locks are on descriptors 8 and 9, closed for every program
 # that may outlive the run (the server, Wine's own services).
-WINE_SETUP_LOCK="$BUILD_DIR/wine-setup.lock"
-WINE_USERS_LOCK="$BUILD_DIR/wine-users.lock"
+# The lock files (one pair per prefix) are named by setup_wine_env.
 
 # Stops the server when no run uses it; 1 when one still does.
 stop_wineserver_if_unused() {
@@ -117,7 +136,9 @@ start_xvfb() {
     STARTED_XVFB_PID=$!
     local i
     for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      # VITRELLE_XVFB tells the scripts that the tests run (scripts/dpiprefix.sh)
+      # that the display is Xvfb.
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n" VITRELLE_XVFB=1; return 0; }
       kill -0 "$STARTED_XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
@@ -155,8 +176,20 @@ start_wine() {
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 8>&- 9>&- || true
   if declare -F install_standins >/dev/null; then install_standins 8>&- 9>&-; fi
   if declare -F install_testbed_fonts >/dev/null; then install_testbed_fonts 8>&- 9>&-; fi
+  set_prefix_dpi 8>&- 9>&-
   flock -u 8
-  if declare -F check_testbed_fonts >/dev/null; then check_testbed_fonts 8>&- 9>&-; fi
+  # The check knows the base units at 96 DPI; the other prefixes get the same faces.
+  if [ "$VITRELLE_DPI" = 96 ] && declare -F check_testbed_fonts >/dev/null; then check_testbed_fonts 8>&- 9>&-; fi
+}
+
+# The prefix's system DPI (HKCU\Control Panel\Desktop\LogPixels), written
+# only when it changes (a stamp file in the prefix).
+set_prefix_dpi() {
+  local stamp="$WINEPREFIX/.vitrelle-dpi"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$VITRELLE_DPI" ] && return 0
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$VITRELLE_DPI" /f >/dev/null 2>&1 \
+    || die "cannot set the prefix's DPI"
+  echo "$VITRELLE_DPI" >"$stamp"
 }
 
 # What every headless command needs before it runs a program: packages, the

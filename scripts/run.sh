@@ -19,9 +19,18 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 usage() {
-  log "usage: scripts/run.sh [MODULE DIALOG-ID | MODULE --all]"
+  log "usage: scripts/run.sh [--dpi N] [MODULE DIALOG-ID | MODULE --all]"
   exit 1
 }
+# --dpi N (96 to 192): this run in the prefix of that DPI, pictures named by it.
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dpi) [ $# -ge 2 ] && VITRELLE_DPI=$(valid_dpi "$2") || usage; shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+set -- ${args[@]+"${args[@]}"}
 [ $# -eq 0 ] || [ $# -eq 2 ] || usage
 
 GALLERY_DIR=${VITRELLE_GALLERY_DIR:-$BUILD_DIR/gallery}

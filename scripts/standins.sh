@@ -40,14 +40,14 @@ install_standins() {
   # no window manager manages are destroyed at once; on the user's display
   # they stay managed.
   local managed=Y
-  [ -n "${STARTED_XVFB_PID:-}" ] && managed=N
+  [ -n "${STARTED_XVFB_PID:-}${VITRELLE_XVFB:-}" ] && managed=N
   overrides="$overrides${overrides:+;}managed=$managed"
   # Xvfb's one RandR mode has no dot clock, so Wine reports its display at
   # 0 Hz, which no composed Windows desktop has. Without RandR and XVidMode
   # Wine keeps the same single mode at 60 Hz. The user's display keeps its
   # own modes and rate.
   local modes=Y
-  [ -n "${STARTED_XVFB_PID:-}" ] && modes=N
+  [ -n "${STARTED_XVFB_PID:-}${VITRELLE_XVFB:-}" ] && modes=N
   overrides="$overrides;displaymodes=$modes"
   # The overrides live in the prefix's registry, not in WINEDLLOVERRIDES:
   # that variable would win over the per-program overrides that tests use

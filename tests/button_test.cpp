@@ -112,19 +112,7 @@ protected:
         return content;
     }
 
-    static int GlyphSize(HWND control, int part)
-    {
-        SIZE size = { 13, 13 };
-        ThemeBinding theme;
-        if (theme.Load()) {
-            HTHEME hTheme = theme.OpenThemeData(control, L"Button");
-            if (hTheme) {
-                theme.GetThemePartSize(hTheme, NULL, part, 1, NULL, TS_TRUE, &size);
-                theme.CloseThemeData(hTheme);
-            }
-        }
-        return int(size.cx);
-    }
+    static int GlyphSize(HWND control, int part) { return ThemePartTrueWidth(control, L"Button", part, 13); }
 
     // The pixel positions where two captures of one control differ.
     static std::vector<POINT> Differences(const Pixels &a, const Pixels &b)
@@ -139,17 +127,6 @@ protected:
             }
         }
         return points;
-    }
-
-    // The control alone on a plain dialog or on a glass one, nothing
-    // focused; NULL when the dialog could not be made.
-    HWND Alone(const ControlSpec &spec, bool glass)
-    {
-        HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
-        if (!dialog)
-            return NULL;
-        SetFocus(NULL);
-        return GetDlgItem(dialog, spec.id);
     }
 
     // A second control that can hold the focus.
@@ -278,12 +255,12 @@ TEST_F(ButtonTest, LeftTextCheckBoxEndsItsTextBeforeTheGlyph)
     ASSERT_NE(nullptr, leftText);
     RECT content = ContentRect(left, BP_CHECKBOX, leftText->stateId);
     EXPECT_EQ(content.left, leftText->rect.left);
-    EXPECT_EQ(content.right - (glyph + glyph / 2), leftText->rect.right);
+    EXPECT_EQ(content.right - (glyph + glyph / 4 + 3), leftText->rect.right);
 
     const glasstest::ThemeTextCall *rightText = FindText(calls, L"right text");
     ASSERT_NE(nullptr, rightText);
     content = ContentRect(GetDlgItem(dialog, ID_FIRST + 1), BP_CHECKBOX, rightText->stateId);
-    EXPECT_EQ(content.left + glyph + glyph / 2, rightText->rect.left);
+    EXPECT_EQ(content.left + glyph + glyph / 4 + 3, rightText->rect.left);
     EXPECT_EQ(content.right, rightText->rect.right);
 }
 
@@ -666,20 +643,6 @@ static RECT FocusBounds(const Pixels &unfocused, const Pixels &focused, int from
     });
 }
 
-// The bounding box of the caption's dark core (the glow left out) within
-// area. GDI text on a plain dialog reads back with any alpha; on glass the
-// core is opaque.
-static RECT TextCoreBounds(const Pixels &pixels, const RECT &area, bool onGlass)
-{
-    return PixelBounds(pixels, [&](int x, int y) {
-        UINT32 p = pixels.At(x, y);
-        BYTE r = BYTE(p >> 16), g = BYTE(p >> 8), b = BYTE(p);
-        POINT at = { x, y };
-        return PtInRect(&area, at) && (!onGlass || pixels.Alpha(x, y) >= 0x80) && r < 0x80 && g < 0x80 &&
-               b < 0x80;
-    });
-}
-
 // Everything right of column fromX.
 static RECT RightOf(const Pixels &pixels, int fromX)
 {
@@ -912,21 +875,16 @@ TEST_F(ButtonTest, CaptionsInTheControlsFontWhereThePlainControlHasThem)
         SCOPED_TRACE(c.name);
         const ControlSpec spec = { L"Button", L"Caption", c.style, 0, 10, 10, 80, 24, ID_FIRST };
         RECT ink[2];
-        for (int glass = 0; glass < 2; glass++) {
-            HWND control = Alone(spec, glass != 0);
-            ASSERT_NE(nullptr, control);
-            Pixels pixels = Painted(control);
-            ASSERT_FALSE(pixels.Empty());
+        CaptionCoreWithAndWithoutLibrary(spec, [&](HWND control, const Pixels &pixels) {
             const bool check = (c.style & BS_TYPEMASK) != BS_GROUPBOX && !(c.style & BS_PUSHLIKE) &&
                                (c.style & BS_TYPEMASK) >= BS_CHECKBOX;
             const int fromX = check ? GlyphSize(control, BP_CHECKBOX) + 1 : c.inset;
             // The push part's border is left out on every side.
             RECT inner = { fromX, c.inset, pixels.width - c.inset, pixels.height - c.inset };
-            ink[glass] = TextCoreBounds(pixels, inner, glass != 0);
-            Close(GetParent(control));
-        }
-        ASSERT_GT(ink[0].right, 0) << "no caption on the plain control";
-        ASSERT_GT(ink[1].right, 0) << "no caption on glass";
+            return inner;
+        }, ink);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(ink[0].right - ink[0].left, ink[1].right - ink[1].left) << "caption of another width";
         EXPECT_EQ(ink[0].bottom - ink[0].top, ink[1].bottom - ink[1].top) << "caption of another height";
         EXPECT_NEAR(ink[0].left, ink[1].left, c.tolerance);

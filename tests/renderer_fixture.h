@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,39 @@ private:
     std::vector<glasstest::RecordedMessage> m_messages;
 };
 
+// The bounding box of the pixels for which counts(x, y) holds; empty
+// (right -1) when there are none.
+template <typename Counts>
+RECT PixelBounds(const glasstest::Pixels &pixels, Counts counts)
+{
+    RECT box = { pixels.width, pixels.height, -1, -1 };
+    for (int y = 0; y < pixels.height; y++) {
+        for (int x = 0; x < pixels.width; x++) {
+            if (counts(x, y)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The bounding box of a caption's dark core (the glow left out) within
+// area. GDI text on a plain dialog reads back with any alpha; on glass the
+// core is opaque.
+inline RECT TextCoreBounds(const glasstest::Pixels &pixels, const RECT &area, bool onGlass)
+{
+    return PixelBounds(pixels, [&](int x, int y) {
+        UINT32 p = pixels.At(x, y);
+        BYTE r = BYTE(p >> 16), g = BYTE(p >> 8), b = BYTE(p);
+        POINT at = { x, y };
+        return PtInRect(&area, at) && (!onGlass || pixels.Alpha(x, y) >= 0x80) && r < 0x80 && g < 0x80 &&
+               b < 0x80;
+    });
+}
+
 class RendererTest : public GlassDialogTest {
 protected:
     HWND Dialog(const std::vector<glasstest::ControlSpec> &controls,
@@ -78,6 +112,37 @@ protected:
         if (dialog && !SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0))
             ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
         return dialog;
+    }
+
+    // The control alone on a plain dialog or on a glass one, nothing
+    // focused; NULL when the dialog could not be made.
+    HWND Alone(const glasstest::ControlSpec &spec, bool glass)
+    {
+        HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
+        if (!dialog)
+            return NULL;
+        SetFocus(NULL);
+        return GetDlgItem(dialog, spec.id);
+    }
+
+    // The dark core of the control's caption (TextCoreBounds) within
+    // area(control, pixels), the control painted alone on a plain dialog
+    // (ink[0]) and on a glass one (ink[1]).
+    void CaptionCoreWithAndWithoutLibrary(const glasstest::ControlSpec &spec,
+                                          const std::function<RECT(HWND, const glasstest::Pixels &)> &area,
+                                          RECT ink[2])
+    {
+        for (int glass = 0; glass < 2; glass++) {
+            SetRect(&ink[glass], 0, 0, -1, -1);
+            HWND control = Alone(spec, glass != 0);
+            ASSERT_NE(nullptr, control);
+            glasstest::Pixels pixels = Painted(control);
+            ASSERT_FALSE(pixels.Empty());
+            ink[glass] = TextCoreBounds(pixels, area(control, pixels), glass != 0);
+            Close(GetParent(control));
+        }
+        ASSERT_GT(ink[0].right, 0) << "no caption on the plain control";
+        ASSERT_GT(ink[1].right, 0) << "no caption on glass";
     }
 
     // The control's pixels, painted on a dialog without the library, and
@@ -161,25 +226,6 @@ inline const glasstest::ThemeTextCall *FindText(const std::vector<glasstest::The
 inline UINT32 OpaqueSysColor(int index)
 {
     return ColorRefToArgb(GetSysColor(index));
-}
-
-// The bounding box of the pixels for which counts(x, y) holds; empty
-// (right -1) when there are none.
-template <typename Counts>
-RECT PixelBounds(const glasstest::Pixels &pixels, Counts counts)
-{
-    RECT box = { pixels.width, pixels.height, -1, -1 };
-    for (int y = 0; y < pixels.height; y++) {
-        for (int x = 0; x < pixels.width; x++) {
-            if (counts(x, y)) {
-                box.left = std::min<LONG>(box.left, x);
-                box.top = std::min<LONG>(box.top, y);
-                box.right = std::max<LONG>(box.right, x + 1);
-                box.bottom = std::max<LONG>(box.bottom, y + 1);
-            }
-        }
-    }
-    return box;
 }
 
 inline SubclassRecord *Record(HWND window)

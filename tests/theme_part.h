@@ -45,3 +45,19 @@ inline glasstest::Pixels ThemePartAlone(HWND control, const wchar_t *themeClass,
     theme.CloseThemeData(hTheme);
     return pixels;
 }
+
+// The true width of a part of themeClass for control (state 1); fallback
+// when the theme gives none.
+inline int ThemePartTrueWidth(HWND control, const wchar_t *themeClass, int part, int fallback)
+{
+    SIZE size = { fallback, fallback };
+    ThemeBinding theme;
+    if (theme.Load()) {
+        HTHEME hTheme = theme.OpenThemeData(control, themeClass);
+        if (hTheme) {
+            theme.GetThemePartSize(hTheme, NULL, part, 1, NULL, TS_TRUE, &size);
+            theme.CloseThemeData(hTheme);
+        }
+    }
+    return int(size.cx);
+}
