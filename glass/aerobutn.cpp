@@ -10,9 +10,9 @@
 // messages all reach the control's own procedure.
 #include "aerobufp.h"
 #include "aerodlg.h"
+#include "aerodpi.h"
 #include "aerodraw.h"
 #include "aeroimag.h"
-#include "aerodpi.h"
 #include "aerosubc.h"
 #include "aerotext.h"
 
