@@ -245,7 +245,7 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     }
 
     DTTOPTS options;
-    PrepareGlowTextOptions(theme, &options);
+    PrepareGlowTextOptions(theme, ctx->window, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
     if (caption) {
@@ -310,7 +310,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     }
 
     DTTOPTS options;
-    PrepareLabelTextOptions(theme, (style & WS_DISABLED) != 0, &options);
+    PrepareLabelTextOptions(theme, ctx->window, (style & WS_DISABLED) != 0, &options);
     if (!(style & WS_DISABLED))
         ApplyParentTextColor(textColor, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
@@ -398,7 +398,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
 
         if (caption) {
             DTTOPTS options;
-            PrepareLabelTextOptions(theme, (style & WS_DISABLED) != 0, &options);
+            PrepareLabelTextOptions(theme, ctx->window, (style & WS_DISABLED) != 0, &options);
             PatBlt(bufferDc, captionBox.left, captionBox.top, captionBox.right - captionBox.left,
                    captionBox.bottom - captionBox.top, BLACKNESS);
             OffsetRect(&text, 1, 0);

@@ -268,7 +268,7 @@ static void DrawLinkFragments(const GlassMessageContext *ctx, HTHEME hTheme, HDC
     RECT focus = {0, 0, 0, 0};
     for (const LinkFragment &fragment : layout->fragments) {
         DTTOPTS options;
-        PrepareGlowTextOptions(theme, &options);
+        PrepareGlowTextOptions(theme, ctx->window, &options);
         int part = 0, state = 0;
         BOOL grey = look->disabled;
         if (fragment.link >= 0) {

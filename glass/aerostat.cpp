@@ -88,7 +88,7 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
 {
     DTTOPTS options;
     BOOL disabled = (style & WS_DISABLED) != 0;
-    PrepareLabelTextOptions(ctx->record->theme, disabled, &options);
+    PrepareLabelTextOptions(ctx->record->theme, ctx->window, disabled, &options);
     if (!disabled)
         ApplyParentTextColor(textColor, &options);
 

@@ -109,7 +109,7 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
     }
     if (text[0]) {
         DTTOPTS options;
-        PrepareGlowTextOptions(theme, &options);
+        PrepareGlowTextOptions(theme, ctx->window, &options);
         theme->DrawThemeTextEx(hTheme, bufferDc, TABP_TABITEM, state, text, -1,
                                DT_SINGLELINE | DT_CENTER | DT_VCENTER, &content, &options);
     }

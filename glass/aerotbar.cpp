@@ -120,7 +120,7 @@ static void DrawButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffer
     }
     if (text[0]) {
         DTTOPTS options;
-        PrepareGlowTextOptions(theme, &options);
+        PrepareGlowTextOptions(theme, ctx->window, &options);
         DWORD flags = DT_SINGLELINE | DT_END_ELLIPSIS | (list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP);
         if (!imageWidth)
             flags = DT_SINGLELINE | DT_END_ELLIPSIS | DT_CENTER | DT_VCENTER;

@@ -2,6 +2,8 @@
 // theme text glow on glass.
 #include "aerotext.h"
 
+#include "aerodpi.h"
+
 #include <math.h>
 
 LPWSTR AllocWindowCaption(HWND window)
@@ -33,16 +35,16 @@ void RestoreControlFont(HDC dc, HFONT previous)
         SelectObject(dc, previous);
 }
 
-void PrepareGlowTextOptions(const ThemeBinding *theme, DTTOPTS *options)
+void PrepareGlowTextOptions(const ThemeBinding *theme, HWND window, DTTOPTS *options)
 {
     ZeroMemory(options, sizeof(*options));
     options->dwSize = sizeof(*options);
     options->dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
     int glowSize = 12;
-    if (theme && theme->GetTextGlowSize(&glowSize, NULL))
-        options->iGlowSize = glowSize;
-    else
-        options->iGlowSize = 12;
+    if (!theme || !theme->GetTextGlowSize(&glowSize, NULL))
+        glowSize = 12;
+    // The theme's size, like the preset, is one of 96 DPI.
+    options->iGlowSize = ScaleForDpi(glowSize, GetGlassWindowDpi(window));
 }
 
 // Relative luminance of an sRGB channel value, and back.
@@ -97,9 +99,9 @@ void ApplyParentTextColor(COLORREF text, DTTOPTS *options)
     options->crText = text;
 }
 
-void PrepareLabelTextOptions(const ThemeBinding *theme, BOOL disabled, DTTOPTS *options)
+void PrepareLabelTextOptions(const ThemeBinding *theme, HWND window, BOOL disabled, DTTOPTS *options)
 {
-    PrepareGlowTextOptions(theme, options);
+    PrepareGlowTextOptions(theme, window, options);
     if (disabled) {
         options->dwFlags |= DTT_TEXTCOLOR;
         options->crText = GetGlassDisabledTextColor();

@@ -63,10 +63,48 @@ TEST_F(DpiTest, ButtonLabelsStandWhereThePlainLabelsStand)
         }, ink);
         if (HasFatalFailure())
             return;
+        // The label stands two pixels further from the glyph than the plain
+        // one, as at 96 DPI, and the ink of the anti-aliased text on glass
+        // may begin a pixel later; the indent of another DPI's rule is off
+        // by more at 144 and 192 DPI.
         if (c.fromRight)
-            EXPECT_NEAR(ink[0].right, ink[1].right, 2);
+            EXPECT_NEAR(ink[0].right, ink[1].right, 3);
         else
-            EXPECT_NEAR(ink[0].left, ink[1].left, 2);
+            EXPECT_NEAR(ink[0].left, ink[1].left, 3);
+    }
+}
+
+// ---- Glowing text ------------------------------------------------------------------
+// The glow around every caption drawn on glass is the theme's (or the
+// preset) at the DPI: as much wider as the text is larger.
+TEST_F(DpiTest, GlowGrowsWithTheDpi)
+{
+    const int expected = MulDiv(ExpectedGlowSize(), int(SystemDpi()), 96);
+    struct GlowCase {
+        const wchar_t *className;
+        const wchar_t *text;
+        DWORD style;
+    } cases[] = {
+        { L"Button", L"push", BS_PUSHBUTTON },
+        { L"Button", L"check", BS_AUTOCHECKBOX },
+        { L"Button", L"group", BS_GROUPBOX },
+        { L"Static", L"static", SS_LEFT },
+        { L"Static", L"disabled static", SS_LEFT | WS_DISABLED },
+    };
+    std::vector<ControlSpec> controls;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+        controls.push_back({ cases[i].className, cases[i].text, cases[i].style, 0, 5, short(5 + 20 * i), 90, 16,
+                             WORD(ID_CONTROL + i) });
+    HWND dialog = GlassDialog(controls, glasstest::DialogSpec());
+    ASSERT_NE(nullptr, dialog);
+    glasstest::RecordThemeText(TRUE);
+    Repaint(dialog);
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+    for (const GlowCase &c : cases) {
+        const glasstest::ThemeTextCall *call = FindText(calls, c.text);
+        ASSERT_NE(nullptr, call) << "no theme text for " << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(expected, call->glowSize) << testing::PrintToString(std::wstring(c.text));
     }
 }
 
