@@ -281,8 +281,8 @@ protected:
     void SetUp() override
     {
         // Activation changes repaint controls: no other test program's
-        // window takes it meanwhile.
-        ASSERT_TRUE(m_desktop.Held());
+        // window takes it meanwhile (the program runs alone,
+        // tests/CMakeLists.txt).
         INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_LINK_CLASS |
                                                        ICC_ANIMATE_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
         InitCommonControlsEx(&init);
@@ -295,9 +295,6 @@ protected:
         glasstest::PumpUntilIdle();
         glasstest::ResetTestbed();
     }
-
-private:
-    glasstest::DesktopLock m_desktop{240000};
 };
 
 class HostTest : public HostFixture, public ::testing::WithParamInterface<HostRow> {
