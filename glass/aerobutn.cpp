@@ -82,7 +82,7 @@ static void ReadButtonLook(HWND window, ButtonLook *look)
     look->checkState = SendMessageW(window, BM_GETCHECK, 0, 0);
     GetWindowRect(window, &windowRect);
     look->hot = GetCursorPos(&cursor) && PtInRect(&windowRect, cursor);
-    look->focused = GetFocus() == window;
+    look->focused = GetFocus() == window && ShowsFocusCues(window);
     look->pushed = (SendMessageW(window, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
 }
 
@@ -250,7 +250,8 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
     if (caption) {
         theme->DrawThemeTextEx(hTheme, bufferDc, BP_PUSHBUTTON, state, caption, -1,
-                               DT_CENTER | DT_VCENTER | DT_SINGLELINE, &content, &options);
+                               DT_CENTER | DT_VCENTER | DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window),
+                               &content, &options);
         LocalFree(caption);
     }
     // A button without a caption or image keeps its focus cue; the default
@@ -298,7 +299,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     else
         content.left += indent;
 
-    DWORD flags = GetCheckTextFlags(style);
+    DWORD flags = GetCheckTextFlags(style) | GetAcceleratorTextFlags(ctx->window);
     BOOL icon;
     HANDLE image = GetButtonImage(ctx->window, style, &icon);
     if (image) {
@@ -368,7 +369,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     RECT text = *client;
     text.left = client->left + GetGroupCaptionIndent(ctx->window);
     if (caption)
-        DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window));
     RestoreControlFont(dc, previousFont);
     int letterHeight = letter.bottom - letter.top;
 
@@ -402,7 +403,8 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
             PatBlt(bufferDc, captionBox.left, captionBox.top, captionBox.right - captionBox.left,
                    captionBox.bottom - captionBox.top, BLACKNESS);
             OffsetRect(&text, 1, 0);
-            theme->DrawThemeTextEx(hTheme, bufferDc, BP_GROUPBOX, state, caption, -1, DT_SINGLELINE, &text,
+            theme->DrawThemeTextEx(hTheme, bufferDc, BP_GROUPBOX, state, caption, -1,
+                                   DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window), &text,
                                    &options);
         }
         RestoreControlFont(bufferDc, previousFont);
@@ -481,7 +483,9 @@ static LRESULT ButtonMessage(const GlassMessageContext *ctx, UINT message, WPARA
         PaintButton(ctx);
         return 0;
     }
-    return PassToPrevious(ctx, message, wParam, lParam);
+    LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+    RepaintOnCueChange(ctx->window, message);
+    return result;
 }
 
 static const GlassRendererClass g_buttonClass = { GlassButtonWndProc, NULL, 0, ButtonMessage, NULL };

@@ -221,7 +221,7 @@ static void ReadLinkLook(HWND window, LinkLook *look)
 {
     look->disabled = !IsWindowEnabled(window);
     look->focused = -1;
-    if (GetFocus() == window) {
+    if (GetFocus() == window && ShowsFocusCues(window)) {
         for (int link = 0;; link++) {
             LITEM item = {};
             item.mask = LIF_ITEMINDEX | LIF_STATE;
@@ -371,8 +371,11 @@ static LRESULT LinkMessage(const GlassMessageContext *ctx, UINT message, WPARAM 
         TrackHotLink(ctx->window, -1);
         return result;
     }
-    default:
-        return PassWithGlassFrame(ctx, message, wParam, lParam);
+    default: {
+        LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);
+        RepaintOnCueChange(ctx->window, message);
+        return result;
+    }
     }
 }
 

@@ -96,7 +96,7 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
     LPWSTR text = AllocWindowCaption(ctx->window);
     if (text) {
         RECT textRect = *client;
-        ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, GetStaticTextFlags(style, exStyle),
+        ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, GetStaticTextFlags(style, exStyle) | GetAcceleratorTextFlags(ctx->window),
                                             &textRect, &options);
         if (style & (SS_SUNKEN | WS_BORDER))
             DrawRectOutline(client, bufferDc, 0, STATIC_BLACK, 1.0f);
@@ -331,7 +331,9 @@ static LRESULT StaticMessage(const GlassMessageContext *ctx, UINT message, WPARA
     }
     // Frames (an etched line's static edge among them) as the control
     // draws them, made opaque.
-    return PassWithGlassFrame(ctx, message, wParam, lParam);
+    LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);
+    RepaintOnCueChange(ctx->window, message);
+    return result;
 }
 
 static const GlassRendererClass g_staticClass = { GlassStaticWndProc, NULL, 0, StaticMessage, NULL };

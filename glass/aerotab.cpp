@@ -111,7 +111,8 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
         DTTOPTS options;
         PrepareGlowTextOptions(theme, ctx->window, &options);
         theme->DrawThemeTextEx(hTheme, bufferDc, TABP_TABITEM, state, text, -1,
-                               DT_SINGLELINE | DT_CENTER | DT_VCENTER, &content, &options);
+                               DT_SINGLELINE | DT_CENTER | DT_VCENTER | GetAcceleratorTextFlags(ctx->window),
+                               &content, &options);
     }
     if (focused) {
         RECT focus = *itemRect;
@@ -126,7 +127,9 @@ static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc
     LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     int count = static_cast<int>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
     int selected = static_cast<int>(SendMessageW(window, TCM_GETCURSEL, 0, 0));
-    int focusIndex = GetFocus() == window ? static_cast<int>(SendMessageW(window, TCM_GETCURFOCUS, 0, 0)) : -1;
+    int focusIndex = GetFocus() == window && ShowsFocusCues(window)
+                         ? static_cast<int>(SendMessageW(window, TCM_GETCURFOCUS, 0, 0))
+                         : -1;
     int hot = GetHotTab(window);
 
     // The page frame starts below the lowest row of tabs.
@@ -191,8 +194,11 @@ static LRESULT TabMessage(const GlassMessageContext *ctx, UINT message, WPARAM w
         if (GetLiveRecord(ctx))
             DrawGlassFrame(ctx->window, ctx->record);
         return 0;
-    default:
-        return PassWithGlassFrame(ctx, message, wParam, lParam);
+    default: {
+        LRESULT result = PassWithGlassFrame(ctx, message, wParam, lParam);
+        RepaintOnCueChange(ctx->window, message);
+        return result;
+    }
     }
 }
 

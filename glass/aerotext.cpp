@@ -107,3 +107,19 @@ void PrepareLabelTextOptions(const ThemeBinding *theme, HWND window, BOOL disabl
         options->crText = GetGlassDisabledTextColor();
     }
 }
+
+BOOL ShowsFocusCues(HWND window)
+{
+    return !(SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+DWORD GetAcceleratorTextFlags(HWND window)
+{
+    return (SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0;
+}
+
+void RepaintOnCueChange(HWND window, UINT message)
+{
+    if (message == WM_UPDATEUISTATE && IsWindow(window))
+        InvalidateRect(window, NULL, FALSE);
+}

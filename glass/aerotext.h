@@ -25,3 +25,14 @@ void ApplyParentTextColor(COLORREF text, DTTOPTS *options);
 // The system's grey text colour, darkened so that over the glow it reads at
 // least at the contrast the plain control's grey has on the face colour.
 COLORREF GetGlassDisabledTextColor(void);
+
+// Keyboard cues, as the window's UI state has them (WM_QUERYUISTATE): a
+// dialog used with the mouse alone hides focus rectangles and accelerator
+// underlines until a key asks for them.
+// Whether the window shows focus rectangles now.
+BOOL ShowsFocusCues(HWND window);
+// DT_HIDEPREFIX while the window hides accelerator underlines, else 0.
+DWORD GetAcceleratorTextFlags(HWND window);
+// After a message has been passed on: a changed UI state (WM_UPDATEUISTATE)
+// repaints the window, as the plain controls repaint for it.
+void RepaintOnCueChange(HWND window, UINT message);
