@@ -159,13 +159,20 @@ TEST_F(CuesTest, ShownAgainAtOnceWhenTheStateChanges)
         HWND dialog = CueDialog(c);
         ASSERT_NE(nullptr, dialog);
         HWND control = GetDlgItem(dialog, ID_CONTROL);
-        SetCues(control, UISF_HIDEFOCUS | UISF_HIDEACCEL);
-        Pixels hidden = PaintedWithFocus(control);
-        ASSERT_FALSE(hidden.Empty());
-        SendMessageW(control, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
-        glasstest::PumpUntilIdle();
+        // Another program may take the activation, and the focus with it,
+        // at any pump: then the round is taken again.
+        Pixels hidden, shown;
+        for (int attempt = 0; attempt < 5; attempt++) {
+            SetCues(control, UISF_HIDEFOCUS | UISF_HIDEACCEL);
+            hidden = PaintedWithFocus(control);
+            ASSERT_FALSE(hidden.Empty());
+            SendMessageW(control, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+            glasstest::PumpUntilIdle();
+            shown = glasstest::CaptureControl(control);
+            if (GetFocus() == control)
+                break;
+        }
         ASSERT_EQ(control, GetFocus());
-        Pixels shown = glasstest::CaptureControl(control);
         EXPECT_TRUE(shown.data != hidden.data) << "the cues did not appear";
         Close(dialog);
     }
