@@ -7,6 +7,7 @@
 // with alpha, clipped to what they own.
 #include "aerofram.h"
 
+#include "aerodpi.h"
 #include "aerodraw.h"
 
 struct FrameSurface {
@@ -92,19 +93,26 @@ static UINT32 BlendOver(UINT32 pixel, UINT32 argb)
     return result;
 }
 
-static void OutlineSurface(FrameSurface *surface, UINT32 argb)
+// The rings of the surface's edge, width pixels deep, blended with argb.
+static void OutlineSurface(FrameSurface *surface, UINT32 argb, int width)
 {
     int w = surface->width, h = surface->height;
-    for (int x = 0; x < w; x++) {
-        surface->bits[x] = BlendOver(surface->bits[x], argb);
-        if (h > 1)
-            surface->bits[size_t(h - 1) * w + x] = BlendOver(surface->bits[size_t(h - 1) * w + x], argb);
+    for (int y = 0; y < h; y++) {
+        UINT32 *row = surface->bits + size_t(y) * w;
+        BOOL edgeRow = y < width || y >= h - width;
+        for (int x = 0; x < w; x++) {
+            if (edgeRow || x < width || x >= w - width)
+                row[x] = BlendOver(row[x], argb);
+        }
     }
-    for (int y = 1; y < h - 1; y++) {
-        surface->bits[size_t(y) * w] = BlendOver(surface->bits[size_t(y) * w], argb);
-        if (w > 1)
-            surface->bits[size_t(y) * w + w - 1] = BlendOver(surface->bits[size_t(y) * w + w - 1], argb);
-    }
+}
+
+// How deep the library's border ring is: the platform's border width at the
+// control's DPI.
+static int GetBorderRingWidth(HWND control)
+{
+    int width = GetGlassSystemMetric(SM_CXBORDER, GetGlassWindowDpi(control));
+    return width > 0 ? width : 1;
 }
 
 // The theme's edit-border colour for a client-edge control, opaque (black
@@ -126,10 +134,11 @@ void DrawControlBorder(HWND control, UINT32 argb)
     FrameSurface surface;
     if (!OpenFrameSurface(control, &surface))
         return;
-    OutlineSurface(&surface, argb);
+    int ring = GetBorderRingWidth(control);
+    OutlineSurface(&surface, argb, ring);
     RECT outer = {0, 0, surface.width, surface.height};
     RECT inner = outer;
-    InflateRect(&inner, -1, -1);
+    InflateRect(&inner, -ring, -ring);
     CloseFrameSurface(control, &surface, CreateRingRegion(&outer, &inner));
 }
 
@@ -172,7 +181,7 @@ void DrawGlassFrame(HWND control, const SubclassRecord *record)
     }
     UINT32 edge;
     if (GetClientEdgeArgb(control, record, &edge))
-        OutlineSurface(&surface, edge);
+        OutlineSurface(&surface, edge, GetBorderRingWidth(control));
     CloseFrameSurface(control, &surface, CreateRingRegion(&window, &client));
 }
 

@@ -7,8 +7,9 @@
 
 #include "aerosubc.h"
 
-// argb (straight alpha) laid over the control's outermost ring of pixels,
-// on its window; DrawClientEdgeBorder is it in the theme's edit-border
+// argb (straight alpha) laid over the control's outermost ring of pixels
+// (as deep as the platform's border, SM_CXBORDER at the control's DPI), on
+// its window; DrawClientEdgeBorder is it in the theme's edit-border
 // colour, for WS_EX_CLIENTEDGE controls only.
 void DrawControlBorder(HWND control, UINT32 argb);
 void DrawClientEdgeBorder(HWND control, const SubclassRecord *record);

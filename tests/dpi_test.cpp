@@ -108,4 +108,130 @@ TEST_F(DpiTest, GlowGrowsWithTheDpi)
     }
 }
 
+// A focused push button's dotted rectangle stands where the plain one's
+// does: the platform keeps its inset at every DPI.
+TEST_F(DpiTest, PushButtonFocusRectangleWhereThePlainOneIs)
+{
+    const ControlSpec spec = { L"Button", L"Push", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL };
+    RECT focus[2];
+    for (int glass = 0; glass < 2; glass++) {
+        HWND control = Alone(spec, glass != 0);
+        ASSERT_NE(nullptr, control);
+        Pixels unfocused = Painted(control);
+        Pixels focused = PaintedWithFocus(control);
+        ASSERT_FALSE(focused.Empty());
+        ASSERT_EQ(unfocused.width, focused.width);
+        // Pixels the focus made dark, inside the part's border (which the
+        // plain control draws darker while it has the focus).
+        const int border = 2;
+        focus[glass] = PixelBounds(focused, [&](int x, int y) {
+            UINT32 now = focused.At(x, y), before = unfocused.At(x, y);
+            return x >= border && y >= border && x < focused.width - border && y < focused.height - border &&
+                   BYTE(now >> 16) < 0x80 && BYTE(before >> 16) >= 0x80;
+        });
+        Close(GetParent(control));
+    }
+    ASSERT_GT(focus[0].right, 0) << "no focus rectangle on the plain control";
+    EXPECT_EQ(focus[0].left, focus[1].left);
+    EXPECT_EQ(focus[0].top, focus[1].top);
+    EXPECT_EQ(focus[0].right, focus[1].right);
+    EXPECT_EQ(focus[0].bottom, focus[1].bottom);
+}
+
+// ---- Frames -------------------------------------------------------------------
+// A client edge on glass is one opaque ring in the theme's border colour, as
+// deep as the platform's border at the DPI, inside which the control's own
+// edge shows.
+TEST_F(DpiTest, ClientEdgeRingAsDeepAsThePlatformsBorder)
+{
+    typedef int(WINAPI * MetricForDpi)(int, UINT);
+    MetricForDpi metricForDpi = reinterpret_cast<MetricForDpi>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    ASSERT_NE(nullptr, metricForDpi);
+    const int ring = metricForDpi(SM_CXBORDER, SystemDpi());
+    ASSERT_GT(ring, 0);
+    struct FrameCase {
+        const wchar_t *className;
+        DWORD style;
+    } cases[] = {
+        { WC_IPADDRESSW, 0 },
+        { L"Edit", ES_AUTOHSCROLL },
+        { L"ListBox", LBS_NOTIFY },
+    };
+    for (const FrameCase &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.className)));
+        HWND dialog = GlassDialog({ { c.className, NULL, c.style, WS_EX_CLIENTEDGE, 10, 10, 100, 30, ID_CONTROL } });
+        ASSERT_NE(nullptr, dialog);
+        HWND control = GetDlgItem(dialog, ID_CONTROL);
+        Repaint(dialog);
+        Pixels shown = glasstest::CaptureControl(control);
+        ASSERT_FALSE(shown.Empty());
+        const UINT32 border = shown.At(0, 0);
+        EXPECT_EQ(0xFFu, border >> 24);
+        size_t others = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                bool inRing = x < ring || y < ring || x >= shown.width - ring || y >= shown.height - ring;
+                others += inRing && shown.At(x, y) != border;
+            }
+        }
+        EXPECT_EQ(0u, others) << "the ring is not one colour";
+        // Just inside the ring, halfway down the left side: the control's
+        // own edge, not the ring.
+        EXPECT_NE(border, shown.At(ring, shown.height / 2));
+        Close(dialog);
+    }
+}
+
+// ---- Trackbar ------------------------------------------------------------------
+// The channel the renderer draws is the plain control's groove, pixel for
+// pixel, at every DPI: the theme's track part over the channel rectangle the
+// control reports at that DPI.
+TEST_F(DpiTest, TrackbarChannelIsThePlainGroove)
+{
+    struct ChannelCase {
+        const char *name;
+        DWORD style;
+        short cx, cy;
+    } cases[] = {
+        { "horizontal", TBS_AUTOTICKS, 100, 20 },
+        { "horizontal with a selection range", TBS_AUTOTICKS | TBS_ENABLESELRANGE, 100, 24 },
+        { "vertical", TBS_VERT | TBS_AUTOTICKS, 20, 80 },
+        { "vertical, ticks on both sides", TBS_VERT | TBS_BOTH | TBS_AUTOTICKS, 30, 80 },
+    };
+    for (const ChannelCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlSpec spec = { TRACKBAR_CLASSW, L"", c.style, 0, 10, 10, c.cx, c.cy, ID_CONTROL };
+        Pixels pixels[2];
+        RECT channel[2], thumb[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND control = Alone(spec, glass != 0);
+            ASSERT_NE(nullptr, control);
+            SendMessageW(control, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+            SendMessageW(control, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel[glass]));
+            SendMessageW(control, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb[glass]));
+            pixels[glass] = Painted(control);
+            ASSERT_FALSE(pixels[glass].Empty());
+            Close(GetParent(control));
+        }
+        ASSERT_TRUE(EqualRect(&channel[0], &channel[1]));
+        // Wine reports a vertical channel along y, Windows along x.
+        RECT groove = channel[0];
+        if ((c.style & TBS_VERT) && groove.right - groove.left > groove.bottom - groove.top)
+            SetRect(&groove, groove.top, groove.left, groove.bottom, groove.right);
+        size_t compared = 0, differing = 0;
+        for (int y = groove.top; y < groove.bottom; y++) {
+            for (int x = groove.left; x < groove.right; x++) {
+                POINT at = { x, y };
+                if (PtInRect(&thumb[0], at))
+                    continue;
+                compared++;
+                differing += pixels[1].At(x, y) != (pixels[0].At(x, y) | 0xFF000000u);
+            }
+        }
+        EXPECT_GT(compared, 0u);
+        EXPECT_EQ(0u, differing) << "of " << compared << " channel pixels";
+    }
+}
+
 }  // namespace
