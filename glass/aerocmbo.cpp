@@ -76,17 +76,17 @@ BOOL AttachComboBoxSubclass(HWND control)
 {
     if (!AttachControlSubclass(control, GlassComboBoxWndProc, SR_REDRAW_PENDING))
         return FALSE;
-    BOOL result = AttachDescendantsByClass(control, L"Edit", AttachEditSubclass, TRUE);
+    BOOL result = AttachChildrenByClass(control, L"Edit", AttachEditSubclass, TRUE);
     // A simple combo box's list is its child, on glass with it (a drop-down
     // list is a window of its own, off the glass).
-    return AttachDescendantsByClass(control, L"ComboLBox", AttachListBoxSubclass, TRUE) && result;
+    return AttachChildrenByClass(control, L"ComboLBox", AttachListBoxSubclass, TRUE) && result;
 }
 
 BOOL AttachComboBoxExSubclass(HWND control)
 {
     if (!AttachControlSubclass(control, GlassComboBoxExWndProc, 0))
         return FALSE;
-    return AttachDescendantsByClass(control, L"ComboBox", AttachComboBoxSubclass, TRUE);
+    return AttachChildrenByClass(control, L"ComboBox", AttachComboBoxSubclass, TRUE);
 }
 
 LRESULT CALLBACK GlassComboBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -20,15 +20,17 @@ HRESULT ExtendDialogFrame(const DwmBinding *dwm, HWND dialog)
 }
 
 // Removes the dialog's subclass and frees its record, provided no other
-// procedure was installed on top of this one.
-static void RemoveDialogSubclass(HWND dialog, SubclassRecord *record)
+// procedure was installed on top of this one; on the dialog's last message
+// the record is freed whoever is above.
+static void RemoveDialogSubclass(HWND dialog, SubclassRecord *record, UINT message)
 {
-    if (GetWindowLongPtrW(dialog, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(GlassDialogWndProc))
+    if (GetWindowLongPtrW(dialog, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(GlassDialogWndProc)) {
+        if (message == WM_NCDESTROY)
+            FreeSubclassRecord(dialog, record);
         return;
+    }
     SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->prevWndProc));
-    RemovePropW(dialog, GLASS_RECORD_PROPERTY);
-    ReleaseRecordBindings(record);
-    LocalFree(record);
+    FreeSubclassRecord(dialog, record);
 }
 
 static void RedrawControlNow(HWND control)
@@ -113,7 +115,7 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
     // procedure in the chain: only the removal is left to do.
     if (!record->dwm) {
         if (message == WM_DESTROY || message == WM_NCDESTROY)
-            RemoveDialogSubclass(dialog, record);
+            RemoveDialogSubclass(dialog, record, message);
         return PassToPrevious(&ctx, message, wParam, lParam);
     }
 
@@ -138,11 +140,11 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (record->theme)
             record->theme->BufferedPaintUnInit();
         ReleaseRecordBindings(record);
-        RemoveDialogSubclass(dialog, record);
+        RemoveDialogSubclass(dialog, record, message);
         break;
 
     case WM_NCDESTROY:
-        RemoveDialogSubclass(dialog, record);
+        RemoveDialogSubclass(dialog, record, message);
         break;
 
     case WM_PAINT:

@@ -59,7 +59,7 @@ BOOL AttachIPAddressSubclass(HWND control)
 {
     if (!AttachControlSubclass(control, GlassIPAddressWndProc, SR_REDRAW_PENDING))
         return FALSE;
-    return AttachDescendantsByClass(control, L"Edit", AttachEditSubclass, TRUE);
+    return AttachChildrenByClass(control, L"Edit", AttachEditSubclass, TRUE);
 }
 
 LRESULT CALLBACK GlassIPAddressWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

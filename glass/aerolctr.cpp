@@ -93,7 +93,7 @@ BOOL AttachListViewSubclass(HWND control)
 {
     if (!AttachControlSubclass(control, GlassListViewWndProc, SR_REDRAW_PENDING))
         return FALSE;
-    return AttachDescendantsByClass(control, WC_HEADERW, AttachHeaderSubclass, TRUE);
+    return AttachChildrenByClass(control, WC_HEADERW, AttachHeaderSubclass, TRUE);
 }
 
 LRESULT CALLBACK GlassListViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

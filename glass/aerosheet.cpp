@@ -49,11 +49,16 @@ static BOOL IsDialogWindow(HWND window)
     return IsWindowOfClass(window, L"#32770");
 }
 
-// The sheet's tab control: PSM_GETTABCONTROL's answer, when it is one of
-// the sheet's own children.
+// The id a property sheet gives its tab control (12320, on Windows as in
+// Wine).
+#define SHEET_TAB_CONTROL_ID 0x3020
+
+// The sheet's tab control: its child of that id, a tab control. Found
+// without a message: PSM_GETTABCONTROL is WM_USER + 116, a number an
+// ordinary dialog may use for a message of its own.
 static HWND GetSheetTabControl(HWND sheet)
 {
-    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    HWND tab = GetDlgItem(sheet, SHEET_TAB_CONTROL_ID);
     if (!tab || GetParent(tab) != sheet || !IsWindowOfClass(tab, WC_TABCONTROLW))
         return NULL;
     return tab;

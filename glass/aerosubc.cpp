@@ -29,21 +29,35 @@ struct BindingNode {
     BindingNode *next;
 };
 
-// Dialogs of several threads share the list. Its lock is one word taken
-// with an interlocked exchange: it needs no initialisation and exists on
-// every system, and it is held only for a few pointer steps.
-static volatile LONG g_bindingLock = 0;
+// Dialogs of several threads share the list. Its lock is a critical
+// section (a waiter blocks in the kernel once its short spin is over; it
+// exists on Windows 5.2, where slim locks and one-time initialisation do
+// not). It is made at the first lock, once: the first thread to move the
+// state from 0 makes it, and any other that comes meanwhile sleeps until it
+// is ready. It lives as long as the process.
+static CRITICAL_SECTION g_bindingLock;
+static volatile LONG g_bindingLockState = 0;   // 0 none, 1 being made, 2 ready
 static BindingNode *g_bindings = NULL;
 
-static void LockBindingList()
+void LockBindingList()
 {
-    while (InterlockedCompareExchange(&g_bindingLock, 1, 0) != 0)
-        SwitchToThread();
+    while (InterlockedCompareExchange(&g_bindingLockState, 2, 2) != 2) {
+        if (InterlockedCompareExchange(&g_bindingLockState, 1, 0) == 0) {
+            // Fails only without memory, on systems before Vista; tried again.
+            if (InitializeCriticalSectionAndSpinCount(&g_bindingLock, 1000)) {
+                InterlockedExchange(&g_bindingLockState, 2);
+                break;
+            }
+            InterlockedExchange(&g_bindingLockState, 0);
+        }
+        Sleep(1);
+    }
+    EnterCriticalSection(&g_bindingLock);
 }
 
-static void UnlockBindingList()
+void UnlockBindingList()
 {
-    InterlockedExchange(&g_bindingLock, 0);
+    LeaveCriticalSection(&g_bindingLock);
 }
 
 // The link that points at the node naming record's pair, or NULL.
@@ -154,13 +168,20 @@ BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
     return TRUE;
 }
 
+HWND GetParentWindow(HWND window)
+{
+    if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+        return NULL;
+    return GetParent(window);
+}
+
 BOOL AttachControlSubclass(HWND control, WNDPROC newProc, UINT32 extraFlags)
 {
     if (!control || !IsWindow(control) || !newProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    HWND parent = GetParent(control);
+    HWND parent = GetParentWindow(control);
     if (!parent) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -178,10 +199,15 @@ BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *re
     if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(installedProc))
         return FALSE;
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->prevWndProc));
+    FreeSubclassRecord(window, record);
+    return TRUE;
+}
+
+void FreeSubclassRecord(HWND window, SubclassRecord *record)
+{
     RemovePropW(window, GLASS_RECORD_PROPERTY);
     ReleaseRecordBindings(record);
     LocalFree(record);
-    return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -247,7 +273,10 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
     if (destroying) {
         if (cls->onTeardown)
             cls->onTeardown(&ctx);
-        DetachSubclassRecord(window, cls->wndProc, ctx.record);
+        // Under another procedure the record stays until the last message,
+        // which frees it whoever is above.
+        if (!DetachSubclassRecord(window, cls->wndProc, ctx.record) && message == WM_NCDESTROY)
+            FreeSubclassRecord(window, ctx.record);
         return PassToPrevious(&ctx, message, wParam, lParam);
     }
     if (cls->onMessage)
@@ -300,10 +329,12 @@ BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)
     const ChildEnumContext *ctx = reinterpret_cast<const ChildEnumContext *>(context);
     if (*ctx->errorSlot != 0)
         return TRUE;
-    if (GetParent(child) != ctx->parent)
+    if (GetParentWindow(child) != ctx->parent)
         return TRUE;
-    WCHAR className[20];
-    if (GetClassNameW(child, className, 18) == 0)
+    // The whole name (at most 256 characters): a class whose name only
+    // begins with a known one is the program's own.
+    WCHAR className[260];
+    if (GetClassNameW(child, className, 260) == 0)
         return TRUE;
     for (const DispatchEntry &entry : g_dispatch) {
         if (wcscmp(className, entry.className) == 0) {
@@ -315,36 +346,16 @@ BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context)
     return TRUE;
 }
 
-struct DescendantWalk {
-    const wchar_t *className;
-    int length;
-    BOOL (*attach)(HWND);
-    BOOL result;
-};
-
-static BOOL CALLBACK AttachMatchingDescendant(HWND window, LPARAM context)
-{
-    DescendantWalk *walk = reinterpret_cast<DescendantWalk *>(context);
-    WCHAR buffer[64];
-    if (walk->length + 1 > 64)
-        return TRUE;
-    if (GetClassNameW(window, buffer, walk->length + 1) == 0)
-        return TRUE;
-    if (wcscmp(buffer, walk->className) == 0)
-        walk->result = walk->attach(window);
-    return TRUE;
-}
-
-BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
+BOOL AttachChildrenByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
                               BOOL initialResult)
 {
-    DescendantWalk walk;
-    walk.className = className;
-    walk.length = static_cast<int>(wcslen(className));
-    walk.attach = attach;
-    walk.result = initialResult;
-    EnumChildWindows(parent, AttachMatchingDescendant, reinterpret_cast<LPARAM>(&walk));
-    return walk.result;
+    BOOL result = initialResult;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR buffer[260];
+        if (GetClassNameW(child, buffer, 260) != 0 && wcscmp(buffer, className) == 0)
+            result = attach(child);
+    }
+    return result;
 }
 
 // Undoing a failed entry: every descendant whose record names the entry's
@@ -379,9 +390,8 @@ static BOOL CALLBACK DetachTakenOverChild(HWND window, LPARAM context)
 
 // Records and bindings belong to the thread that owns the windows and are
 // used without locks: another thread must not make them. With
-// ofThisProcessOnly, a window of another process does not count: the
-// dialog entry's subclass of such a window fails by itself
-// (ERROR_ACCESS_DENIED) and the entry undoes what it did.
+// ofThisProcessOnly, a window of another process does not count (the
+// dialog entry refuses it first, with the system's error for it).
 static BOOL IsOtherThreadsWindow(HWND window, BOOL ofThisProcessOnly)
 {
     DWORD process = 0;
@@ -391,10 +401,22 @@ static BOOL IsOtherThreadsWindow(HWND window, BOOL ofThisProcessOnly)
     return !ofThisProcessOnly || process == GetCurrentProcessId();
 }
 
+static BOOL IsOtherProcessWindow(HWND window)
+{
+    DWORD process = 0;
+    return GetWindowThreadProcessId(window, &process) != 0 && process != GetCurrentProcessId();
+}
+
 BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
 {
     if (!dialog || !IsWindow(dialog) || reserved != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Another process's window is refused before anything is done to it or
+    // its children, with the error the system gives its subclass.
+    if (IsOtherProcessWindow(dialog)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (IsOtherThreadsWindow(dialog, TRUE)) {
@@ -503,6 +525,6 @@ BOOL WINAPI SubclassControlForGlass(HWND control)
     context.errorSlot = &error;
     // The caller names the control: every class the library knows is taken.
     context.classFlags = GLASS_EVERY_CLASS;
-    context.parent = GetParent(control);
+    context.parent = control ? GetParentWindow(control) : NULL;
     return DispatchChildByClass(control, reinterpret_cast<LPARAM>(&context));
 }

@@ -49,8 +49,17 @@ SubclassRecord *GetSubclassRecord(HWND window);
 
 // Attach and detach.
 BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags, const SubclassRecord *source);
+// The window's parent: GetParent for a child window, NULL for a window that is
+// no child (a top-level window, an owned pop-up included, whose GetParent
+// is its owner).
+HWND GetParentWindow(HWND window);
 BOOL AttachControlSubclass(HWND control, WNDPROC newProc, UINT32 extraFlags);
 BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *record);
+// What the library holds for window (its property, its record, the record's
+// reference to the bindings) freed, the procedures left as they are: for
+// the last message a window gets (WM_NCDESTROY), when another procedure was
+// installed over the library's and the detach is refused.
+void FreeSubclassRecord(HWND window, SubclassRecord *record);
 
 // Binding lifetime: the dialog's record and every control record copied from
 // it hold one reference to the dialog's pair of bindings; the pair is
@@ -58,6 +67,10 @@ BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *re
 BOOL CreateRecordBindings(SubclassRecord *record);
 void RetainRecordBindings(const SubclassRecord *record);
 void ReleaseRecordBindings(SubclassRecord *record);
+// The lock of the process-wide list of binding pairs that the three above
+// take; a blocking lock, made at its first use.
+void LockBindingList();
+void UnlockBindingList();
 
 // ---------------------------------------------------------------------------
 // Renderer skeleton. A renderer describes its class once; its window
@@ -121,10 +134,10 @@ struct ChildEnumContext {
 
 BOOL CALLBACK DispatchChildByClass(HWND child, LPARAM context);
 
-// Takes over every descendant of parent whose class name, cut to the length
-// of className, equals className, with attach. Returns the last attach's
+// Takes over every child of parent (its children only, not theirs) whose
+// whole class name is className, with attach. Returns the last attach's
 // result, or initialResult when nothing matched.
-BOOL AttachDescendantsByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
+BOOL AttachChildrenByClass(HWND parent, const wchar_t *className, BOOL (*attach)(HWND),
                               BOOL initialResult);
 
 // ---------------------------------------------------------------------------

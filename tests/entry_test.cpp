@@ -512,19 +512,20 @@ TEST_F(EntryTest, SingleControlRefusalsShowInTheLastError)
     DestroyWindow(topLevelButton);
 }
 
-TEST_F(EntryTest, LongClassNamesAreCutBeforeTheComparison)
+TEST_F(EntryTest, ClassNamesAreComparedWhole)
 {
-    // An 18-character class whose first 17 characters name the trackbar.
+    // An 18-character class whose first 17 characters name the trackbar is
+    // the program's own; the trackbar beside it is taken over.
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(NULL);
     wc.lpszClassName = L"msctls_trackbar32X";
     RegisterClassW(&wc);
     HWND dialog = Dialog({{L"msctls_trackbar32X", NULL, 0, 0, 2, 2, 40, 12, 1},
-                          {L"SysListView32", NULL, 0, 0, 2, 20, 40, 40, 2}});
+                          {L"msctls_trackbar32", NULL, 0, 0, 2, 20, 40, 12, 2}});
     ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_TRACKBAR, 0));
-    EXPECT_NE(nullptr, GetSubclassRecord(GetDlgItem(dialog, 1)));
-    EXPECT_EQ(nullptr, GetSubclassRecord(GetDlgItem(dialog, 2))) << "its flag is clear";
+    EXPECT_EQ(nullptr, GetSubclassRecord(GetDlgItem(dialog, 1)));
+    EXPECT_NE(nullptr, GetSubclassRecord(GetDlgItem(dialog, 2)));
     DestroyWindow(dialog);
     UnregisterClassW(wc.lpszClassName, GetModuleHandleW(NULL));
 }
@@ -608,9 +609,10 @@ void RunForeignHost()
     CloseHandle(done);
 }
 
-// Another process's window refuses the dialog procedure after its children
-// were taken over: the unwinding detaches them and keeps the error.
-TEST_F(EntryTest, FailureAfterTheChildrenDetachesThemAgain)
+// Another process's window is refused before anything is done to it: its
+// frame is not extended, neither it nor its child (one of this process's)
+// gets a property or a procedure.
+TEST_F(EntryTest, AnotherProcesssWindowIsRefusedBeforeAnythingIsDone)
 {
     if (ChildMode() == L"host") {
         RunForeignHost();
@@ -620,16 +622,17 @@ TEST_F(EntryTest, FailureAfterTheChildrenDetachesThemAgain)
         GTEST_SKIP();
     std::wstring token = L"VitrelleHost" + std::to_wstring(GetCurrentProcessId());
     HANDLE done = CreateEventW(NULL, TRUE, FALSE, (token + L"-done").c_str());
-    HANDLE child = SpawnSelf("EntryTest.FailureAfterTheChildrenDetachesThemAgain",
+    HANDLE child = SpawnSelf("EntryTest.AnotherProcesssWindowIsRefusedBeforeAnythingIsDone",
                              {std::wstring(kChildModeVariable) + L"=host", L"VITRELLE_ENTRY_TOKEN=" + token});
     ASSERT_NE(HANDLE(NULL), child);
     HWND host = NULL;
     WaitForProgram(child, GetProcessId(child),
                    [&] { return (host = FindWindowW(kHostClass, token.c_str())) != NULL; }, 10000);
     ASSERT_NE(HWND(NULL), host) << "the host window never came";
-    // The entry gets as far as the children only if the property can be set.
+    // Properties can be set on it from here: the refusal is the library's.
     ASSERT_TRUE(SetPropW(host, L"VitrelleProbe", reinterpret_cast<HANDLE>(1)));
     ASSERT_EQ(reinterpret_cast<HANDLE>(1), RemovePropW(host, L"VitrelleProbe"));
+    ASSERT_TRUE(glasstest::SetComposition(TRUE));
 
     HWND label = CreateWindowExW(0, L"Static", L"mine", WS_CHILD | WS_VISIBLE, 5, 5, 60, 20, host, NULL,
                                  GetModuleHandleW(NULL), NULL);
@@ -638,10 +641,15 @@ TEST_F(EntryTest, FailureAfterTheChildrenDetachesThemAgain)
     LONG_PTR own = GetWindowLongPtrW(label, GWLP_WNDPROC);
 
     SetLastError(0);
+    glasstest::ResetDwmCalls();
     EXPECT_FALSE(SubclassDialogForGlass(host, GLASS_STATIC, 0));
     EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), GetLastError());
+    MARGINS margins;
+    EXPECT_FALSE(glasstest::GetFrameMargins(host, &margins)) << "its frame was extended";
+    std::vector<std::string> calls = glasstest::DwmCalls();
+    EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), "DwmExtendFrameIntoClientArea"));
     EXPECT_EQ(nullptr, GetPropW(host, GLASS_RECORD_PROPERTY));
-    EXPECT_EQ(nullptr, GetSubclassRecord(label)) << "the child was not detached";
+    EXPECT_EQ(nullptr, GetSubclassRecord(label));
     EXPECT_EQ(own, GetWindowLongPtrW(label, GWLP_WNDPROC));
 
     DestroyWindow(label);

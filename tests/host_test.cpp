@@ -19,6 +19,7 @@
 #include "aerosubc.h"
 #include "glass.h"
 #include "glasstest.h"
+#include "leakcount.h"
 #include "rendertest.h"
 
 namespace {
@@ -92,10 +93,13 @@ INT_PTR CALLBACK HostDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-// The host's dialog, handed to the library in the glass run.
-HWND MakeDialog(Host *host, const std::vector<ControlSpec> &controls)
+// The host's dialog, handed to the library in the glass run; prepare, when
+// given, runs before.
+HWND MakeDialog(Host *host, const std::vector<ControlSpec> &controls, void (*prepare)(HWND dialog) = NULL)
 {
     HWND dialog = glasstest::CreateTestDialog(controls, glasstest::DialogSpec(), HostDialogProc);
+    if (dialog && prepare)
+        prepare(dialog);
     if (dialog && host->glass && !SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0))
         ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
     host->dialog = dialog;
@@ -263,6 +267,186 @@ void TrackbarDestroyedWhileDragged(Host *host)
     DestroyWindow(dialog);
 }
 
+// A subclass of the host's own, above or below the library: on the last
+// message, once the rest of the chain has seen it, it notes what is left of
+// the library on the window.
+LRESULT CALLBACK HostSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                  DWORD_PTR)
+{
+    if (message != WM_NCDESTROY)
+        return DefSubclassProc(window, message, wParam, lParam);
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (g_host) {
+        WCHAR name[64] = L"";
+        GetClassNameW(window, name, 64);
+        g_host->Note(Format("%ls, subclass %s: property left %s", name, id == 1 ? "above" : "below",
+                            GetPropW(window, GLASS_RECORD_PROPERTY) ? "yes" : "no"));
+    }
+    RemoveWindowSubclass(window, HostSubclassProc, id);
+    return result;
+}
+
+void SubclassBelow(HWND dialog)
+{
+    SetWindowSubclass(GetDlgItem(dialog, kId + 1), HostSubclassProc, 2, 0);
+}
+
+// Heap bytes kept per dialog made, painted and destroyed, with the host's
+// subclasses around the library or without them.
+long long KeptPerDialog(Host *host, bool subclassed)
+{
+    const std::vector<ControlSpec> controls = {
+        {L"Static", L"label", SS_LEFT, 0, 10, 10, 60, 14, kId},
+        {L"Button", L"push", BS_PUSHBUTTON, 0, 10, 30, 60, 14, WORD(kId + 1)},
+    };
+    const int rounds = 12;
+    long long before = 0;
+    for (int round = 0; round <= rounds; round++) {
+        // The first round warms every cache up.
+        if (round == 1)
+            before = glasstest::CountHeapBytes();
+        HWND dialog = MakeDialog(host, controls, subclassed ? SubclassBelow : NULL);
+        if (subclassed) {
+            SetWindowSubclass(dialog, HostSubclassProc, 1, 0);
+            SetWindowSubclass(GetDlgItem(dialog, kId), HostSubclassProc, 1, 0);
+        }
+        Repaint(host, dialog);
+        if (round > 0)
+            host->seen.clear();
+        DestroyWindow(dialog);
+        glasstest::PumpUntilIdle();
+    }
+    return (glasstest::CountHeapBytes() - before) / rounds;
+}
+
+// A host that subclasses its dialog and a control after the library (and
+// another control before): when they are destroyed, nothing of the
+// library's is left on them, and such dialogs keep no more memory than
+// those the host leaves alone.
+void SubclassedAroundTheLibrary(Host *host)
+{
+    long long alone = KeptPerDialog(host, false);
+    long long subclassed = KeptPerDialog(host, true);
+    host->Note(Format("memory kept for the subclasses: %s", subclassed - alone > 32 ? "some" : "none"));
+}
+
+// Window classes of the program's own whose names begin with a name the
+// library knows, a child of a combo box whose class begins with "Edit", and
+// an edit inside that child: none is taken over, each paints itself.
+const wchar_t kMeterClass[] = L"msctls_progress32Meter";
+const wchar_t kPickerClass[] = L"SysDateTimePick32Plus";
+const wchar_t kPaneClass[] = L"EditorPane";
+
+LRESULT CALLBACK BlueWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+        FillRect(dc, &client, blue);
+        DeleteObject(blue);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterBlueClasses()
+{
+    for (const wchar_t *name : {kMeterClass, kPickerClass, kPaneClass}) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = BlueWindowProc;
+        wc.hInstance = GetModuleHandleW(NULL);
+        wc.hCursor = LoadCursorW(NULL, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+}
+
+std::string Blue(HWND window)
+{
+    glasstest::Pixels pixels = glasstest::CaptureClient(window);
+    size_t blue = 0;
+    for (UINT32 pixel : pixels.data)
+        blue += (pixel & 0x00FFFFFFu) == 0x000000C8u;
+    return !pixels.Empty() && blue == pixels.data.size() ? "all its own blue" : "not its own";
+}
+
+void AddPaneToCombo(HWND dialog)
+{
+    HWND combo = GetDlgItem(dialog, kId + 2);
+    HWND pane = CreateWindowExW(0, kPaneClass, NULL, WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, combo,
+                                reinterpret_cast<HMENU>(7), GetModuleHandleW(NULL), NULL);
+    CreateWindowExW(0, L"Edit", NULL, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pane, reinterpret_cast<HMENU>(8),
+                    GetModuleHandleW(NULL), NULL);
+}
+
+void ProgramsOwnClasses(Host *host)
+{
+    RegisterBlueClasses();
+    HWND dialog = MakeDialog(host,
+                             {
+                                 {kMeterClass, NULL, 0, 0, 10, 10, 60, 14, kId},
+                                 {kPickerClass, NULL, 0, 0, 10, 30, 60, 14, WORD(kId + 1)},
+                                 {L"ComboBox", NULL, CBS_DROPDOWN, 0, 10, 50, 60, 50, WORD(kId + 2)},
+                             },
+                             AddPaneToCombo);
+    HWND pane = GetDlgItem(GetDlgItem(dialog, kId + 2), 7);
+    HWND inner = GetDlgItem(pane, 8);
+    for (HWND window : {GetDlgItem(dialog, kId), GetDlgItem(dialog, kId + 1), pane, inner}) {
+        WCHAR name[64] = L"";
+        GetClassNameW(window, name, 64);
+        host->Note(Format("%ls: property %s", name, GetPropW(window, GLASS_RECORD_PROPERTY) ? "yes" : "no"));
+    }
+    Repaint(host, dialog);
+    RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    host->Note(Format("meter paints %s", Blue(GetDlgItem(dialog, kId)).c_str()));
+    host->Note(Format("picker paints %s", Blue(GetDlgItem(dialog, kId + 1)).c_str()));
+    DestroyWindow(dialog);
+}
+
+// A pop-up of a class the library knows, owned by the dialog, handed to
+// SubclassControlForGlass in the glass run: it is no control, is left alone
+// and paints itself.
+void OwnedPopup(Host *host)
+{
+    RegisterBlueClasses();
+    HWND dialog = MakeDialog(host, {{L"Static", L"x", SS_LEFT, 0, 10, 10, 30, 10, kId}});
+    HWND popup = CreateWindowExW(0, L"Static", L"Pop-up text", WS_POPUP | WS_VISIBLE | SS_LEFT, 0, 0, 74, 56,
+                                 dialog, NULL, GetModuleHandleW(NULL), NULL);
+    glasstest::PlaceInReservedSlot(popup, 600, 0);
+    if (host->glass)
+        SubclassControlForGlass(popup);
+    RedrawWindow(popup, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    host->Note(Format("pop-up: property %s", GetPropW(popup, GLASS_RECORD_PROPERTY) ? "yes" : "no"));
+    glasstest::Pixels pixels = glasstest::CaptureClient(popup);
+    UINT32 sum = 0;
+    for (UINT32 pixel : pixels.data)
+        sum = sum * 31 + pixel;
+    host->Note(Format("pop-up pixels: %u, checksum %08x", unsigned(pixels.data.size()), sum));
+    DestroyWindow(popup);
+    DestroyWindow(dialog);
+}
+
+// An ordinary dialog handed to the property-sheet entry in the glass run:
+// its own message WM_USER + 116 (a sheet's PSM_GETTABCONTROL) never reaches
+// it.
+void SheetEntryOnADialog(Host *host)
+{
+    HWND dialog = glasstest::CreateTestDialog({{L"SysTabControl32", NULL, 0, 0, 10, 10, 80, 40, kId}},
+                                              glasstest::DialogSpec(), HostDialogProc);
+    host->received.clear();
+    if (host->glass)
+        SubclassPropertySheetForGlass(dialog, GLASS_EVERY_CLASS, 0);
+    host->Note(Format("WM_USER + 116 received %u times", unsigned(host->Count(WM_USER + 116, NULL))));
+    host->Note(Format("property %s", GetPropW(dialog, GLASS_RECORD_PROPERTY) ? "yes" : "no"));
+    DestroyWindow(dialog);
+}
+
 struct HostRow {
     const char *name;
     void (*run)(Host *host);
@@ -274,6 +458,10 @@ const HostRow kRows[] = {
     {"OwnerDrawnStatic", OwnerDrawnStatic},
     {"PaintResults", PaintResults},
     {"TrackbarDestroyedWhileDragged", TrackbarDestroyedWhileDragged},
+    {"SubclassedAroundTheLibrary", SubclassedAroundTheLibrary},
+    {"ProgramsOwnClasses", ProgramsOwnClasses},
+    {"OwnedPopup", OwnedPopup},
+    {"SheetEntryOnADialog", SheetEntryOnADialog},
 };
 
 class HostFixture : public ::testing::Test {

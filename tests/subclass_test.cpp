@@ -286,7 +286,9 @@ TEST_F(SubclassTest, DestructionDetachesBeforeThePreviousProcedureSeesIt)
     EXPECT_TRUE(g_handlerSeen.empty());
 }
 
-TEST_F(SubclassTest, AnotherSubclassOnTopKeepsTheChainAndTheRecord)
+// Under another subclass the record stays while the window lives, and the
+// last message, WM_NCDESTROY, frees it whoever is above.
+TEST_F(SubclassTest, AnotherSubclassOnTopKeepsTheChainAndTheRecordUntilTheLastMessage)
 {
     GiveParentRecord();
     ASSERT_TRUE(AttachControlSubclass(child, TestRendererProc, 0));
@@ -301,16 +303,43 @@ TEST_F(SubclassTest, AnotherSubclassOnTopKeepsTheChainAndTheRecord)
     g_classSeen.clear();
     DestroyWindow(child);
     // The library's procedure still ran (through the other subclass), did not
-    // cut the other one out, and the previous procedure still saw both.
+    // cut the other one out, and the previous procedure still saw both; the
+    // record was there until WM_NCDESTROY, which freed it.
     EXPECT_EQ(2u, g_teardowns.size());
     EXPECT_EQ(1u, CountOf(g_classSeen, child, WM_DESTROY));
     EXPECT_EQ(1u, CountOf(g_classSeen, child, WM_NCDESTROY));
     for (const Seen &s : g_classSeen) {
         if (s.window == child) {
-            EXPECT_TRUE(s.hadRecord);
+            EXPECT_EQ(s.message != WM_NCDESTROY, s.hadRecord) << "message 0x" << std::hex << s.message;
         }
     }
-    LocalFree(record);
+}
+
+// The binding list's lock blocks: a thread that waits for it while another
+// holds it uses next to no processor time.
+TEST(BindingLockTest, AWaiterBlocksInsteadOfSpinning)
+{
+    struct Waiter {
+        static DWORD WINAPI Run(void *)
+        {
+            SubclassRecord record = {};
+            record.dwm = reinterpret_cast<DwmBinding *>(&record);   // names no pair
+            RetainRecordBindings(&record);
+            return 0;
+        }
+    };
+    LockBindingList();
+    HANDLE thread = CreateThread(NULL, 0, Waiter::Run, NULL, 0, NULL);
+    ASSERT_NE(HANDLE(NULL), thread);
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(thread, 500)) << "the waiter did not wait";
+    UnlockBindingList();
+    ASSERT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(thread, 5000));
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetThreadTimes(thread, &created, &exited, &kernel, &user));
+    ULONGLONG busy = (ULONGLONG(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+                     (ULONGLONG(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+    EXPECT_LT(busy / 10000, 100u) << "milliseconds of processor time while waiting 500";
+    CloseHandle(thread);
 }
 
 TEST_F(SubclassTest, LibraryProcedureWithoutRecordFallsBackToTheClass)
