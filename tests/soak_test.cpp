@@ -160,9 +160,13 @@ const UINT32 kFill = 0x00FF00FF;
 // control (which the dialog gives it) looks the same at every count: a
 // window of another test program may take the activation at any pump, and
 // the dialog puts the focus back when it gets it again; then it is taken
-// again.
+// again. The cursor is shared by the test programs too, and one that ended
+// may have left it where this program's controls now stand: it is moved out
+// of this program's slot, where no other program moves it, so that no hot
+// look enters the picture.
 glasstest::Pixels PaintedOverFill(HWND control)
 {
+    glasstest::MoveCursorOutOfReservedSlot();
     glasstest::Pixels pixels;
     for (int attempt = 0; attempt < 20; attempt++) {
         SetFocus(NULL);
