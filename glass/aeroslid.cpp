@@ -19,7 +19,7 @@ static const int g_thumbParts[2][3] = {
 // look is never drawn.
 static const int g_thumbStates[4] = {TUS_NORMAL, TUS_FOCUSED, TUS_HOT, TUS_DISABLED};
 
-#define SELECTION_FILL_ARGB   0xFF0000FFu
+#define SELECTION_FILL_COLOR  RGB(0, 0, 0xFF)
 #define SELECTION_MARKER_ARGB 0xFF000000u
 
 // Geometry shared by the drawing steps, in client coordinates.
@@ -42,8 +42,24 @@ struct TrackbarLayout {
     int selStart;       // selection ends along the track
     int selEnd;
     RECT band;          // the strip in which the thumb moves
-    UINT32 tickArgb;
+    COLORREF tickColor;
+    const ThemeBinding *binding;
+    HPAINTBUFFER buffer;  // the transparent buffer drawn into
 };
+
+// An opaque rectangle less its last column and row, as FillRectSolid fills
+// it: a GDI fill made opaque in the buffer, the same pixels as the GDI+
+// fill gives, without a GDI+ round trip per rectangle.
+static void FillOpaque(HDC dc, const TrackbarLayout *layout, const RECT *rect, COLORREF color)
+{
+    RECT fill = {rect->left, rect->top, rect->right - 1, rect->bottom - 1};
+    if (IsRectEmpty(&fill))
+        return;
+    COLORREF previous = SetDCBrushColor(dc, color);
+    FillRect(dc, &fill, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(dc, previous);
+    layout->binding->BufferedPaintSetAlpha(layout->buffer, &fill, 255);
+}
 
 static void TransposeRect(RECT *rect)
 {
@@ -159,9 +175,9 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
         // The ticks at the range's start and end.
         int dx = layout->vertical ? 0 : (band->right - band->left) - layout->thumbW;
         int dy = layout->vertical ? (band->bottom - band->top) - layout->thumbH : 0;
-        FillRectSolid(&tick, dc, layout->tickArgb);
+        FillOpaque(dc, layout, &tick, layout->tickColor);
         OffsetRect(&tick, dx, dy);
-        FillRectSolid(&tick, dc, layout->tickArgb);
+        FillOpaque(dc, layout, &tick, layout->tickColor);
         OffsetRect(&tick, -dx, -dy);
 
         if (style & TBS_AUTOTICKS) {
@@ -186,7 +202,7 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
                     tick.top = pos;
                     tick.bottom = pos + 2;
                 }
-                FillRectSolid(&tick, dc, layout->tickArgb);
+                FillOpaque(dc, layout, &tick, layout->tickColor);
             }
         }
 
@@ -195,15 +211,17 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
     }
 }
 
-static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding *binding,
+static void DrawTrackbar(HWND control, HDC dc, HPAINTBUFFER buffer, HTHEME theme, const ThemeBinding *binding,
                          LONG_PTR style, const RECT *client)
 {
     TrackbarLayout layout = {};
+    layout.binding = binding;
+    layout.buffer = buffer;
     layout.style = style;
     layout.vertical = (style & TBS_VERT) != 0;
     BOOL focused = GetFocus() == control;
     BOOL disabled = (style & WS_DISABLED) != 0;
-    layout.tickArgb = ColorRefToArgb(GetSysColor(disabled ? COLOR_3DLIGHT : COLOR_BTNSHADOW));
+    layout.tickColor = GetSysColor(disabled ? COLOR_3DLIGHT : COLOR_BTNSHADOW);
 
     if (focused)
         DrawFocusRectDotted(client, dc);
@@ -243,7 +261,7 @@ static void DrawTrackbar(HWND control, HDC dc, HTHEME theme, const ThemeBinding 
     binding->DrawThemeBackground(theme, dc, layout.vertical ? TKP_TRACKVERT : TKP_TRACK, TRS_NORMAL,
                                  &layout.channel, NULL);
     if ((style & TBS_ENABLESELRANGE) && layout.hasSelection)
-        FillRectSolid(&layout.selection, dc, SELECTION_FILL_ARGB);
+        FillOpaque(dc, &layout, &layout.selection, SELECTION_FILL_COLOR);
 
     if (!layout.vertical) {
         layout.band.left = layout.channel.left;
@@ -296,7 +314,7 @@ static void PaintTrackbar(HWND control, const SubclassRecord *record)
         if (buffer) {
             PatBlt(bufferDc, client.left, client.top, client.right - client.left,
                    client.bottom - client.top, BLACKNESS);
-            DrawTrackbar(control, bufferDc, theme, binding, style, &client);
+            DrawTrackbar(control, bufferDc, buffer, theme, binding, style, &client);
             binding->EndBufferedPaint(buffer, TRUE);
         }
         binding->CloseThemeData(theme);
