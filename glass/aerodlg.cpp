@@ -63,7 +63,9 @@ BOOL AskParentForTextColor(const GlassMessageContext *ctx, HDC dc, UINT message,
 // A NULL control would make the post a thread message; it is skipped.
 void RequestControlRedraw(const SubclassRecord *record, HWND control)
 {
-    if (!control)
+    // Asked while the control serves a request (its print asks for colours
+    // again): that repaint covers it.
+    if (!control || IsServingRedraw(control))
         return;
     SubclassRecord *controlRecord = GetSubclassRecord(control);
     if (controlRecord)

@@ -28,5 +28,7 @@ BOOL AskParentForTextColor(const GlassMessageContext *ctx, HDC dc, UINT message,
 
 // Marks control for a deferred glass repaint (SR_REDRAW_PENDING when it has a
 // record) and posts it record's redraw message, also when it carries no
-// record. A NULL control posts nothing.
+// record. A NULL control posts nothing, nor does a control whose renderer is
+// serving such a request (IsServingRedraw): the request comes from that
+// repaint itself.
 void RequestControlRedraw(const SubclassRecord *record, HWND control);

@@ -140,8 +140,8 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
         return 1;
     // Scrolling drew the scroll bars before the print asked for this redraw.
     DrawGlassFrame(ctx->window, record);
-    // Cleared only now: the print above asked for colours again, and the
-    // request it posted must find nothing pending.
+    // Cleared only now: the print above asked for colours again (a request
+    // the skeleton's IsServingRedraw keeps from being posted).
     record->flags &= ~UINT32(SR_REDRAW_PENDING);
     return 1;
 }

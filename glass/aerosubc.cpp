@@ -251,6 +251,15 @@ static BOOL IsAlwaysTaken(const GlassRendererClass *cls, UINT message)
     return FALSE;
 }
 
+// The control whose redraw request this thread's renderer serves now (one
+// window's, on the thread that owns it).
+static thread_local HWND t_servedRedraw = NULL;
+
+BOOL IsServingRedraw(HWND control)
+{
+    return control && control == t_servedRedraw;
+}
+
 LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT message,
                             WPARAM wParam, LPARAM lParam)
 {
@@ -279,9 +288,15 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
             FreeSubclassRecord(window, ctx.record);
         return PassToPrevious(&ctx, message, wParam, lParam);
     }
-    if (cls->onMessage)
+    if (!cls->onMessage)
+        return PassToPrevious(&ctx, message, wParam, lParam);
+    if (message != ctx.record->redrawMessage || message == 0 || wParam != 0)
         return cls->onMessage(&ctx, message, wParam, lParam);
-    return PassToPrevious(&ctx, message, wParam, lParam);
+    HWND outer = t_servedRedraw;
+    t_servedRedraw = window;
+    LRESULT result = cls->onMessage(&ctx, message, wParam, lParam);
+    t_servedRedraw = outer;
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,11 @@ struct GlassRendererClass {
 LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam);
 
+// Whether this thread's renderer of control is serving a redraw request
+// (the registered message, wParam 0) now: whatever the control paints
+// meanwhile is that repaint's own, and asks for no further one.
+BOOL IsServingRedraw(HWND control);
+
 // The message to the previous procedure.
 LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);
 // The record again, after the control's or the host's code ran: NULL when

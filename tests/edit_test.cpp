@@ -294,13 +294,13 @@ TEST_F(EditTest, RedrawRequestOnlyWhilePending)
     EXPECT_EQ(0u, record->flags & SR_REDRAW_PENDING);
     EXPECT_EQ(1u, inner.Count(WM_PRINTCLIENT));
     EXPECT_EQ(0u, inner.Count(RedrawMessage()));
-    // The print asked for colours again; the request that posted finds
-    // nothing pending and reaches the control, so the redraws come to an
-    // end. (Other programs' windows may make the edit paint again meanwhile;
-    // each such paint brings one print and one such request.)
+    // The print asked for colours again, and no request was posted for
+    // that: the repaint serving the request met it. (Other programs' windows
+    // may make the edit paint again meanwhile; each such paint brings one
+    // request, which the renderer takes, and one print.)
     EXPECT_TRUE(glasstest::PumpUntilIdle());
-    EXPECT_LE(1u, inner.Count(RedrawMessage()));
-    EXPECT_EQ(inner.Count(WM_PRINTCLIENT), inner.Count(RedrawMessage()));
+    EXPECT_LE(1u, inner.Count(WM_PRINTCLIENT));
+    EXPECT_EQ(0u, inner.Count(RedrawMessage()));
     EXPECT_EQ(0u, record->flags & SR_REDRAW_PENDING);
 
     // Not pending: passed on, nothing printed.

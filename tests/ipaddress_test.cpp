@@ -292,16 +292,16 @@ TEST_F(IPAddressTest, ColourRequestsBecomeRedrawRequests)
     ASSERT_NE(nullptr, stranger);
 
     // A field's redraw prints it, and the print asks for colours once more:
-    // that second request arrives with nothing pending and ends the
-    // exchange. So a field sees two requests, a stranger one.
+    // the repaint that asks meets that request itself, and nothing more is
+    // posted. So a field sees one request, and so does a stranger.
     struct Case {
         HWND child;
         UINT message;
         bool hasRecord;
         size_t requests;
-    } cases[] = {{fields[1].window, WM_CTLCOLOREDIT, true, 2},
+    } cases[] = {{fields[1].window, WM_CTLCOLOREDIT, true, 1},
                  {stranger, WM_CTLCOLOREDIT, false, 1},
-                 {fields[2].window, WM_CTLCOLORSTATIC, true, 2},
+                 {fields[2].window, WM_CTLCOLORSTATIC, true, 1},
                  {stranger, WM_CTLCOLORSTATIC, false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << " record " << c.hasRecord);
