@@ -116,14 +116,23 @@ static int GetBorderRingWidth(HWND control)
 }
 
 // The theme's edit-border colour for a client-edge control, opaque (black
-// without an "Edit" theme); FALSE without WS_EX_CLIENTEDGE.
+// without an "Edit" theme); FALSE without WS_EX_CLIENTEDGE. Asked of the
+// theme once and kept in the record until the theme changes.
 static BOOL GetClientEdgeArgb(HWND control, const SubclassRecord *record, UINT32 *argb)
 {
     if (!(GetWindowLongPtrW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
         return FALSE;
+    if (record && record->edgeArgbKnown) {
+        *argb = record->edgeArgb;
+        return TRUE;
+    }
     COLORREF color = 0;
     GetEditBorderColor(control, record ? record->theme : NULL, &color);
     *argb = ColorRefToArgb(color);
+    if (record) {
+        record->edgeArgb = *argb;
+        record->edgeArgbKnown = TRUE;
+    }
     return TRUE;
 }
 

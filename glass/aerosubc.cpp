@@ -142,6 +142,7 @@ BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
     record->flags |= extraFlags;
     record->lastValue = -1;
     record->lastValue2 = -1;
+    record->edgeArgbKnown = FALSE;
 
     if (!SetPropW(window, GLASS_RECORD_PROPERTY, record)) {
         DWORD error = GetLastError();
@@ -269,6 +270,10 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
     ctx.prevWndProc = ctx.record ? ctx.record->prevWndProc : FallbackProcedure(window, cls->wndProc);
     if (!ctx.record)
         return PassToPrevious(&ctx, message, wParam, lParam);
+
+    // The theme the kept border colour came from is gone.
+    if (message == WM_THEMECHANGED)
+        ctx.record->edgeArgbKnown = FALSE;
 
     BOOL destroying = message == WM_DESTROY || message == WM_NCDESTROY;
     // Composition is asked before the parent's record is looked up: the

@@ -43,6 +43,11 @@ struct SubclassRecord {
     INT32 lastValue;
     INT32 lastValue2;
     void *rendererState;
+    // The theme's edit-border colour of a client-edge frame, asked once and
+    // kept until the control's theme changes (WM_THEMECHANGED); valid while
+    // edgeArgbKnown is TRUE. A new record starts without it.
+    mutable UINT32 edgeArgb;
+    mutable BOOL edgeArgbKnown;
 };
 
 SubclassRecord *GetSubclassRecord(HWND window);

@@ -274,6 +274,31 @@ TEST_F(EditTest, ClientEdgeGetsTheThemeBorderAfterNonClientPaint)
     EXPECT_NE(frame & 0x00FFFFFF, plain.At(plain.width / 2, 0) & 0x00FFFFFF);
 }
 
+// A client edge's border colour is asked of the theme once and kept, until
+// the control's theme changes.
+TEST_F(EditTest, ClientEdgeColourKeptUntilTheThemeChanges)
+{
+    HWND dialog = GlassDialog({ { L"Edit", L"text", 0, WS_EX_CLIENTEDGE, 10, 10, 80, 14, ID_EDIT } });
+    ASSERT_NE(nullptr, dialog);
+    HWND edit = GetDlgItem(dialog, ID_EDIT);
+    ASSERT_NE(nullptr, Record(edit));
+    Painted(edit);
+    const UINT32 themeColour = rendered::EditBorderArgb(edit);
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(glasstest::CaptureControl(edit), themeColour));
+
+    // As if kept from an earlier theme: drawn as kept, the theme not asked.
+    const UINT32 kept = 0xFF123456u;
+    ASSERT_NE(kept, themeColour);
+    Record(edit)->edgeArgb = kept;
+    SendMessageW(edit, WM_NCPAINT, 1, 0);
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(glasstest::CaptureControl(edit), kept));
+
+    SendMessageW(edit, WM_THEMECHANGED, 0, 0);
+    SendMessageW(edit, WM_NCPAINT, 1, 0);
+    EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(glasstest::CaptureControl(edit), themeColour));
+    DestroyWindow(dialog);
+}
+
 TEST_F(EditTest, RedrawRequestOnlyWhilePending)
 {
     HWND dialog = Dialog({ { L"Edit", L"text", 0, WS_EX_CLIENTEDGE, 10, 10, 80, 14, ID_EDIT } });
