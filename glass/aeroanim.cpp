@@ -894,12 +894,16 @@ static GpBitmap *CloneAsArgb(GpBitmap *bitmap, UINT *width, UINT *height)
     return copy;
 }
 
-static Gdiplus::ARGB ReadPixel(GpBitmap *bitmap, UINT x, UINT y)
+// All of bitmap locked as 32-bit ARGB rows; FALSE when it cannot be.
+static BOOL LockArgbBits(GpBitmap *bitmap, UINT width, UINT height, UINT mode, Gdiplus::BitmapData *data)
 {
-    Gdiplus::ARGB argb = 0;
-    if (GdipBitmapGetPixel(bitmap, static_cast<INT>(x), static_cast<INT>(y), &argb) != Gdiplus::Ok)
-        return 0xFF000000u;
-    return argb;
+    Gdiplus::GpRect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    return GdipBitmapLockBits(bitmap, &area, mode, PixelFormat32bppARGB, data) == Gdiplus::Ok;
+}
+
+static UINT32 *ArgbRow(const Gdiplus::BitmapData *data, UINT y)
+{
+    return reinterpret_cast<UINT32 *>(static_cast<BYTE *>(data->Scan0) + static_cast<INT>(y) * data->Stride);
 }
 
 static COLORREF ArgbToColorRef(Gdiplus::ARGB argb)
@@ -926,6 +930,23 @@ static void DrawArgbOnGlass(const SubclassRecord *record, HDC dc, const RECT *cl
         GdipDeleteGraphics(graphics);
     }
     record->theme->EndBufferedPaint(buffer, TRUE);
+}
+
+// Every pixel of the ARGB bitmap in the key colour made transparent, its
+// colour kept.
+static void KeyOutColor(GpBitmap *bitmap, UINT width, UINT height, COLORREF key)
+{
+    Gdiplus::BitmapData data;
+    if (!LockArgbBits(bitmap, width, height, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, &data))
+        return;
+    for (UINT y = 0; y < height; y++) {
+        UINT32 *row = ArgbRow(&data, y);
+        for (UINT x = 0; x < width; x++) {
+            if (ArgbToColorRef(row[x]) == key)
+                row[x] &= 0x00FFFFFFu;
+        }
+    }
+    GdipBitmapUnlockBits(bitmap, &data);
 }
 
 // The decoded frame drawn by DrawDib into a bitmap compatible with dc, as a
@@ -992,16 +1013,8 @@ void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *s
     GpBitmap *copy = bitmap ? CloneAsArgb(bitmap, &w, &h) : NULL;
     if (copy) {
         LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-        if (style & ACS_TRANSPARENT) {
-            for (UINT x = 0; x < w; x++) {
-                for (UINT y = 0; y < h; y++) {
-                    Gdiplus::ARGB pixel = ReadPixel(bitmap, x, y);
-                    if (ArgbToColorRef(pixel) == state->keyColor)
-                        GdipBitmapSetPixel(copy, static_cast<INT>(x), static_cast<INT>(y),
-                                           pixel & 0x00FFFFFFu);
-                }
-            }
-        }
+        if (style & ACS_TRANSPARENT)
+            KeyOutColor(copy, w, h, state->keyColor);
         GdipDisposeImage(bitmap);
         bitmap = NULL;
         INT x = 0, y = 0;
@@ -1045,15 +1058,27 @@ static GpBitmap *KeyOutBackground(GpBitmap *onBlack, GpBitmap *onWhite)
     GpBitmap *copy = CloneAsArgb(onBlack, &w, &h);
     if (!copy)
         return NULL;
-    for (UINT x = 0; x < w; x++) {
-        for (UINT y = 0; y < h; y++) {
-            Gdiplus::ARGB black = ReadPixel(onBlack, x, y);
-            Gdiplus::ARGB white = ReadPixel(onWhite, x, y);
-            if ((black & 0x00FFFFFFu) != (white & 0x00FFFFFFu))
-                GdipBitmapSetPixel(copy, static_cast<INT>(x), static_cast<INT>(y),
-                                   black & 0x00FFFFFFu);
+    Gdiplus::BitmapData white, out;
+    if (!LockArgbBits(onWhite, w, h, Gdiplus::ImageLockModeRead, &white)) {
+        GdipDisposeImage(copy);
+        return NULL;
+    }
+    if (!LockArgbBits(copy, w, h, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, &out)) {
+        GdipBitmapUnlockBits(onWhite, &white);
+        GdipDisposeImage(copy);
+        return NULL;
+    }
+    // The copy holds onBlack's pixels as they are.
+    for (UINT y = 0; y < h; y++) {
+        const UINT32 *whiteRow = ArgbRow(&white, y);
+        UINT32 *row = ArgbRow(&out, y);
+        for (UINT x = 0; x < w; x++) {
+            if ((row[x] & 0x00FFFFFFu) != (whiteRow[x] & 0x00FFFFFFu))
+                row[x] &= 0x00FFFFFFu;
         }
     }
+    GdipBitmapUnlockBits(copy, &out);
+    GdipBitmapUnlockBits(onWhite, &white);
     return copy;
 }
 
