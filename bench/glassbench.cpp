@@ -36,6 +36,14 @@ bool g_quick = false;
 // scripts/bench.sh counts the requests of this thread between them.
 bool g_requests = false;
 const int kRequestRepeats = 20;
+// --only WORD: only the sections, and the classes of the paint figures,
+// whose name holds WORD.
+std::string g_only;
+
+bool Wanted(const std::string &name)
+{
+    return g_only.empty() || name.find(g_only) != std::string::npos;
+}
 
 void Mark(const std::string &what)
 {
@@ -173,6 +181,8 @@ void BenchControlPaints()
             PaintOnce(g);
         }
         std::string figure = "paint " + Narrow(row.className);
+        if (!Wanted(figure))
+            continue;
         if (g_requests) {
             CountRequests(figure + "|plain", kRequestRepeats, [p] { PaintOnce(p); });
             CountRequests(figure + "|glass", kRequestRepeats, [g] { PaintOnce(g); });
@@ -810,6 +820,8 @@ int wmain(int argc, wchar_t **argv)
             g_quick = true;
         else if (wcscmp(argv[i], L"--requests") == 0)
             g_requests = true;
+        else if (wcscmp(argv[i], L"--only") == 0 && i + 1 < argc)
+            g_only = Narrow(argv[++i]);
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, NULL) != Gdiplus::Ok) {
@@ -821,15 +833,25 @@ int wmain(int argc, wchar_t **argv)
         printf("warning: no testbed composition; glass paths are not taken\n");
     printf("%-46s %-28s %-16s %s\n", "figure", "measured", "target", "result");
 
-    BenchControlPaints();
-    BenchScrolling();
-    BenchTyping();
-    BenchManyControls();
-    BenchMainDialog();
-    if (!g_requests) {
-        BenchGate();
-        BenchAnimation();
-        BenchAnimationClips();
+    const struct {
+        const char *name;
+        void (*run)();
+        bool counted;  // done with --requests too
+    } sections[] = {
+        {"paint", BenchControlPaints, true},
+        {"scroll", BenchScrolling, true},
+        {"typing", BenchTyping, true},
+        {"entry", BenchManyControls, true},
+        {"main dialog", BenchMainDialog, true},
+        {"gate", BenchGate, false},
+        {"animation", BenchAnimation, false},
+        {"animation clips", BenchAnimationClips, false},
+    };
+    for (const auto &section : sections) {
+        // --only paint Edit: the paint section, Edit only.
+        bool paintClass = std::string(section.name) == "paint" && g_only.compare(0, 6, "paint ") == 0;
+        if ((!g_requests || section.counted) && (paintClass || Wanted(section.name)))
+            section.run();
     }
 
     printf("%d figure(s) missed the target\n", g_misses);
