@@ -544,6 +544,7 @@ static void StartAnimationPlayback(AnimationState *state, WPARAM wParam, LPARAM 
 static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wParam, LPARAM lParam)
 {
     if (!(record->flags & SR_AVIFILE_INIT)) {
+        AcquireDelayLoadedLibraries(DELAY_LOADED_VIDEO);
         AVIFileInit();
         record->flags |= SR_AVIFILE_INIT;
     }

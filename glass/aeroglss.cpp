@@ -46,6 +46,37 @@ HMODULE LoadSystemLibrary(const wchar_t *fileName)
 static const wchar_t *const g_delayLoaded[] = {L"gdiplus.dll", L"avifil32.dll", L"msvfw32.dll"};
 static volatile LONG g_delayLoadedPinned = 0;
 
+// The library's references by module of g_delayLoaded; each is taken and
+// dropped under the binding list's lock.
+static HMODULE g_delayLoadedHeld[3];
+
+void AcquireDelayLoadedLibraries(DelayLoadedGroup group)
+{
+    size_t first = group == DELAY_LOADED_GDIPLUS ? 0 : 1;
+    size_t last = group == DELAY_LOADED_GDIPLUS ? 0 : 2;
+    DWORD error = GetLastError();
+    LockBindingList();
+    for (size_t i = first; i <= last; i++) {
+        if (!g_delayLoadedHeld[i])
+            g_delayLoadedHeld[i] = LoadSystemLibrary(g_delayLoaded[i]);
+    }
+    UnlockBindingList();
+    SetLastError(error);
+}
+
+void ReleaseDelayLoadedLibraries()
+{
+    DWORD error = GetLastError();
+    LockBindingList();
+    for (HMODULE &module : g_delayLoadedHeld) {
+        if (module)
+            FreeLibrary(module);
+        module = NULL;
+    }
+    UnlockBindingList();
+    SetLastError(error);
+}
+
 // The delay-load helper loads by bare name, which searches the program's
 // folder first; a module of that name already loaded is taken instead. The
 // references are kept for the life of the process, as the helper keeps its.

@@ -23,11 +23,30 @@ HRESULT HResultFromWin32(DWORD error);
 // that flag with ERROR_INVALID_PARAMETER. NULL with the loader's last error.
 HMODULE LoadSystemLibrary(const wchar_t *fileName);
 
+// The lock of the library's process-wide state (the list of binding pairs,
+// the references to the delay-loaded DLLs): a blocking lock, made at its
+// first use.
+void LockBindingList();
+void UnlockBindingList();
+
 // Loads the DLLs that the library delay-loads (gdiplus, avifil32, msvfw32)
 // from the system directory, once per process, and keeps them loaded, so
 // that the first delay-loaded call binds to those copies and not to one in
-// the program's folder. Keeps the thread's last error.
+// the program's folder. For a program's start-up (UseSystemDirectoryForDlls).
+// Keeps the thread's last error.
 void LoadDelayLoadedLibraries();
+
+// The delay-loaded DLLs by what needs them: GDI+ for drawing, Video for
+// Windows (avifil32 and msvfw32) for clips.
+enum DelayLoadedGroup { DELAY_LOADED_GDIPLUS, DELAY_LOADED_VIDEO };
+// Loads group's DLLs from the system directory before their first use, when
+// the library does not hold them already (one reference each, whatever the
+// number of callers). Keeps the thread's last error.
+void AcquireDelayLoadedLibraries(DelayLoadedGroup group);
+// Drops the library's references taken by AcquireDelayLoadedLibraries (with
+// the last binding). A module the delay-load helper has bound stays loaded:
+// the helper keeps its own reference and its resolved entry points.
+void ReleaseDelayLoadedLibraries();
 
 // For a program's start-up: from now on a DLL loaded by bare name comes
 // from the system directory only (SetDefaultDllDirectories, looked up at

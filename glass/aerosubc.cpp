@@ -113,6 +113,10 @@ void ReleaseRecordBindings(SubclassRecord *record)
         dead = *link;
         *link = dead->next;
     }
+    // The DLLs taken for the glass go with the last pair (the lock is
+    // taken again inside: a critical section may be).
+    if (dead && !g_bindings)
+        ReleaseDelayLoadedLibraries();
     UnlockBindingList();
     record->dwm = NULL;
     record->theme = NULL;
@@ -192,6 +196,9 @@ BOOL AttachControlSubclass(HWND control, WNDPROC newProc, UINT32 extraFlags)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    // The renderers draw with GDI+: it is loaded from the system directory
+    // before the first control can paint.
+    AcquireDelayLoadedLibraries(DELAY_LOADED_GDIPLUS);
     return AttachSubclassRecord(control, newProc, extraFlags, parentRecord);
 }
 
@@ -473,8 +480,6 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         error = static_cast<INT32>(GetLastError());
     if (!error && !bindings.theme->Load())
         error = static_cast<INT32>(GetLastError());
-    if (!error)
-        LoadDelayLoadedLibraries();
     if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled())
         ExtendDialogFrame(bindings.dwm, dialog);
     if (!error) {

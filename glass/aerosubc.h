@@ -72,10 +72,6 @@ void FreeSubclassRecord(HWND window, SubclassRecord *record);
 BOOL CreateRecordBindings(SubclassRecord *record);
 void RetainRecordBindings(const SubclassRecord *record);
 void ReleaseRecordBindings(SubclassRecord *record);
-// The lock of the process-wide list of binding pairs that the three above
-// take; a blocking lock, made at its first use.
-void LockBindingList();
-void UnlockBindingList();
 
 // ---------------------------------------------------------------------------
 // Renderer skeleton. A renderer describes its class once; its window

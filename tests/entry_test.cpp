@@ -530,28 +530,30 @@ TEST_F(EntryTest, ClassNamesAreComparedWhole)
     UnregisterClassW(wc.lpszClassName, GetModuleHandleW(NULL));
 }
 
-// The DLLs the library delay-loads are loaded from the system directory by
-// the entry, before anything of the library calls into them: the
+// The DLLs the library delay-loads are loaded from the system directory when
+// first needed, before anything of the library calls into them (the
 // delay-load helper, which searches by bare name from the program's folder
-// on, then finds these copies.
-TEST_F(EntryTest, DelayLoadedLibrariesComeFromTheSystemDirectory)
+// on, then finds these copies): GDI+ when a control is taken over, the video
+// DLLs only for a clip. A dialog without a clip never loads those.
+TEST_F(EntryTest, DelayLoadedLibrariesComeFromTheSystemDirectoryWhenNeeded)
 {
-    const wchar_t *const names[] = {L"avifil32.dll", L"msvfw32.dll", L"gdiplus.dll"};
     ASSERT_EQ(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll")) << "nothing of the clip was used yet";
+    HWND empty = Dialog({});
+    ASSERT_TRUE(SubclassDialogForGlass(empty, GLASS_ALL_CONTROLS, 0));
     HWND dialog = Dialog({{L"Static", L"x", 0, 0, 2, 2, 40, 10, 1}});
     ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
     wchar_t system[MAX_PATH];
     UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    for (const wchar_t *name : names) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
-        HMODULE module = GetModuleHandleW(name);
-        ASSERT_NE(HMODULE(NULL), module);
-        wchar_t path[MAX_PATH];
-        GetModuleFileNameW(module, path, MAX_PATH);
-        EXPECT_EQ(0, _wcsnicmp(path, system, length)) << testing::PrintToString(std::wstring(path));
-    }
+    HMODULE gdiplus = GetModuleHandleW(L"gdiplus.dll");
+    ASSERT_NE(HMODULE(NULL), gdiplus);
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(gdiplus, path, MAX_PATH);
+    EXPECT_EQ(0, _wcsnicmp(path, system, length)) << testing::PrintToString(std::wstring(path));
+    EXPECT_EQ(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll"));
+    EXPECT_EQ(HMODULE(NULL), GetModuleHandleW(L"msvfw32.dll"));
     DestroyWindow(dialog);
-    EXPECT_NE(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll")) << "kept for the delay-loaded calls";
+    DestroyWindow(empty);
+    EXPECT_EQ(HMODULE(NULL), GetModuleHandleW(L"avifil32.dll"));
 }
 
 // ---------------------------------------------------------------------------
