@@ -37,6 +37,18 @@ BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, cons
     return TRUE;
 }
 
+BOOL PrintStockControlOpaque(const GlassMessageContext *ctx, HDC dc, const RECT *rect)
+{
+    ctx->record->flags |= SR_ASKING_COLORS;
+    PrintControlOpaque(ctx->window, ctx->record, dc, rect, GetSysColorBrush(COLOR_BTNFACE),
+                       PRF_CHECKVISIBLE | PRF_CLIENT | PRF_ERASEBKGND);
+    SubclassRecord *record = GetLiveRecord(ctx);
+    if (!record)
+        return FALSE;
+    record->flags &= ~UINT32(SR_ASKING_COLORS);
+    return TRUE;
+}
+
 void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
                       const RECT *paintRect)
 {

@@ -16,6 +16,11 @@ HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rec
 // and background where it prints nothing. FALSE when no buffer was had.
 BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
                         HBRUSH background, UINT printFlags);
+// A control left to its stock look on glass (no theme opens for it): its
+// print over the face colour within rect, made opaque; the print's colour
+// requests are marked as asked (SR_ASKING_COLORS), so that no redraw
+// follows. FALSE when a handler destroyed the control meanwhile.
+BOOL PrintStockControlOpaque(const GlassMessageContext *ctx, HDC dc, const RECT *rect);
 // PatBlt BLACKNESS over (0, 0, width, height) of client, then alpha 0 over paintRect.
 void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
                       const RECT *paintRect);

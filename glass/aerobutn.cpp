@@ -332,12 +332,13 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     RestoreControlFont(bufferDc, previousFont);
 }
 
-// The pixels a group box owns: its one-pixel frame and the box behind its
-// caption. The controls inside and beside it are left alone.
-static HRGN CreateGroupBandRegion(const RECT *frame, const RECT *captionBox)
+// The pixels a group box owns: its frame, thickness pixels wide, and the box
+// behind its caption. The controls inside and beside it are left alone.
+static HRGN CreateGroupBandRegion(const RECT *frame, const RECT *captionBox, int thickness)
 {
     HRGN band = CreateRectRgnIndirect(frame);
-    HRGN inner = CreateRectRgn(frame->left + 1, frame->top + 1, frame->right - 1, frame->bottom - 1);
+    HRGN inner = CreateRectRgn(frame->left + thickness, frame->top + thickness, frame->right - thickness,
+                               frame->bottom - thickness);
     HRGN box = CreateRectRgnIndirect(captionBox);
     if (band && inner && box) {
         CombineRgn(band, band, inner, RGN_DIFF);
@@ -381,13 +382,24 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     RECT inside = { client->left + 1, client->top + letterHeight, client->right - 1, client->bottom - 1 };
 
     int saved = SaveDC(dc);
-    HRGN band = CreateGroupBandRegion(&frame, &captionBox);
+    // The stock frame without a theme is an etched line two pixels wide
+    // that starts a row higher.
+    RECT bandFrame = frame;
+    if (!hTheme)
+        bandFrame.top--;
+    HRGN band = CreateGroupBandRegion(&bandFrame, &captionBox, hTheme ? 1 : 2);
     if (band) {
         ExtSelectClipRgn(dc, band, RGN_AND);
         DeleteObject(band);
     }
     HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &bufferDc);
+    // Without a theme the stock group box draws its frame and caption
+    // itself, made opaque inside the band.
+    HPAINTBUFFER buffer = NULL;
+    if (!hTheme)
+        PrintStockControlOpaque(ctx, dc, client);
+    else
+        buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &bufferDc);
     if (bufferDc) {
         previousFont = SelectControlFont(ctx->window, bufferDc);
         ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
@@ -459,16 +471,20 @@ static BOOL PaintButton(const GlassMessageContext *ctx)
         }
         if (push || check || type == BS_GROUPBOX) {
             const ThemeBinding *theme = ctx->record->theme;
+            // No theme for the control (a program turned visual styles off
+            // for it, or the themes service is stopped): the stock control's
+            // own look, opaque.
             HTHEME hTheme = theme->OpenThemeData(ctx->window, L"Button");
-            if (hTheme) {
+            if (type == BS_GROUPBOX)
+                PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
+            else if (!hTheme)
+                PrintStockControlOpaque(ctx, dc, &ps.rcPaint);
+            else
                 // Push-like check boxes and radio buttons are push buttons.
-                if (type == BS_GROUPBOX)
-                    PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
-                else
-                    PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
-                                      push || (check && (style & BS_PUSHLIKE)), textColor);
+                PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
+                                  push || (check && (style & BS_PUSHLIKE)), textColor);
+            if (hTheme)
                 theme->CloseThemeData(hTheme);
-            }
         } else {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
         }

@@ -345,6 +345,9 @@ static void PaintLink(const GlassMessageContext *ctx)
         if (hTheme) {
             DrawInGlassBuffer(ctx, dc, &ps.rcPaint, hTheme, DrawLink);
             theme->CloseThemeData(hTheme);
+        } else {
+            // No theme: the stock control's own look, opaque.
+            PrintStockControlOpaque(ctx, dc, &ps.rcPaint);
         }
     }
     EndPaint(ctx->window, &ps);

@@ -296,6 +296,11 @@ static BOOL PaintStatic(const GlassMessageContext *ctx)
                 theme->EndBufferedPaint(buffer, TRUE);
             }
             theme->CloseThemeData(hTheme);
+        } else if (!PrintStockControlOpaque(ctx, dc, &ps.rcPaint)) {
+            // Without a theme the stock control's own look, opaque; a
+            // handler of its colour request destroyed it.
+            EndPaint(ctx->window, &ps);
+            return FALSE;
         }
     }
     EndPaint(ctx->window, &ps);

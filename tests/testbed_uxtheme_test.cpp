@@ -1213,3 +1213,71 @@ TEST(TestbedThemeControls, PaintAsWithoutTheCompletion)
 }
 
 }  // namespace
+
+namespace {
+
+typedef HRESULT(WINAPI *SetWindowThemeFn)(HWND, LPCWSTR, LPCWSTR);
+typedef HTHEME(WINAPI *OpenThemeDataExFn)(HWND, LPCWSTR, DWORD);
+typedef HTHEME(WINAPI *OpenThemeDataForDpiFn2)(HWND, LPCWSTR, UINT);
+
+// SetWindowTheme(window, L" ", L" ") keeps visual styles off the window, as
+// documented: every open for it fails, for any class, in each form, while
+// windows beside it and opens without a window still get their theme; NULL
+// names give the window its theme back.
+TEST(TestbedUxtheme, WindowThemeOfASpaceRefusesEveryClassForThatWindow)
+{
+    SetWindowThemeFn setTheme = Ux<SetWindowThemeFn>("SetWindowTheme");
+    OpenThemeDataExFn openEx = Ux<OpenThemeDataExFn>("OpenThemeDataEx");
+    OpenThemeDataForDpiFn2 forDpi = Ux<OpenThemeDataForDpiFn2>("OpenThemeDataForDpi");
+    ASSERT_TRUE(setTheme && openEx && forDpi);
+    HWND refused = CreateWindowExW(0, L"Button", L"a", WS_POPUP, 0, 0, 40, 20, NULL, NULL, NULL, NULL);
+    HWND other = CreateWindowExW(0, L"Button", L"b", WS_POPUP, 0, 0, 40, 20, NULL, NULL, NULL, NULL);
+    ASSERT_TRUE(refused && other);
+    EXPECT_EQ(S_OK, setTheme(refused, L" ", L" "));
+    for (const wchar_t *classList : { L"Button", L"Edit", L"CompositedWindow::Window" }) {
+        SetLastError(0);
+        EXPECT_EQ(NULL, UX(OpenThemeData)(refused, classList));
+        EXPECT_NE(0u, GetLastError());
+        EXPECT_EQ(NULL, openEx(refused, classList, 0));
+        EXPECT_EQ(NULL, forDpi(refused, classList, 96));
+        for (HWND window : { other, HWND(NULL) }) {
+            HTHEME theme = UX(OpenThemeData)(window, classList);
+            EXPECT_NE(nullptr, theme);
+            if (theme)
+                UX(CloseThemeData)(theme);
+        }
+    }
+    EXPECT_EQ(S_OK, setTheme(refused, NULL, NULL));
+    HTHEME back = UX(OpenThemeData)(refused, L"Button");
+    EXPECT_NE(nullptr, back);
+    if (back)
+        UX(CloseThemeData)(back);
+    DestroyWindow(refused);
+    DestroyWindow(other);
+}
+
+// A stopped themes service: every open fails, with or without a window,
+// until the service runs again; a handle already open keeps working.
+TEST(TestbedUxtheme, StoppedThemesOpenNothing)
+{
+    HTHEME open = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_NE(nullptr, open);
+    glasstest::StopThemes(TRUE);
+    HWND window = CreateWindowExW(0, L"Button", L"a", WS_POPUP, 0, 0, 40, 20, NULL, NULL, NULL, NULL);
+    SetLastError(0);
+    EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"Button"));
+    EXPECT_EQ(DWORD(HRESULT_FROM_WIN32(ERROR_NOT_FOUND)), GetLastError());
+    EXPECT_EQ(NULL, UX(OpenThemeData)(window, L"Edit"));
+    EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"CompositedWindow::Window"));
+    SIZE size = {};
+    EXPECT_EQ(S_OK, UX(GetThemePartSize)(open, NULL, BP_CHECKBOX, 1, NULL, TS_TRUE, &size));
+    glasstest::StopThemes(FALSE);
+    HTHEME again = UX(OpenThemeData)(window, L"Edit");
+    EXPECT_NE(nullptr, again);
+    if (again)
+        UX(CloseThemeData)(again);
+    UX(CloseThemeData)(open);
+    DestroyWindow(window);
+}
+
+}  // namespace

@@ -83,6 +83,10 @@ typedef struct TestbedThemeTextCall {
 
 typedef void (WINAPI *PFN_TestbedRecordThemeText)(BOOL enable);
 typedef UINT (WINAPI *PFN_TestbedGetThemeTextCalls)(TestbedThemeTextCall *calls, UINT max);
+// As while the themes service is stopped: with TRUE every OpenThemeData,
+// OpenThemeDataEx and OpenThemeDataForDpi of the process fails (NULL, last
+// error HRESULT_FROM_WIN32(ERROR_NOT_FOUND), E_PROP_ID_UNSUPPORTED) until FALSE; handles already open stay good.
+typedef void (WINAPI *PFN_TestbedStopThemes)(BOOL stopped);
 typedef void (WINAPI *PFN_TestbedClearThemeTextCalls)(void);
 
 #ifdef __cplusplus

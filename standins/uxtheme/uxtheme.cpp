@@ -820,10 +820,22 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
 // ---------------------------------------------------------------------------
 // Exports.
 
+// Set by TestbedStopThemes: every open fails, as while the themes service
+// is stopped.
+static volatile LONG g_themesStopped = 0;
+
+static bool ThemesStopped()
+{
+    if (!InterlockedCompareExchange(&g_themesStopped, 0, 0))
+        return false;
+    SetLastError(DWORD(HRESULT_FROM_WIN32(ERROR_NOT_FOUND)));
+    return true;
+}
+
 extern "C" HTHEME WINAPI StandinOpenThemeData(HWND window, LPCWSTR classList)
 {
     auto open = PLATFORM(OpenThemeData);
-    if (!open)
+    if (!open || ThemesStopped())
         return NULL;
     return OpenWithExtras(window, classList, 0, 0, [&](LPCWSTR list) { return open(window, list); });
 }
@@ -831,7 +843,7 @@ extern "C" HTHEME WINAPI StandinOpenThemeData(HWND window, LPCWSTR classList)
 extern "C" HTHEME WINAPI StandinOpenThemeDataEx(HWND window, LPCWSTR classList, DWORD flags)
 {
     auto open = PLATFORM(OpenThemeDataEx);
-    if (!open)
+    if (!open || ThemesStopped())
         return NULL;
     return OpenWithExtras(window, classList, flags, 0, [&](LPCWSTR list) { return open(window, list, flags); });
 }
@@ -841,7 +853,7 @@ typedef HTHEME(WINAPI *OpenThemeDataForDpiFn)(HWND, LPCWSTR, UINT);
 extern "C" HTHEME WINAPI StandinOpenThemeDataForDpi(HWND window, LPCWSTR classList, UINT dpi)
 {
     OpenThemeDataForDpiFn open = Platform<OpenThemeDataForDpiFn>("OpenThemeDataForDpi");
-    if (!open)
+    if (!open || ThemesStopped())
         return NULL;
     return OpenWithExtras(window, classList, 0, dpi ? dpi : UINT(-1), [&](LPCWSTR list) { return open(window, list, dpi); });
 }
@@ -1142,6 +1154,11 @@ ORDINAL(28) ORDINAL(29) ORDINAL(30) ORDINAL(31) ORDINAL(32) ORDINAL(33) ORDINAL(
 ORDINAL(36) ORDINAL(43) ORDINAL(44) ORDINAL(45) ORDINAL(46) ORDINAL(48) ORDINAL(60) ORDINAL(62)
 ORDINAL(63)
 #undef ORDINAL
+
+extern "C" void WINAPI TestbedStopThemes(BOOL stopped)
+{
+    InterlockedExchange(&g_themesStopped, stopped ? 1 : 0);
+}
 
 extern "C" void WINAPI TestbedRecordThemeText(BOOL enable)
 {

@@ -696,6 +696,12 @@ HMODULE UxthemeModule()
     return SystemModule(L"uxtheme.dll");
 }
 
+void StopThemes(BOOL stopped)
+{
+    if (PFN_TestbedStopThemes stop = ThemeExport<PFN_TestbedStopThemes>("TestbedStopThemes"))
+        stop(stopped);
+}
+
 void RecordThemeText(BOOL enable)
 {
     if (PFN_TestbedRecordThemeText record = ThemeExport<PFN_TestbedRecordThemeText>("TestbedRecordThemeText"))
@@ -803,6 +809,7 @@ void ResetTestbed()
 {
     if (PFN_TestbedReset reset = DwmExport<PFN_TestbedReset>("TestbedReset"))
         reset();
+    StopThemes(FALSE);
     RecordThemeText(FALSE);
     ClearThemeTextCalls();
     PumpUntilIdle(500);

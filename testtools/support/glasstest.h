@@ -196,6 +196,9 @@ struct ThemeTextCall {
     std::wstring text;
     RECT rect;
 };
+// As while the themes service is stopped: every theme open of this process
+// fails while stopped is TRUE (ResetTestbed starts them again).
+void StopThemes(BOOL stopped);
 // Starts or stops recording DrawThemeTextEx calls of this process.
 void RecordThemeText(BOOL enable);
 std::vector<ThemeTextCall> ThemeTextCalls();
