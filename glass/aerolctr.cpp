@@ -1,6 +1,7 @@
 // List view renderer: every paint goes through an opaque printed buffer with
 // the frame made opaque around it (a client edge in the theme's colour) and
-// the header repainted after it; what a scroll changed is painted at once,
+// the header repainted after it where the paint covered it; what a scroll
+// changed is painted at once,
 // and after the list view paints its frame, the frame is made opaque again
 // and its header is repainted. The attach takes the header over too.
 #include "aerobufp.h"
@@ -10,11 +11,20 @@
 #include <commctrl.h>
 
 
-static void RepaintListViewHeader(HWND listView)
+// The header repainted at once; with painted (list view client
+// coordinates), only when that area overlaps it.
+static void RepaintListViewHeader(HWND listView, const RECT *painted = NULL)
 {
     HWND header = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETHEADER, 0, 0));
     if (!header)
         return;
+    if (painted) {
+        RECT area, overlap;
+        GetWindowRect(header, &area);
+        MapWindowPoints(NULL, listView, reinterpret_cast<POINT *>(&area), 2);
+        if (!IntersectRect(&overlap, &area, painted))
+            return;
+    }
     InvalidateRgn(header, NULL, TRUE);
     UpdateWindow(header);
 }
@@ -64,14 +74,17 @@ static LRESULT ListViewMessage(const GlassMessageContext *ctx, UINT message, WPA
     switch (message) {
     case WM_PAINT: {
         ctx->record->lastValue++;
+        RECT painted = {};
+        GetUpdateRect(ctx->window, &painted, FALSE);
         PaintWindowWithAlpha(ctx->window, ctx->record);
         if (!GetLiveRecord(ctx))
             return 0;
         DrawGlassFrame(ctx->window, ctx->record);
-        // The list view's erase and print cover its header's area too (the
-        // header is its child, and nothing clips it out): the header is
-        // repainted after it.
-        RepaintListViewHeader(ctx->window);
+        // The list view's erase and print cover its header's area too where
+        // they overlap it (the header is its child, and nothing clips it
+        // out): the header is then repainted after it. A scroll paints only
+        // the rows it uncovered.
+        RepaintListViewHeader(ctx->window, &painted);
         return 0;
     }
     case WM_HSCROLL:

@@ -1,6 +1,7 @@
 // List view and header renderers: pass-through while composition is off; on
 // glass the opaque repaint of both, the header repainted at once after the
-// list view scrolls, paints its frame or reports a changed item, the border
+// list view scrolls sideways, paints its frame or reports a changed item and
+// left alone by a vertical scroll step, the border
 // of a list view without a header, and which headers are taken over.
 #include "rendered_controls.h"
 
@@ -121,13 +122,12 @@ TEST_F(ListViewTest, ListViewAndHeaderPaintOpaque)
     EXPECT_EQ(0u, m_recorder.Count(WM_PAINT));
 }
 
-TEST_F(ListViewTest, HeaderRepaintedAtOnceAfterScrollFrameAndItemChange)
+TEST_F(ListViewTest, HeaderRepaintedAtOnceAfterHorizontalScrollFrameAndItemChange)
 {
     MakeGlassReport();
     ASSERT_TRUE(m_header != NULL);
     const SentMessage cases[] = {
         {"WM_HSCROLL", WM_HSCROLL, SB_LINERIGHT, 0},
-        {"WM_VSCROLL", WM_VSCROLL, SB_LINEDOWN, 0},
         {"WM_NCPAINT", WM_NCPAINT, 1, 0},
     };
     for (const SentMessage &sent : cases) {
@@ -149,14 +149,15 @@ TEST_F(ListViewTest, HeaderRepaintedAtOnceAfterScrollFrameAndItemChange)
     EXPECT_GT(HeaderPrints(), 0u);
 }
 
-// One scroll step, as a click on the scroll bar sends it, paints the list
-// view and its header once each; the end of the scroll, which moves
-// nothing, paints neither.
-TEST_F(ListViewTest, ScrollStepPaintsListViewAndHeaderOnce)
+// One vertical scroll step, as a click on the scroll bar sends it, paints
+// the list view once, at once, and only the rows it uncovered: the header,
+// which the step neither moves nor paints over, is left as it was and still
+// looks as it prints itself. The end of the scroll, which moves nothing,
+// paints nothing.
+TEST_F(ListViewTest, VerticalScrollStepPaintsTheListViewOnceAndLeavesItsHeader)
 {
     MakeGlassReport();
     ASSERT_TRUE(m_header != NULL);
-    size_t listPrints = 0;
     for (WPARAM code : {WPARAM(SB_LINEDOWN), WPARAM(SB_PAGEDOWN), WPARAM(SB_LINEUP)}) {
         SCOPED_TRACE(code);
         glasstest::PumpUntilIdle();
@@ -164,13 +165,15 @@ TEST_F(ListViewTest, ScrollStepPaintsListViewAndHeaderOnce)
         m_recorder.Clear();
         SendMessageW(m_list, WM_VSCROLL, code, 0);
         SendMessageW(m_list, WM_VSCROLL, SB_ENDSCROLL, 0);
-        UpdateWindow(m_list);
-        glasstest::PumpUntilIdle();
-        listPrints = 0;
+        size_t listPrints = 0;
         for (const glasstest::RecordedMessage &m : m_recorder.Messages())
             listPrints += m.window == m_list && m.message == WM_PRINTCLIENT;
         EXPECT_EQ(1u, listPrints);
-        EXPECT_EQ(1u, HeaderPrints());
+        EXPECT_FALSE(GetUpdateRect(m_list, NULL, FALSE));
+        EXPECT_EQ(0u, HeaderPrints());
+        glasstest::Pixels header = glasstest::CaptureControl(m_header);
+        EXPECT_TRUE(rendered::AllOpaque(header));
+        EXPECT_EQ(0, rendered::RowsDiffer(header, rendered::PrintedOverWhite(m_header), 0, header.height));
     }
 }
 
