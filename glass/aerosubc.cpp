@@ -539,9 +539,15 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
 BOOL WINAPI SubclassControlForGlass(HWND control)
 {
     // TRUE whatever happens, as ever; the last error tells a refusal. A
-    // control of another process is refused here too: its parent's record
-    // would be a pointer of that process.
-    if (control && IsOtherThreadsWindow(control, FALSE)) {
+    // handle that names no window is refused here, once: the calls below
+    // would leave whatever error the last of them failed with. A control
+    // of another process is refused too: its parent's record would be a
+    // pointer of that process.
+    if (!control || !IsWindow(control)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return TRUE;
+    }
+    if (IsOtherThreadsWindow(control, FALSE)) {
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return TRUE;
     }
@@ -550,6 +556,6 @@ BOOL WINAPI SubclassControlForGlass(HWND control)
     context.errorSlot = &error;
     // The caller names the control: every class the library knows is taken.
     context.classFlags = GLASS_EVERY_CLASS;
-    context.parent = control ? GetParentWindow(control) : NULL;
+    context.parent = GetParentWindow(control);
     return DispatchChildByClass(control, reinterpret_cast<LPARAM>(&context));
 }
