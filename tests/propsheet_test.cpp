@@ -3,6 +3,7 @@
 // of their creation and pages that do not; every page on glass and legible,
 // composition off passing everything through, nothing left behind by a
 // destroyed sheet, and the calls that must fail.
+#include "glass_environment.h"
 #include "rendered_controls.h"
 #include "leakcount.h"
 
@@ -14,6 +15,12 @@
 using rendered::SentMessage;
 
 namespace {
+
+// A temporary directory of the program's own, so that the leak count sees
+// only its own "aer" files, not those of the programs running beside it
+// (GDI+ is started by the renderer tests' own environment).
+::testing::Environment *const g_environment =
+    ::testing::AddGlobalTestEnvironment(new everyclass::GlassEnvironment(L"sheet", [] { return false; }));
 
 const int kPageCount = 3;
 const int kLabelId = 100;
