@@ -4,6 +4,7 @@
 // the redraw message.
 #include "aerodlg.h"
 
+#include "aerobkdp.h"
 #include "aerobufp.h"
 
 #include <commctrl.h>
@@ -116,10 +117,15 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
     // Bindings released on WM_DESTROY while another subclass kept this
     // procedure in the chain: only the removal is left to do.
     if (!record->dwm) {
-        if (message == WM_DESTROY || message == WM_NCDESTROY)
+        if (message == WM_DESTROY || message == WM_NCDESTROY) {
+            ForgetGlassBackdrop(dialog);
             RemoveDialogSubclass(dialog, record, message);
+        }
         return PassToPrevious(&ctx, message, wParam, lParam);
     }
+
+    if (IsGlassLookChange(message, lParam))
+        FollowGlassBackdrop(dialog, record);
 
     BOOL composition = IsRecordCompositionEnabled(record);
     BOOL gateOpen = composition || message == WM_COMMAND || message == WM_DWMCOMPOSITIONCHANGED ||
@@ -139,6 +145,7 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 
     switch (message) {
     case WM_DESTROY:
+        ForgetGlassBackdrop(dialog);
         if (record->theme)
             record->theme->BufferedPaintUnInit();
         ReleaseRecordBindings(record);
@@ -146,6 +153,7 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
         break;
 
     case WM_NCDESTROY:
+        ForgetGlassBackdrop(dialog);
         RemoveDialogSubclass(dialog, record, message);
         break;
 

@@ -161,6 +161,12 @@ HRESULT DwmBinding::DwmEnableComposition(UINT action) const
     return CallForHResult<HRESULT(WINAPI *)(UINT)>("DwmEnableComposition", action);
 }
 
+HRESULT DwmBinding::DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD)>("DwmSetWindowAttribute", window,
+                                                                         attribute, value, size);
+}
+
 // ---------------------------------------------------------------------------
 // ThemeBinding
 

@@ -101,6 +101,7 @@ public:
     HRESULT DwmExtendFrameIntoClientArea(HWND window, const MARGINS *margins) const;
     BOOL DwmIsCompositionEnabled() const;
     HRESULT DwmEnableComposition(UINT action) const;
+    HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) const;
 };
 
 class ThemeBinding : public ModuleBinding {

@@ -31,6 +31,8 @@
 // The renderer is asking the parent for colours in its own paint: the dialog
 // asks for no redraw then.
 #define SR_ASKING_COLORS      0x100
+// Text on the backdrop is drawn light, without a glow (aerobkdp.h).
+#define SR_DARK_TEXT          0x200
 
 // The record of every taken-over window (LocalAlloc memory, zero-filled).
 // A control's record starts as a byte copy of its parent's.

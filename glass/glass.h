@@ -60,6 +60,37 @@ BOOL WINAPI SubclassControlForGlass(HWND control);
    PropertySheet has returned. */
 BOOL WINAPI SubclassPropertySheetForGlass(HWND sheet, DWORD flags, DWORD reserved);
 
+/* Backdrops: what a glass dialog's transparent pixels show. Windows 11
+   (build 22621 on) draws Mica, Mica Alt or Acrylic behind the whole dialog;
+   earlier systems show classic glass, and with composition off the dialog
+   has its plain look. */
+#define GLASS_BACKDROP_NONE      0   /* reported only: the plain look */
+#define GLASS_BACKDROP_GLASS     1   /* classic glass, as SubclassDialogForGlass gives */
+#define GLASS_BACKDROP_MICA      2
+#define GLASS_BACKDROP_MICA_ALT  3
+#define GLASS_BACKDROP_ACRYLIC   4
+/* Light or dark: the user's app mode (followed while the dialog is open),
+   or the one the program names. */
+#define GLASS_MODE_SYSTEM        0
+#define GLASS_MODE_LIGHT         1
+#define GLASS_MODE_DARK          2
+
+/* Asks for a backdrop and a mode for a dialog on which SubclassDialogForGlass
+   succeeded, at its initialisation or later; the dialog follows changes of
+   composition, theme and app mode from then on. TRUE also when the system
+   lacks the backdrop: *shown (may be NULL) receives the look the dialog got,
+   GLASS_BACKDROP_GLASS or GLASS_BACKDROP_NONE for a fallback. FALSE and the
+   last error: ERROR_INVALID_PARAMETER (not a window, backdrop or mode out of
+   range), ERROR_WINDOW_OF_OTHER_THREAD, ERROR_FILE_NOT_FOUND (not a glass
+   dialog), ERROR_NOT_SUPPORTED (a child window, or a dialog entered with
+   GLASS_NO_FRAME_EXTENSION). */
+BOOL WINAPI SetGlassBackdrop(HWND dialog, DWORD backdrop, DWORD mode, DWORD *shown);
+/* The look the dialog shows now (GLASS_BACKDROP_*) and whether its text is
+   drawn for the dark material; either pointer may be NULL. A glass dialog
+   that never asked shows GLASS_BACKDROP_GLASS or NONE. Errors as for
+   SetGlassBackdrop. */
+BOOL WINAPI GetGlassBackdrop(HWND dialog, DWORD *shown, BOOL *dark);
+
 #ifdef __cplusplus
 }
 #endif

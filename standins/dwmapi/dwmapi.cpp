@@ -25,10 +25,26 @@
 static const WCHAR FRAMED_PROP[] = L"VitrelleTestbedFramed";
 static const WCHAR FRAME_LR_PROP[] = L"VitrelleTestbedFrameLR";
 static const WCHAR FRAME_TB_PROP[] = L"VitrelleTestbedFrameTB";
+static const WCHAR BACKDROP_PROP[] = L"VitrelleTestbedBackdrop";
+static const WCHAR DARK_PROP[] = L"VitrelleTestbedDark";
+
+// The attributes of later systems, and the first build that has each.
+#define DWMWA_USE_IMMERSIVE_DARK_MODE_ID 20
+#define DWMWA_SYSTEMBACKDROP_TYPE_ID 38
+#define DARK_MODE_BUILD 18985
+#define SYSTEM_BACKDROP_BUILD 22621
+// From Windows 8 on composition is always on.
+#define ALWAYS_COMPOSED_BUILD 9200
+#define DEFAULT_BUILD 7601
 
 static CRITICAL_SECTION g_lock;
 static HINSTANCE g_instance;
 static BOOL g_defaultComposition = TRUE;
+static UINT g_defaultBuild = DEFAULT_BUILD;
+static UINT g_build = DEFAULT_BUILD;
+static int g_defaultWallpaper = TESTBED_WALLPAPER_BLUE;
+static COLORREF g_defaultTint = RGB(116, 184, 252);
+static UINT g_defaultIntensity = 30;
 static BOOL g_composition = TRUE;
 static HRESULT g_faults[TESTBED_DWM_FUNCTION_COUNT];
 static std::deque<TestbedDwmCall> *g_calls;
@@ -187,6 +203,9 @@ extern "C" HRESULT WINAPI StandinDwmEnableComposition(UINT action)
     BOOL changed;
     {
         Lock lock;
+        // Later systems accept the call and change nothing.
+        if (g_build >= ALWAYS_COMPOSED_BUILD)
+            enabled = TRUE;
         changed = g_composition != enabled;
         g_composition = enabled;
     }
@@ -247,6 +266,66 @@ static BOOL CompositionOn()
     return g_composition;
 }
 
+static UINT SystemBuild()
+{
+    Lock lock;
+    return g_build;
+}
+
+// Earlier systems do not know the attribute: E_INVALIDARG, as for any
+// attribute they lack.
+static BOOL AttributeExists(DWORD attribute)
+{
+    UINT build = SystemBuild();
+    if (attribute == DWMWA_USE_IMMERSIVE_DARK_MODE_ID)
+        return build >= DARK_MODE_BUILD;
+    if (attribute == DWMWA_SYSTEMBACKDROP_TYPE_ID)
+        return build >= SYSTEM_BACKDROP_BUILD;
+    return TRUE;
+}
+
+typedef HRESULT(WINAPI *SetWindowAttributeFn)(HWND, DWORD, LPCVOID, DWORD);
+
+// The two attributes of later systems; every other goes to Wine's function.
+// The value lives in a property of the window, so it dies with it.
+static HRESULT SetLaterAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
+{
+    if (!AttributeExists(attribute))
+        return E_INVALIDARG;
+    if (!IsWindow(window) || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+        return E_HANDLE;
+    if (!value || size != sizeof(DWORD))
+        return E_INVALIDARG;
+    DWORD v;
+    memcpy(&v, value, sizeof(v));
+    if (attribute == DWMWA_SYSTEMBACKDROP_TYPE_ID && v > 4)
+        return E_INVALIDARG;
+    if (attribute == DWMWA_USE_IMMERSIVE_DARK_MODE_ID)
+        v = v != 0;
+    if (!CompositionOn())
+        return DWM_E_COMPOSITIONDISABLED_ID;
+    const WCHAR *prop = attribute == DWMWA_SYSTEMBACKDROP_TYPE_ID ? BACKDROP_PROP : DARK_PROP;
+    if (v)
+        SetPropW(window, prop, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(v)));
+    else
+        RemovePropW(window, prop);
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI StandinDwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
+{
+    HRESULT fault = EnterCall(TESTBED_DWM_SET_WINDOW_ATTRIBUTE);
+    if (FAILED(fault))
+        return RecordCall(TESTBED_DWM_SET_WINDOW_ATTRIBUTE, window, attribute, fault);
+    if (attribute == DWMWA_USE_IMMERSIVE_DARK_MODE_ID || attribute == DWMWA_SYSTEMBACKDROP_TYPE_ID)
+        return RecordCall(TESTBED_DWM_SET_WINDOW_ATTRIBUTE, window, attribute,
+                          SetLaterAttribute(window, attribute, value, size));
+    SetWindowAttributeFn platform = reinterpret_cast<SetWindowAttributeFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(PlatformModule(), "DwmSetWindowAttribute")));
+    HRESULT hr = platform ? platform(window, attribute, value, size) : E_NOTIMPL;
+    return RecordCall(TESTBED_DWM_SET_WINDOW_ATTRIBUTE, window, attribute, hr);
+}
+
 extern "C" HRESULT WINAPI StandinDwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size)
 {
     DWORD needed;
@@ -256,6 +335,12 @@ extern "C" HRESULT WINAPI StandinDwmGetWindowAttribute(HWND window, DWORD attrib
         break;
     case DWMWA_EXTENDED_FRAME_BOUNDS:
         needed = sizeof(RECT);
+        break;
+    case DWMWA_USE_IMMERSIVE_DARK_MODE_ID:
+    case DWMWA_SYSTEMBACKDROP_TYPE_ID:
+        needed = sizeof(DWORD);
+        if (!AttributeExists(attribute))
+            return E_INVALIDARG;
         break;
     default: {
         GetWindowAttributeFn platform = reinterpret_cast<GetWindowAttributeFn>(
@@ -272,6 +357,12 @@ extern "C" HRESULT WINAPI StandinDwmGetWindowAttribute(HWND window, DWORD attrib
         return E_NOT_SUFFICIENT_BUFFER;
     if (!CompositionOn())
         return DWM_E_COMPOSITIONDISABLED_ID;
+    if (attribute == DWMWA_USE_IMMERSIVE_DARK_MODE_ID || attribute == DWMWA_SYSTEMBACKDROP_TYPE_ID) {
+        DWORD stored = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(
+            GetPropW(window, attribute == DWMWA_SYSTEMBACKDROP_TYPE_ID ? BACKDROP_PROP : DARK_PROP)));
+        memcpy(value, &stored, sizeof(stored));
+        return S_OK;
+    }
     if (attribute == DWMWA_EXTENDED_FRAME_BOUNDS) {
         RECT bounds;
         if (!GetWindowRect(window, &bounds))
@@ -356,6 +447,59 @@ extern "C" BOOL WINAPI TestbedIsComposition(void)
     return g_composition;
 }
 
+extern "C" BOOL WINAPI TestbedSetSystemBuild(UINT build)
+{
+    if (build < 7600) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BOOL switchOn;
+    {
+        Lock lock;
+        g_build = build;
+        switchOn = build >= ALWAYS_COMPOSED_BUILD && !g_composition;
+    }
+    if (switchOn)
+        StandinDwmEnableComposition(1);
+    return TRUE;
+}
+
+extern "C" UINT WINAPI TestbedGetSystemBuild(void)
+{
+    return SystemBuild();
+}
+
+extern "C" BOOL WINAPI TestbedSetWallpaper(int wallpaper)
+{
+    if (wallpaper < 0 || wallpaper >= TESTBED_WALLPAPER_COUNT) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SetDesktopWallpaper(wallpaper);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI TestbedSetColorization(COLORREF color, UINT intensity)
+{
+    if (intensity > 100 || (color & 0xFF000000u)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SetGlassColorization(color, intensity);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI TestbedGetWindowLook(HWND window, DWORD *backdropType, BOOL *dark)
+{
+    if (!IsWindow(window) || !backdropType || !dark) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *backdropType = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(GetPropW(window, BACKDROP_PROP)));
+    *dark = GetPropW(window, DARK_PROP) != NULL;
+    return TRUE;
+}
+
 extern "C" BOOL WINAPI TestbedSetFault(int function, HRESULT hr)
 {
     if (function < 0 || function >= TESTBED_DWM_FUNCTION_COUNT) {
@@ -406,12 +550,16 @@ extern "C" void WINAPI TestbedReset(void)
         Lock lock;
         for (int i = 0; i < TESTBED_DWM_FUNCTION_COUNT; ++i)
             g_faults[i] = S_OK;
-        changed = g_composition != g_defaultComposition;
-        g_composition = g_defaultComposition;
+        g_build = g_defaultBuild;
+        BOOL composition = g_build >= ALWAYS_COMPOSED_BUILD ? TRUE : g_defaultComposition;
+        changed = g_composition != composition;
+        g_composition = composition;
         enabled = g_composition;
         if (g_calls)
             g_calls->clear();
     }
+    SetDesktopWallpaper(g_defaultWallpaper);
+    SetGlassColorization(g_defaultTint, g_defaultIntensity);
     if (changed)
         NotifyCompositionChanged(enabled);
 }
@@ -421,6 +569,31 @@ extern "C" UINT32 WINAPI TestbedBackdropPixel(int x, int y)
     UINT32 pixel = 0;
     RenderBackdrop(x, y, 1, 1, &pixel);
     return pixel;
+}
+
+// The material behind a top-level window (the glass of its child windows
+// is their root's): a system backdrop where the system has the attribute,
+// dark with the immersive dark mode; otherwise classic glass.
+static int WindowMaterial(HWND window, BOOL *dark)
+{
+    *dark = FALSE;
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (!root)
+        root = window;
+    if (SystemBuild() < SYSTEM_BACKDROP_BUILD)
+        return MATERIAL_GLASS;
+    ULONG_PTR type = reinterpret_cast<ULONG_PTR>(GetPropW(root, BACKDROP_PROP));
+    *dark = GetPropW(root, DARK_PROP) != NULL;
+    switch (type) {
+    case 2:
+        return MATERIAL_MICA;
+    case 3:
+        return MATERIAL_ACRYLIC;
+    case 4:
+        return MATERIAL_MICA_ALT;
+    default:
+        return MATERIAL_GLASS;
+    }
 }
 
 static BOOL WindowGlass(HWND window, MARGINS *margins)
@@ -458,7 +631,32 @@ extern "C" BOOL WINAPI TestbedComposeWindow(HWND window, UINT32 *pixels, UINT32 
     BOOL glass = WindowGlass(window, &margins);
     POINT origin = { 0, 0 };
     ClientToScreen(window, &origin);
-    ComposeOverBackdrop(pixels, client.right, client.bottom, origin, glass ? &margins : NULL);
+    BOOL dark = FALSE;
+    int material = WindowMaterial(window, &dark);
+    ComposeOverBackdrop(pixels, client.right, client.bottom, origin, glass ? &margins : NULL, material, dark);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI TestbedRenderWindowBackdrop(HWND window, UINT32 *pixels, UINT count, int *width,
+                                                  int *height)
+{
+    RECT client;
+    if (!IsWindow(window) || !width || !height || !GetClientRect(window, &client)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *width = client.right;
+    *height = client.bottom;
+    size_t needed = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
+    if (!pixels || needed > count) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    POINT origin = { 0, 0 };
+    ClientToScreen(window, &origin);
+    BOOL dark = FALSE;
+    int material = WindowMaterial(window, &dark);
+    RenderMaterial(material, dark, origin.x, origin.y, client.right, client.bottom, pixels);
     return TRUE;
 }
 
@@ -608,6 +806,40 @@ static void StartServer()
         CloseHandle(thread);
 }
 
+// The start-up settings from the environment: VITRELLE_TESTBED_BUILD (a
+// build number), VITRELLE_TESTBED_WALLPAPER (blue, dark, light, busy) and
+// VITRELLE_TESTBED_COLORIZATION (RRGGBB or RRGGBB:intensity). A value that
+// does not parse leaves the default.
+static void ReadSystemSettings()
+{
+    WCHAR value[32];
+    DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_BUILD", value, 32);
+    if (length > 0 && length < 32) {
+        unsigned long build = wcstoul(value, NULL, 10);
+        if (build >= 7600 && build < 100000)
+            g_defaultBuild = static_cast<UINT>(build);
+    }
+    length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_WALLPAPER", value, 32);
+    if (length > 0 && length < 32) {
+        static const WCHAR *const names[TESTBED_WALLPAPER_COUNT] = { L"blue", L"dark", L"light", L"busy" };
+        for (int i = 0; i < TESTBED_WALLPAPER_COUNT; ++i)
+            if (_wcsicmp(value, names[i]) == 0)
+                g_defaultWallpaper = i;
+    }
+    length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_COLORIZATION", value, 32);
+    if (length >= 6 && length < 32) {
+        WCHAR *end = NULL;
+        unsigned long rgb = wcstoul(value, &end, 16);
+        unsigned long intensity = g_defaultIntensity;
+        if (end == value + 6 && *end == L':')
+            intensity = wcstoul(end + 1, &end, 10);
+        if (end && *end == 0 && rgb <= 0xFFFFFF && intensity <= 100) {
+            g_defaultTint = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            g_defaultIntensity = static_cast<UINT>(intensity);
+        }
+    }
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     (void)reserved;
@@ -620,7 +852,13 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         DWORD length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_COMPOSITION", setting, 16);
         if (length > 0 && length < 16 && _wcsicmp(setting, L"off") == 0)
             g_defaultComposition = FALSE;
+        ReadSystemSettings();
+        g_build = g_defaultBuild;
+        if (g_build >= ALWAYS_COMPOSED_BUILD)
+            g_defaultComposition = TRUE;
         g_composition = g_defaultComposition;
+        SetDesktopWallpaper(g_defaultWallpaper);
+        SetGlassColorization(g_defaultTint, g_defaultIntensity);
         length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", setting, 16);
         g_serverWanted = length > 0 && length < 16 && wcscmp(setting, L"1") == 0;
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {

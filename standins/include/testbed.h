@@ -10,19 +10,21 @@ extern "C" {
 #endif
 
 // ---- dwmapi.dll -----------------------------------------------------------
-// Indices of the three composition functions, for faults and call counts.
+// Indices of the functions the stand-in implements, for faults and call
+// counts.
 enum TestbedDwmFunction {
     TESTBED_DWM_IS_COMPOSITION_ENABLED = 0,
     TESTBED_DWM_ENABLE_COMPOSITION = 1,
     TESTBED_DWM_EXTEND_FRAME = 2,
-    TESTBED_DWM_FUNCTION_COUNT = 3
+    TESTBED_DWM_SET_WINDOW_ATTRIBUTE = 3,
+    TESTBED_DWM_FUNCTION_COUNT = 4
 };
 
 // One call made to the stand-in, oldest first.
 typedef struct TestbedDwmCall {
     int function;     // TestbedDwmFunction
-    HWND window;      // DwmExtendFrameIntoClientArea only
-    UINT argument;    // DwmEnableComposition's action
+    HWND window;      // DwmExtendFrameIntoClientArea, DwmSetWindowAttribute
+    UINT argument;    // DwmEnableComposition's action; the attribute set
     HRESULT result;
 } TestbedDwmCall;
 
@@ -51,6 +53,35 @@ typedef BOOL (WINAPI *PFN_TestbedComposeWindow)(HWND window, UINT32 *pixels, UIN
 // Composes the window and writes a PNG and/or the raw BGRA (either path may
 // be NULL). The raw file holds width * height top-down BGRA values.
 typedef BOOL (WINAPI *PFN_TestbedCaptureWindow)(HWND window, const WCHAR *pngPath, const WCHAR *rawPath);
+
+// The system the stand-in answers as: its build number decides which
+// attributes exist (the immersive dark mode from 18985, the system backdrop
+// from 22621) and whether composition can be switched off (only before
+// 9200). 7601 (the default), 19045 and 22621 are the builds the tests use;
+// FALSE with ERROR_INVALID_PARAMETER below 7600.
+typedef BOOL (WINAPI *PFN_TestbedSetSystemBuild)(UINT build);
+typedef UINT (WINAPI *PFN_TestbedGetSystemBuild)(void);
+
+// The desktop picture behind every window.
+enum TestbedWallpaper {
+    TESTBED_WALLPAPER_BLUE = 0,   // the default: a blue gradient with icons
+    TESTBED_WALLPAPER_DARK = 1,
+    TESTBED_WALLPAPER_LIGHT = 2,
+    TESTBED_WALLPAPER_BUSY = 3,   // saturated stripes, black and white squares
+    TESTBED_WALLPAPER_COUNT = 4
+};
+typedef BOOL (WINAPI *PFN_TestbedSetWallpaper)(int wallpaper);
+// Classic glass's colour (a COLORREF) and intensity (0 to 100 per cent).
+typedef BOOL (WINAPI *PFN_TestbedSetColorization)(COLORREF color, UINT intensity);
+// What the desktop shows behind the window: its DWMWA_SYSTEMBACKDROP_TYPE
+// as set (DWMSBT_AUTO when never set) and DWMWA_USE_IMMERSIVE_DARK_MODE.
+typedef BOOL (WINAPI *PFN_TestbedGetWindowLook)(HWND window, DWORD *backdropType, BOOL *dark);
+// The material that the window's transparent client pixels show, as
+// TestbedComposeWindow lays them over it: width * height BGRA values
+// (count in pixels), opaque; FALSE with ERROR_INSUFFICIENT_BUFFER when
+// too small, size set in *width and *height.
+typedef BOOL (WINAPI *PFN_TestbedRenderWindowBackdrop)(HWND window, UINT32 *pixels, UINT count,
+                                                      int *width, int *height);
 
 // Out-of-process requests: a process started with VITRELLE_TESTBED_SERVER=1
 // keeps, from its first call to the stand-in on, a message-only window of

@@ -550,6 +550,7 @@ const char *const DWM_FUNCTION_NAMES[TESTBED_DWM_FUNCTION_COUNT] = {
     "DwmIsCompositionEnabled",
     "DwmEnableComposition",
     "DwmExtendFrameIntoClientArea",
+    "DwmSetWindowAttribute",
 };
 
 }  // namespace
@@ -646,6 +647,59 @@ void ResetDwmCalls()
 {
     if (PFN_TestbedClearCalls clear = DwmExport<PFN_TestbedClearCalls>("TestbedClearCalls"))
         clear();
+}
+
+BOOL SetSystemBuild(UINT build)
+{
+    PFN_TestbedSetSystemBuild set = DwmExport<PFN_TestbedSetSystemBuild>("TestbedSetSystemBuild");
+    if (!set) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    BOOL ok = set(build);
+    PumpUntilIdle();
+    return ok;
+}
+
+BOOL SetWallpaper(int wallpaper)
+{
+    PFN_TestbedSetWallpaper set = DwmExport<PFN_TestbedSetWallpaper>("TestbedSetWallpaper");
+    return set && set(wallpaper);
+}
+
+BOOL SetColorization(COLORREF color, UINT intensity)
+{
+    PFN_TestbedSetColorization set = DwmExport<PFN_TestbedSetColorization>("TestbedSetColorization");
+    return set && set(color, intensity);
+}
+
+BOOL GetWindowLook(HWND window, DWORD *backdropType, BOOL *dark)
+{
+    PFN_TestbedGetWindowLook get = DwmExport<PFN_TestbedGetWindowLook>("TestbedGetWindowLook");
+    if (!get) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return get(window, backdropType, dark);
+}
+
+Pixels WindowBackdrop(HWND window)
+{
+    Pixels backdrop;
+    PFN_TestbedRenderWindowBackdrop render =
+        DwmExport<PFN_TestbedRenderWindowBackdrop>("TestbedRenderWindowBackdrop");
+    if (!render)
+        return backdrop;
+    int width = 0, height = 0;
+    render(window, NULL, 0, &width, &height);
+    if (width <= 0 || height <= 0)
+        return backdrop;
+    backdrop.width = width;
+    backdrop.height = height;
+    backdrop.data.resize(size_t(width) * size_t(height));
+    if (!render(window, backdrop.data.data(), static_cast<UINT>(backdrop.data.size()), &width, &height))
+        backdrop = Pixels();
+    return backdrop;
 }
 
 UINT32 BackdropPixel(int x, int y)

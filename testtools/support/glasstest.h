@@ -164,6 +164,16 @@ std::vector<std::string> DwmCalls();
 std::vector<TestbedDwmCall> DwmCallDetails();
 void ResetDwmCalls();
 
+// The system the stand-in answers as (7601, 19045, 22621; see testbed.h):
+// from 9200 on composition is on and stays on. ResetTestbed goes back to
+// the start-up build, wallpaper and colorization.
+BOOL SetSystemBuild(UINT build);
+// A TestbedWallpaper; classic glass's colour and intensity (0 to 100).
+BOOL SetWallpaper(int wallpaper);
+BOOL SetColorization(COLORREF color, UINT intensity);
+// The window's system backdrop type and immersive dark mode as set.
+BOOL GetWindowLook(HWND window, DWORD *backdropType, BOOL *dark);
+
 // ---- The testbed: glass snapshots -----------------------------------------
 // The glass backdrop at a screen position (opaque 0xAARRGGBB).
 UINT32 BackdropPixel(int x, int y);
@@ -172,6 +182,8 @@ UINT32 BackdropPixel(int x, int y);
 // pixels over the backdrop, elsewhere the pixels as painted; opaque.
 // captured, if not NULL, receives the pixels read back before composing.
 Pixels ComposeGlass(HWND window, Pixels *captured = NULL);
+// The material the window's transparent client pixels show (opaque).
+Pixels WindowBackdrop(HWND window);
 // Writes that composition as PNG and/or raw top-down BGRA (NULL skips one).
 BOOL SnapshotWindow(HWND window, const wchar_t *pngPath, const wchar_t *rawPath);
 

@@ -1,0 +1,23 @@
+// Backdrops and light/dark mode of glass dialogs: the system backdrop
+// asked for, the fallback where the system lacks it, the app mode, and the
+// record bit that tells the renderers to draw text for a dark material.
+// Internal to the library; SetGlassBackdrop and GetGlassBackdrop (glass.h)
+// are the public side.
+#pragma once
+
+#include <windows.h>
+
+struct SubclassRecord;
+
+// Light text without a glow (SR_DARK_TEXT in the record): the dialog shows a
+// Windows 11 material in its dark variant.
+BOOL IsDarkTextRecord(const SubclassRecord *record);
+
+// Whether message may change the look of a dialog that asked for a
+// backdrop: composition, theme or app mode ("ImmersiveColorSet").
+BOOL IsGlassLookChange(UINT message, LPARAM lParam);
+// Sets the backdrop and mode asked for again after such a change; nothing
+// for a dialog that never asked. Repaints the dialog when its look changed.
+void FollowGlassBackdrop(HWND dialog, SubclassRecord *record);
+// Removes what SetGlassBackdrop stored on the dialog (on its destruction).
+void ForgetGlassBackdrop(HWND dialog);
