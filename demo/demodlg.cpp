@@ -6,6 +6,7 @@
 #include <new>
 
 #include "aeroglss.h"
+#include "backdropmenu.h"
 #include "glass.h"
 #include "mixeddlg.h"
 #include "monthcaldlg.h"
@@ -88,6 +89,7 @@ BOOL CDemoDlg::OnInitDialog()
             AppendMenuW(systemMenu, MF_SEPARATOR, 0, NULL);
             AppendMenuW(systemMenu, MF_STRING, IDM_NEWCLASSES, newClassesText);
         }
+        AppendBackdropMenu(systemMenu);
         if (length > 0) {
             AppendMenuW(systemMenu, MF_SEPARATOR, 0, NULL);
             AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, aboutText);
@@ -157,6 +159,7 @@ BOOL CDemoDlg::OnInitDialog()
     // Glass for the whole dialog; the animation renderer must be attached
     // before the clip is opened.
     SubclassDialogForGlass(m_hWnd, GLASS_ALL_CONTROLS, 0);
+    ApplyDemoBackdrop(m_hWnd);
 
     m_animate.SendMessage(ACM_OPENW, 0, LPARAM(IDR_CLIP));
     m_animate.SendMessage(ACM_PLAY, WPARAM(UINT(-1)), MAKELPARAM(0, 0xFFFF));
@@ -195,6 +198,7 @@ void CDemoDlg::OnSysCommand(UINT id, LPARAM lParam)
     } else if ((id & 0xFFF0) == IDM_NEWCLASSES) {
         CNewClassesDlg newClasses;
         newClasses.DoModal();
+    } else if (HandleBackdropCommand(m_hWnd, id & 0xFFF0)) {
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -5,6 +5,7 @@
 #include "aerodraw.h"
 #include "aeroglss.h"
 #include "aerosubc.h"
+#include "backdropmenu.h"
 #include "glass.h"
 #include "holemargins.h"
 #include "resource.h"
@@ -31,6 +32,7 @@ BOOL CMixedDlg::OnInitDialog()
     if (SubclassDialogForGlass(m_hWnd, GLASS_NO_FRAME_EXTENSION, 0)) {
         for (INT32 id : kGlassControls)
             SubclassControlForGlass(GetDlgItem(id));
+        ApplyDemoBackdrop(m_hWnd);
     }
     return TRUE;
 }

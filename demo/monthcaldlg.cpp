@@ -2,6 +2,7 @@
 #include "monthcaldlg.h"
 
 #include "aeroglss.h"
+#include "backdropmenu.h"
 #include "glass.h"
 #include "holemargins.h"
 #include "resource.h"
@@ -44,6 +45,7 @@ BOOL CMonthCalDlg::OnInitDialog()
     m_monthCal.SizeMinReq(TRUE);
     ExtendFrameAroundCalendar();
     SubclassDialogForGlass(m_hWnd, GLASS_NO_FRAME_EXTENSION | GLASS_ALL_CONTROLS, 0);
+    ApplyDemoBackdrop(m_hWnd);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <wchar.h>
 
+#include "backdropmenu.h"
 #include "glass.h"
 #include "resource.h"
 
@@ -84,6 +85,7 @@ BOOL CNewClassesDlg::OnInitDialog()
     SCROLLINFO scroll = {sizeof(scroll), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 20, 30, 0};
     ::SetScrollInfo(GetDlgItem(IDC_NC_SCROLLBAR), SB_CTL, &scroll, TRUE);
     SubclassDialogForGlass(m_hWnd, GLASS_EVERY_CLASS, 0);
+    ApplyDemoBackdrop(m_hWnd);
     return TRUE;
 }
 

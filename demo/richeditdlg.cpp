@@ -4,6 +4,7 @@
 #include "aerodraw.h"
 #include "aeroglss.h"
 #include "aerosubc.h"
+#include "backdropmenu.h"
 #include "glass.h"
 #include "holemargins.h"
 #include "resource.h"
@@ -30,6 +31,7 @@ BOOL CRichEditDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_RICHEDIT, kSampleText);
     SubclassDialogForGlass(m_hWnd, GLASS_NO_FRAME_EXTENSION | GLASS_ALL_CONTROLS, 0);
+    ApplyDemoBackdrop(m_hWnd);
     return TRUE;
 }
 

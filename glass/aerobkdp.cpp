@@ -12,8 +12,13 @@
 #include "aerodlg.h"
 #include "aerosubc.h"
 
+#include <math.h>
+
 #ifndef WM_DWMCOMPOSITIONCHANGED
 #define WM_DWMCOMPOSITIONCHANGED 0x031E
+#endif
+#ifndef WM_DWMCOLORIZATIONCOLORCHANGED
+#define WM_DWMCOLORIZATIONCOLORCHANGED 0x0320
 #endif
 
 #define BACKDROP_PROPERTY L"VitrelleBackdrop"
@@ -59,6 +64,11 @@ BOOL IsDarkTextRecord(const SubclassRecord *record)
     return record && (record->flags & SR_DARK_TEXT) != 0;
 }
 
+UINT32 GetBackdropCueArgb(const SubclassRecord *record)
+{
+    return IsDarkTextRecord(record) ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
 // The user's app mode: AppsUseLightTheme 0 is dark; without the value
 // (systems before it) light.
 static BOOL AppsUseDarkMode()
@@ -71,6 +81,31 @@ static BOOL AppsUseDarkMode()
     LONG status = RegQueryValueExW(key, L"AppsUseLightTheme", NULL, &type, reinterpret_cast<BYTE *>(&value), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value == 0;
+}
+
+// Classic glass takes the user's colour at its intensity: where that alone
+// leaves the glass dark over the lightest desktop, dark text over its glow
+// would not read, and the text is drawn as on a dark material.
+static double ChannelLuminance(double value)
+{
+    double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+static const double DARK_GLASS_LUMINANCE = 0.18;
+static BOOL IsGlassColorDark(const DwmBinding *dwm)
+{
+    DWORD color = 0;
+    BOOL opaque = FALSE;
+    if (FAILED(dwm->DwmGetColorizationColor(&color, &opaque)))
+        return FALSE;
+    double alpha = opaque ? 255.0 : double(color >> 24);
+    double over[3];
+    for (int i = 0; i < 3; ++i) {
+        double channel = double((color >> (16 - 8 * i)) & 0xFF);
+        over[i] = ChannelLuminance((channel * alpha + 255.0 * (255.0 - alpha)) / 255.0);
+    }
+    return 0.2126 * over[0] + 0.7152 * over[1] + 0.0722 * over[2] < DARK_GLASS_LUMINANCE;
 }
 
 static BOOL IsModeDark(DWORD mode)
@@ -151,9 +186,12 @@ static BOOL ApplyState(HWND dialog, const SubclassRecord *record, BackdropState 
             DWORD type = SYSTEMBACKDROP_AUTO;
             dwm->DwmSetWindowAttribute(dialog, ATTRIBUTE_SYSTEMBACKDROP_TYPE, &type, sizeof(type));
         }
-        ExtendDialogFrame(dwm, dialog);
+        // A dialog that extends its frame itself keeps its own margins: the
+        // backdrop shows where it made glass.
+        if (!(record->flags & SR_NO_FRAME_EXTENSION))
+            ExtendDialogFrame(dwm, dialog);
     }
-    BOOL darkText = dark && IsMaterial(shown);
+    BOOL darkText = IsMaterial(shown) ? dark : shown == GLASS_BACKDROP_GLASS && IsGlassColorDark(dwm);
     BOOL changed = shown != state->shown || darkText != state->darkText;
     state->shown = shown;
     state->darkText = darkText;
@@ -185,9 +223,8 @@ static SubclassRecord *GlassDialogRecord(HWND dialog)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return NULL;
     }
-    // Only top-level windows are composed; a dialog that extends its frame
-    // itself would show the backdrop through all its painting.
-    if ((GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) || (record->flags & SR_NO_FRAME_EXTENSION)) {
+    // Only top-level windows are composed.
+    if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return NULL;
     }
@@ -236,7 +273,8 @@ BOOL WINAPI GetGlassBackdrop(HWND dialog, DWORD *shown, BOOL *dark)
 
 BOOL IsGlassLookChange(UINT message, LPARAM lParam)
 {
-    if (message == WM_DWMCOMPOSITIONCHANGED || message == WM_THEMECHANGED)
+    if (message == WM_DWMCOMPOSITIONCHANGED || message == WM_DWMCOLORIZATIONCOLORCHANGED ||
+        message == WM_THEMECHANGED)
         return TRUE;
     return message == WM_SETTINGCHANGE && lParam &&
            lstrcmpiW(reinterpret_cast<LPCWSTR>(lParam), L"ImmersiveColorSet") == 0;

@@ -13,6 +13,17 @@ struct SubclassRecord;
 // Windows 11 material in its dark variant.
 BOOL IsDarkTextRecord(const SubclassRecord *record);
 
+// What is drawn on a dark material: text, grey text, links (normal and
+// hot), and focus cues and markers (ARGB), each at least 4.5:1 against the
+// darkest and the lightest dark material.
+#define GLASS_DARK_TEXT_COLOR          RGB(255, 255, 255)
+#define GLASS_DARK_DISABLED_TEXT_COLOR RGB(0xA0, 0xA0, 0xA0)
+#define GLASS_DARK_LINK_COLOR          RGB(0x99, 0xEB, 0xFF)
+#define GLASS_DARK_HOT_LINK_COLOR      RGB(0xC8, 0xF4, 0xFF)
+// The colour of a focus cue or marker drawn on the backdrop: black, or
+// white on a dark material.
+UINT32 GetBackdropCueArgb(const SubclassRecord *record);
+
 // Whether message may change the look of a dialog that asked for a
 // backdrop: composition, theme or app mode ("ImmersiveColorSet").
 BOOL IsGlassLookChange(UINT message, LPARAM lParam);

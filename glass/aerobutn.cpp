@@ -8,6 +8,7 @@
 // inside or the controls over it. Every other button type prints itself into
 // an opaque buffer. Only painting is taken over; input, focus and state
 // messages all reach the control's own procedure.
+#include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodlg.h"
 #include "aerodpi.h"
@@ -306,13 +307,13 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
         RECT placed;
         DrawButtonImage(bufferDc, image, icon, &content, flags, &placed);
         if (look.focused && !IsRectEmpty(&placed))
-            DrawFocusRectDotted(&placed, bufferDc);
+            DrawFocusRectDottedArgb(&placed, bufferDc, GetBackdropCueArgb(ctx->record));
         return;
     }
 
     DTTOPTS options;
-    PrepareLabelTextOptions(theme, ctx->window, (style & WS_DISABLED) != 0, &options);
-    if (!(style & WS_DISABLED))
+    PrepareBackdropTextOptions(ctx->record, ctx->window, (style & WS_DISABLED) != 0, &options);
+    if (!(style & WS_DISABLED) && !IsDarkTextRecord(ctx->record))
         ApplyParentTextColor(textColor, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = AllocWindowCaption(ctx->window);
@@ -325,7 +326,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
         theme->DrawThemeTextEx(hTheme, bufferDc, part, state, caption, -1, flags, &textRect, &options);
         if (look.focused) {
             IntersectRect(&placed, &placed, &content);
-            DrawFocusRectDotted(&placed, bufferDc);
+            DrawFocusRectDottedArgb(&placed, bufferDc, GetBackdropCueArgb(ctx->record));
         }
         LocalFree(caption);
     }
@@ -411,7 +412,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
 
         if (caption) {
             DTTOPTS options;
-            PrepareLabelTextOptions(theme, ctx->window, (style & WS_DISABLED) != 0, &options);
+            PrepareBackdropTextOptions(ctx->record, ctx->window, (style & WS_DISABLED) != 0, &options);
             PatBlt(bufferDc, captionBox.left, captionBox.top, captionBox.right - captionBox.left,
                    captionBox.bottom - captionBox.top, BLACKNESS);
             OffsetRect(&text, 1, 0);

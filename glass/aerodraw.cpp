@@ -124,5 +124,10 @@ void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
 
 void DrawFocusRectDotted(const RECT *rect, HDC dc)
 {
-    DrawRectOutline(rect, dc, Gdiplus::DashStyleDot, 0xFF000000u, 1.0f);
+    DrawFocusRectDottedArgb(rect, dc, 0xFF000000u);
+}
+
+void DrawFocusRectDottedArgb(const RECT *rect, HDC dc, UINT32 argb)
+{
+    DrawRectOutline(rect, dc, Gdiplus::DashStyleDot, argb, 1.0f);
 }

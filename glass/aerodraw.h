@@ -28,3 +28,5 @@ void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 
 void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb);
 void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb);
 void DrawFocusRectDotted(const RECT *rect, HDC dc);
+// The same dotted frame in another colour (a focus cue on a dark backdrop).
+void DrawFocusRectDottedArgb(const RECT *rect, HDC dc, UINT32 argb);

@@ -45,7 +45,7 @@ static void DrawEditLabel(const GlassMessageContext *ctx, HTHEME hTheme, HDC buf
     RECT textRect = *client;
     SendMessageW(ctx->window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&textRect));
     DTTOPTS options;
-    PrepareLabelTextOptions(ctx->record->theme, ctx->window, (style & WS_DISABLED) != 0, &options);
+    PrepareBackdropTextOptions(ctx->record, ctx->window, (style & WS_DISABLED) != 0, &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, flags, &textRect, &options);
     RestoreControlFont(bufferDc, previousFont);

@@ -167,6 +167,11 @@ HRESULT DwmBinding::DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID 
                                                                          attribute, value, size);
 }
 
+HRESULT DwmBinding::DwmGetColorizationColor(DWORD *color, BOOL *opaqueBlend) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(DWORD *, BOOL *)>("DwmGetColorizationColor", color, opaqueBlend);
+}
+
 // ---------------------------------------------------------------------------
 // ThemeBinding
 

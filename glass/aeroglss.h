@@ -102,6 +102,7 @@ public:
     BOOL DwmIsCompositionEnabled() const;
     HRESULT DwmEnableComposition(UINT action) const;
     HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) const;
+    HRESULT DwmGetColorizationColor(DWORD *color, BOOL *opaqueBlend) const;
 };
 
 class ThemeBinding : public ModuleBinding {

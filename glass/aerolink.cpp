@@ -11,6 +11,7 @@
 // own painting and erase are never used while composition is on; since it
 // need not repaint when the cursor moves onto a link or off it (Wine's does
 // not), that is tracked here.
+#include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodlg.h"
 #include "aerodraw.h"
@@ -266,9 +267,10 @@ static void DrawLinkFragments(const GlassMessageContext *ctx, HTHEME hTheme, HDC
 {
     const ThemeBinding *theme = ctx->record->theme;
     RECT focus = {0, 0, 0, 0};
+    BOOL dark = IsDarkTextRecord(ctx->record);
     for (const LinkFragment &fragment : layout->fragments) {
         DTTOPTS options;
-        PrepareGlowTextOptions(theme, ctx->window, &options);
+        PrepareBackdropTextOptions(ctx->record, ctx->window, FALSE, &options);
         int part = 0, state = 0;
         BOOL grey = look->disabled;
         if (fragment.link >= 0) {
@@ -280,7 +282,10 @@ static void DrawLinkFragments(const GlassMessageContext *ctx, HTHEME hTheme, HDC
         }
         if (grey) {
             options.dwFlags |= DTT_TEXTCOLOR;
-            options.crText = GetSysColor(COLOR_GRAYTEXT);
+            options.crText = dark ? GLASS_DARK_DISABLED_TEXT_COLOR : GetSysColor(COLOR_GRAYTEXT);
+        } else if (dark && fragment.link >= 0) {
+            // The theme's link colours are for light backgrounds.
+            options.crText = state == CPCL_HOT ? GLASS_DARK_HOT_LINK_COLOR : GLASS_DARK_LINK_COLOR;
         }
         SelectObject(bufferDc, fragment.link >= 0 ? linkFont : plainFont);
         RECT rect = fragment.rect;
@@ -288,7 +293,7 @@ static void DrawLinkFragments(const GlassMessageContext *ctx, HTHEME hTheme, HDC
                                DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP, &rect, &options);
     }
     if (!IsRectEmpty(&focus))
-        DrawFocusRectDotted(&focus, bufferDc);
+        DrawFocusRectDottedArgb(&focus, bufferDc, GetBackdropCueArgb(ctx->record));
 }
 
 // The underlined copy of font that the links are drawn in, or NULL.

@@ -2,6 +2,7 @@
 // trackbar itself (channel, selection, ticks, selection markers, thumb and
 // focus rectangle) into a transparent buffered paint, so that the glass shows
 // everywhere else. Input that can move the thumb repaints at once.
+#include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
@@ -20,7 +21,6 @@ static const int g_thumbParts[2][3] = {
 static const int g_thumbStates[4] = {TUS_NORMAL, TUS_FOCUSED, TUS_HOT, TUS_DISABLED};
 
 #define SELECTION_FILL_COLOR  RGB(0, 0, 0xFF)
-#define SELECTION_MARKER_ARGB 0xFF000000u
 
 // Geometry shared by the drawing steps, in client coordinates.
 struct TrackbarLayout {
@@ -45,6 +45,7 @@ struct TrackbarLayout {
     COLORREF tickColor;
     const ThemeBinding *binding;
     HPAINTBUFFER buffer;  // the transparent buffer drawn into
+    UINT32 cueArgb;       // the focus frame and the selection markers
 };
 
 // An opaque rectangle less its last column and row, as FillRectSolid fills
@@ -146,7 +147,7 @@ static void DrawSelectionMarkers(HDC dc, const TrackbarLayout *layout, int side,
             from = {line[0].y, line[0].x};
             to = {line[1].y, line[1].x};
         }
-        DrawSolidLine(&from, &to, dc, SELECTION_MARKER_ARGB);
+        DrawSolidLine(&from, &to, dc, layout->cueArgb);
     }
 }
 
@@ -211,9 +212,10 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
     }
 }
 
-static void DrawTrackbar(HWND control, HDC dc, HPAINTBUFFER buffer, HTHEME theme, const ThemeBinding *binding,
+static void DrawTrackbar(HWND control, HDC dc, HPAINTBUFFER buffer, HTHEME theme, const SubclassRecord *record,
                          LONG_PTR style, const RECT *client)
 {
+    const ThemeBinding *binding = record->theme;
     TrackbarLayout layout = {};
     layout.binding = binding;
     layout.buffer = buffer;
@@ -222,9 +224,10 @@ static void DrawTrackbar(HWND control, HDC dc, HPAINTBUFFER buffer, HTHEME theme
     BOOL focused = GetFocus() == control;
     BOOL disabled = (style & WS_DISABLED) != 0;
     layout.tickColor = GetSysColor(disabled ? COLOR_3DLIGHT : COLOR_BTNSHADOW);
+    layout.cueArgb = GetBackdropCueArgb(record);
 
     if (focused)
-        DrawFocusRectDotted(client, dc);
+        DrawFocusRectDottedArgb(client, dc, layout.cueArgb);
 
     int offset = 1;
     if (!(style & TBS_NOTICKS)) {
@@ -314,7 +317,7 @@ static void PaintTrackbar(HWND control, const SubclassRecord *record)
         if (buffer) {
             PatBlt(bufferDc, client.left, client.top, client.right - client.left,
                    client.bottom - client.top, BLACKNESS);
-            DrawTrackbar(control, bufferDc, buffer, theme, binding, style, &client);
+            DrawTrackbar(control, bufferDc, buffer, theme, record, style, &client);
             binding->EndBufferedPaint(buffer, TRUE);
         }
         binding->CloseThemeData(theme);

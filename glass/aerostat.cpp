@@ -10,6 +10,7 @@
 // paints by itself outside WM_PAINT is painted over again here. An
 // owner-drawn static is printed, its owner drawing it, into an opaque
 // buffer. Its own frame is made opaque as it drew it.
+#include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodlg.h"
 #include "aerodraw.h"
@@ -88,8 +89,8 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
 {
     DTTOPTS options;
     BOOL disabled = (style & WS_DISABLED) != 0;
-    PrepareLabelTextOptions(ctx->record->theme, ctx->window, disabled, &options);
-    if (!disabled)
+    PrepareBackdropTextOptions(ctx->record, ctx->window, disabled, &options);
+    if (!disabled && !IsDarkTextRecord(ctx->record))
         ApplyParentTextColor(textColor, &options);
 
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);

@@ -10,6 +10,7 @@
 // owner sees otherwise) prints itself into an opaque buffer instead, so
 // that the owner's drawing shows. The control's own erase is skipped; a
 // border is made opaque as the control drew it (DrawGlassFrame).
+#include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodraw.h"
 #include "aerofram.h"
@@ -120,7 +121,12 @@ static void DrawButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffer
     }
     if (text[0]) {
         DTTOPTS options;
-        PrepareGlowTextOptions(theme, ctx->window, &options);
+        // Text over a button's part stays as the theme draws it; text on
+        // the backdrop follows the material.
+        if (state)
+            PrepareGlowTextOptions(theme, ctx->window, &options);
+        else
+            PrepareBackdropTextOptions(ctx->record, ctx->window, FALSE, &options);
         DWORD flags = DT_SINGLELINE | DT_END_ELLIPSIS | (list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP);
         if (!imageWidth)
             flags = DT_SINGLELINE | DT_END_ELLIPSIS | DT_CENTER | DT_VCENTER;

@@ -2,7 +2,9 @@
 // theme text glow on glass.
 #include "aerotext.h"
 
+#include "aerobkdp.h"
 #include "aerodpi.h"
+#include "aerosubc.h"
 
 #include <math.h>
 
@@ -97,6 +99,18 @@ void ApplyParentTextColor(COLORREF text, DTTOPTS *options)
         return;
     options->dwFlags |= DTT_TEXTCOLOR;
     options->crText = text;
+}
+
+void PrepareBackdropTextOptions(const SubclassRecord *record, HWND window, BOOL disabled, DTTOPTS *options)
+{
+    if (!IsDarkTextRecord(record)) {
+        PrepareLabelTextOptions(record ? record->theme : NULL, window, disabled, options);
+        return;
+    }
+    ZeroMemory(options, sizeof(*options));
+    options->dwSize = sizeof(*options);
+    options->dwFlags = DTT_COMPOSITED | DTT_TEXTCOLOR;
+    options->crText = disabled ? GLASS_DARK_DISABLED_TEXT_COLOR : GLASS_DARK_TEXT_COLOR;
 }
 
 void PrepareLabelTextOptions(const ThemeBinding *theme, HWND window, BOOL disabled, DTTOPTS *options)

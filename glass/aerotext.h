@@ -7,6 +7,8 @@
 
 #include "aeroglss.h"
 
+struct SubclassRecord;
+
 // The window text in LocalAlloc memory of (length + 5) characters, or NULL
 // when it is empty or cannot be read. Free with LocalFree.
 LPWSTR AllocWindowCaption(HWND window);
@@ -22,6 +24,11 @@ void PrepareLabelTextOptions(const ThemeBinding *theme, HWND window, BOOL disabl
 // Sets DTT_TEXTCOLOR to text in options, unless text is CLR_DEFAULT (the
 // parent's choice from AskParentForTextColor).
 void ApplyParentTextColor(COLORREF text, DTTOPTS *options);
+// Text drawn on the backdrop (labels, captions, links, toolbar text): as
+// PrepareLabelTextOptions, or, on a dark material (SR_DARK_TEXT in the
+// record), light text without a glow, which would brighten the material;
+// a lighter grey when disabled.
+void PrepareBackdropTextOptions(const SubclassRecord *record, HWND window, BOOL disabled, DTTOPTS *options);
 // The system's grey text colour, darkened so that over the glow it reads at
 // least at the contrast the plain control's grey has on the face colour.
 COLORREF GetGlassDisabledTextColor(void);

@@ -82,8 +82,8 @@ BOOL WINAPI SubclassPropertySheetForGlass(HWND sheet, DWORD flags, DWORD reserve
    GLASS_BACKDROP_GLASS or GLASS_BACKDROP_NONE for a fallback. FALSE and the
    last error: ERROR_INVALID_PARAMETER (not a window, backdrop or mode out of
    range), ERROR_WINDOW_OF_OTHER_THREAD, ERROR_FILE_NOT_FOUND (not a glass
-   dialog), ERROR_NOT_SUPPORTED (a child window, or a dialog entered with
-   GLASS_NO_FRAME_EXTENSION). */
+   dialog), ERROR_NOT_SUPPORTED (a child window). A dialog entered with
+   GLASS_NO_FRAME_EXTENSION shows the backdrop where it extends its frame. */
 BOOL WINAPI SetGlassBackdrop(HWND dialog, DWORD backdrop, DWORD mode, DWORD *shown);
 /* The look the dialog shows now (GLASS_BACKDROP_*) and whether its text is
    drawn for the dark material; either pointer may be NULL. A glass dialog

@@ -1,6 +1,6 @@
 // vitrelle-preview: shows any dialog of any module on glass.
 //
-//   vitrelle-preview MODULE DIALOG-ID
+//   vitrelle-preview [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] MODULE DIALOG-ID
 //
 // MODULE (an .exe or .dll) is mapped as a data and image-resource file only
 // (as a data file alone when the loader refuses the image mapping); none of
@@ -9,7 +9,8 @@
 // into glass through SubclassDialogForGlass with every class, and closes on
 // OK and Cancel. A child template (a property sheet page) is shown as the
 // one page of a property sheet, put on glass through
-// SubclassPropertySheetForGlass with every class.
+// SubclassPropertySheetForGlass with every class. --backdrop and --mode
+// hand the dialog (or the sheet) to SetGlassBackdrop as well.
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
@@ -142,7 +143,47 @@ struct PreviewState {
     const wchar_t *title;
     BOOL glass;
     DWORD glassError;
+    BOOL backdropAsked;
+    DWORD backdrop;
+    DWORD mode;
 };
+
+// The look asked for, once the window is glass; a fallback or a refusal
+// leaves the glass as it is.
+void ApplyBackdrop(HWND window, const PreviewState *state)
+{
+    if (state->glass && state->backdropAsked)
+        SetGlassBackdrop(window, state->backdrop, state->mode, NULL);
+}
+
+struct NamedValue {
+    const wchar_t *name;
+    DWORD value;
+};
+
+const NamedValue kBackdrops[] = {
+    {L"glass", GLASS_BACKDROP_GLASS},
+    {L"mica", GLASS_BACKDROP_MICA},
+    {L"mica-alt", GLASS_BACKDROP_MICA_ALT},
+    {L"acrylic", GLASS_BACKDROP_ACRYLIC},
+};
+
+const NamedValue kModes[] = {
+    {L"light", GLASS_MODE_LIGHT},
+    {L"dark", GLASS_MODE_DARK},
+};
+
+template <size_t N>
+bool FindNamedValue(const NamedValue (&table)[N], const wchar_t *name, DWORD *value)
+{
+    for (const NamedValue &entry : table) {
+        if (wcscmp(entry.name, name) == 0) {
+            *value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
 
 // The sheet's callback has no parameter of its own: the state of the one
 // sheet shown.
@@ -153,6 +194,7 @@ int CALLBACK PreviewSheetCallback(HWND sheet, UINT message, LPARAM)
     if (message == PSCB_INITIALIZED && g_sheetState) {
         g_sheetState->glass = SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0);
         g_sheetState->glassError = g_sheetState->glass ? 0 : GetLastError();
+        ApplyBackdrop(sheet, g_sheetState);
     }
     return 0;
 }
@@ -194,6 +236,7 @@ INT_PTR CALLBACK PreviewDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         PreviewState *state = reinterpret_cast<PreviewState *>(lParam);
         state->glass = SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0);
         state->glassError = state->glass ? 0 : GetLastError();
+        ApplyBackdrop(dialog, state);
         if (GetWindowTextLengthW(dialog) == 0)
             SetWindowTextW(dialog, state->title);
         return TRUE;
@@ -211,7 +254,7 @@ INT_PTR CALLBACK PreviewDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     return FALSE;
 }
 
-int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId)
+int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId, const PreviewState &look)
 {
     WORD number;
     std::wstring name;
@@ -250,7 +293,8 @@ int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId)
     } else {
         std::vector<BYTE> shown = MakeTopLevelTemplate(data, size, info);
         std::wstring title = L"Preview of dialog " + std::wstring(dialogId);
-        PreviewState state = { title.c_str(), FALSE, 0 };
+        PreviewState state = look;
+        state.title = title.c_str();
         BOOL page = (info.style & WS_CHILD) != 0;
         SetLastError(0);
         BOOL failed;
@@ -287,10 +331,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     UseSystemDirectoryForDlls();
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc != 3) {
-        Report(L"usage: vitrelle-preview MODULE DIALOG-ID\n"
+    PreviewState look = {NULL, FALSE, 0, FALSE, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT};
+    int first = 1;
+    bool usable = argv != NULL;
+    while (usable && first + 1 < argc && wcsncmp(argv[first], L"--", 2) == 0) {
+        if (wcscmp(argv[first], L"--backdrop") == 0)
+            usable = FindNamedValue(kBackdrops, argv[first + 1], &look.backdrop);
+        else if (wcscmp(argv[first], L"--mode") == 0)
+            usable = FindNamedValue(kModes, argv[first + 1], &look.mode);
+        else
+            usable = false;
+        look.backdropAsked = TRUE;
+        first += 2;
+    }
+    if (!usable || argc - first != 2) {
+        Report(L"usage: vitrelle-preview [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] MODULE DIALOG-ID\n"
                L"  MODULE     an .exe or .dll whose dialog resource is shown (its code never runs)\n"
-               L"  DIALOG-ID  the dialog's resource id: a number (102, 0x66, #102) or a name");
+               L"  DIALOG-ID  the dialog's resource id: a number (102, 0x66, #102) or a name\n"
+               L"  --backdrop the backdrop asked for (Windows 11 has the materials; classic glass elsewhere)\n"
+               L"  --mode     light or dark");
         if (argv)
             LocalFree(argv);
         return PREVIEW_EXIT_USAGE;
@@ -299,7 +358,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::Status gdiplus = Gdiplus::GdiplusStartup(&gdiplusToken, &input, NULL);
-    int status = RunPreview(argv[1], argv[2]);
+    int status = RunPreview(argv[first], argv[first + 1], look);
     if (gdiplus == Gdiplus::Ok)
         Gdiplus::GdiplusShutdown(gdiplusToken);
     LocalFree(argv);

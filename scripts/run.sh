@@ -10,6 +10,10 @@
 #   scripts/run.sh MODULE --all        every dialog of the module pictured, a
 #                                      progress line each, and one page for the
 #                                      module (always in Xvfb)
+#   --backdrop glass|mica|mica-alt|acrylic, --mode light|dark (with a MODULE):
+#                                      the dialog on that backdrop in that mode,
+#                                      on Windows 11 as the testbed draws it;
+#                                      pictures named MODULE-ID-BACKDROP-MODE.png
 # MODULE is a path on this machine or a Windows path (C:\windows\system32\...).
 # Exit codes: the preview's own (0 shown, 2 no such module, 3 no such dialog,
 # 4 cannot be created, 5 unknown window class); 1 a bad command line or a
@@ -19,19 +23,29 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 usage() {
-  log "usage: scripts/run.sh [--dpi N] [MODULE DIALOG-ID | MODULE --all]"
+  log "usage: scripts/run.sh [--dpi N] [MODULE DIALOG-ID | MODULE --all] [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark]"
   exit 1
 }
 # --dpi N (96 to 192): this run in the prefix of that DPI, pictures named by it.
+# --backdrop and --mode: the look asked for a MODULE's dialog. Anywhere on
+# the line; the rest stays positional.
 args=()
+look=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --dpi) [ $# -ge 2 ] && VITRELLE_DPI=$(valid_dpi "$2") || usage; shift 2 ;;
+    --backdrop)
+      case "${2:-}" in glass | mica | mica-alt | acrylic) ;; *) usage ;; esac
+      look+=(--backdrop "$2"); shift 2 ;;
+    --mode)
+      case "${2:-}" in light | dark) ;; *) usage ;; esac
+      look+=(--mode "$2"); shift 2 ;;
     *) args+=("$1"); shift ;;
   esac
 done
 set -- ${args[@]+"${args[@]}"}
 [ $# -eq 0 ] || [ $# -eq 2 ] || usage
+[ ${#look[@]} -eq 0 ] || [ $# -eq 2 ] || usage
 
 GALLERY_DIR=${VITRELLE_GALLERY_DIR:-$BUILD_DIR/gallery}
 
@@ -85,7 +99,7 @@ if [ -n "${DISPLAY:-}" ] && [ "${2:-}" != "--all" ]; then
   if [ $# -eq 2 ]; then
     module=$(module_for_wine "$1")
     status=0
-    wine "$preview" "$module" "$2" || status=$?
+    VITRELLE_TESTBED_BUILD=${look[0]+22621} wine "$preview" ${look[@]+"${look[@]}"} "$module" "$2" || status=$?
     exit "$status"
   fi
   wine "$BUILD_DIR/demo/vitrelle.exe"
@@ -101,11 +115,12 @@ if [ $# -eq 2 ]; then
   module=$(module_for_wine "$1")
   if [ "$2" = "--all" ]; then
     log "every dialog of $1:"
-    run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" --all -- "$module"
+    run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} --all -- "$module"
   fi
-  run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" -- "$module" "$2"
+  run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} -- "$module" "$2"
 fi
-rm -f "$GALLERY_DIR"/{main,monthcal,richedit,mixed}-{glass,plain}.png "$GALLERY_DIR"/index.html
+rm -f "$GALLERY_DIR"/{main,monthcal,richedit,mixed,newclasses}-{glass,plain}.png "$GALLERY_DIR"/index.html \
+  "$GALLERY_DIR"/{main,monthcal,richedit,mixed,newclasses}-{glass,mica,mica-alt,acrylic}-{light,dark}.png
 wine "$gallery" --demo "$(winepath -w "$BUILD_DIR/demo/vitrelle.exe")" --out "$out" | print_unix_paths \
   || die "the gallery failed"
 log "gallery: open $GALLERY_DIR/index.html"

@@ -123,7 +123,6 @@ TEST_F(Backdrop, RefusalsSetTheirErrors)
         {"another thread's", other.window, GLASS_BACKDROP_MICA, GLASS_MODE_SYSTEM, ERROR_WINDOW_OF_OTHER_THREAD},
         {"not on glass", plain, GLASS_BACKDROP_MICA, GLASS_MODE_SYSTEM, ERROR_FILE_NOT_FOUND},
         {"a control", GetDlgItem(dialog, 100), GLASS_BACKDROP_MICA, GLASS_MODE_SYSTEM, ERROR_NOT_SUPPORTED},
-        {"frame left to the dialog", noFrame, GLASS_BACKDROP_MICA, GLASS_MODE_SYSTEM, ERROR_NOT_SUPPORTED},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +143,15 @@ TEST_F(Backdrop, RefusalsSetTheirErrors)
     // None of them touched the glass dialog.
     ExpectLook(dialog, GLASS_BACKDROP_GLASS, FALSE);
     ExpectAttributes(dialog, 0, FALSE);
+    // A dialog that extends its frame itself gets the backdrop where it
+    // does; the call extends nothing.
+    ASSERT_TRUE(glasstest::SetSystemBuild(22621));
+    DWORD shown = 0;
+    EXPECT_TRUE(SetGlassBackdrop(noFrame, GLASS_BACKDROP_ACRYLIC, GLASS_MODE_DARK, &shown)) << GetLastError();
+    EXPECT_EQ(GLASS_BACKDROP_ACRYLIC, shown);
+    ExpectAttributes(noFrame, 3, TRUE);
+    MARGINS margins;
+    EXPECT_FALSE(glasstest::GetFrameMargins(noFrame, &margins));
 }
 
 // The look on each system: the material where the system has it, classic

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo_support.h"
+#include "backdropmenu.h"
 #include "demodlg.h"
 #include "glass.h"
 #include "glasstest.h"
@@ -499,4 +500,63 @@ TEST_F(DemoGlassTest, ProgramsClipPlaysKeyedToGlass)
 
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+// ---- The backdrop menu --------------------------------------------------------
+// The system menu's "Backdrop" entry chooses the backdrop and the mode for
+// the main dialog and every dialog open or opened from it; its checks follow.
+TEST_F(DemoGlassTest, BackdropMenuChoosesTheLookOfEveryDemoDialog)
+{
+    ASSERT_TRUE(glasstest::SetSystemBuild(22621));
+    RunModal(m_main, [&](HWND main) {
+        HMENU systemMenu = GetSystemMenu(main, FALSE);
+        HMENU backdrops = NULL;
+        for (int i = 0; i < GetMenuItemCount(systemMenu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(systemMenu, i, text, 64, MF_BYPOSITION);
+            if (wcscmp(text, L"Backdrop") == 0)
+                backdrops = GetSubMenu(systemMenu, i);
+        }
+        ASSERT_TRUE(backdrops);
+        DWORD shown = 99;
+        BOOL dark = 99;
+        ASSERT_TRUE(GetGlassBackdrop(main, &shown, &dark));
+        EXPECT_EQ(GLASS_BACKDROP_GLASS, shown) << "classic glass until the user picks";
+        EXPECT_TRUE(GetMenuState(backdrops, IDM_BACKDROP_GLASS, MF_BYCOMMAND) & MF_CHECKED);
+        EXPECT_TRUE(GetMenuState(backdrops, IDM_MODE_SYSTEM, MF_BYCOMMAND) & MF_CHECKED);
+
+        SendMessageW(main, WM_SYSCOMMAND, IDM_BACKDROP_ACRYLIC, 0);
+        SendMessageW(main, WM_SYSCOMMAND, IDM_MODE_DARK, 0);
+        ASSERT_TRUE(GetGlassBackdrop(main, &shown, &dark));
+        EXPECT_EQ(GLASS_BACKDROP_ACRYLIC, shown);
+        EXPECT_TRUE(dark);
+        EXPECT_TRUE(GetMenuState(backdrops, IDM_BACKDROP_ACRYLIC, MF_BYCOMMAND) & MF_CHECKED);
+        EXPECT_FALSE(GetMenuState(backdrops, IDM_BACKDROP_GLASS, MF_BYCOMMAND) & MF_CHECKED);
+        EXPECT_TRUE(GetMenuState(backdrops, IDM_MODE_DARK, MF_BYCOMMAND) & MF_CHECKED);
+
+        // A dialog opened now gets the choice; one open while the choice
+        // changes follows it.
+        int opened = 0;
+        ModalWatcher watcher;
+        watcher.When(DialogCaptioned(L"How to deal with the month cal control..."), [&](HWND window) {
+            opened++;
+            glasstest::PumpUntilIdle();
+            DWORD calendarShown = 99;
+            BOOL calendarDark = 99;
+            EXPECT_TRUE(GetGlassBackdrop(window, &calendarShown, &calendarDark));
+            EXPECT_EQ(GLASS_BACKDROP_ACRYLIC, calendarShown);
+            EXPECT_TRUE(calendarDark);
+            SendMessageW(main, WM_SYSCOMMAND, IDM_BACKDROP_MICA_ALT, 0);
+            SendMessageW(main, WM_SYSCOMMAND, IDM_MODE_LIGHT, 0);
+            EXPECT_TRUE(GetGlassBackdrop(window, &calendarShown, &calendarDark));
+            EXPECT_EQ(GLASS_BACKDROP_MICA_ALT, calendarShown);
+            EXPECT_FALSE(calendarDark);
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MONTHCAL, BN_CLICKED), LPARAM(GetDlgItem(main, IDC_MONTHCAL)));
+        EXPECT_EQ(1, opened);
+        ASSERT_TRUE(GetGlassBackdrop(main, &shown, &dark));
+        EXPECT_EQ(GLASS_BACKDROP_MICA_ALT, shown);
+        EXPECT_FALSE(dark);
+    });
 }

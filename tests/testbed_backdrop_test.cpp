@@ -3,6 +3,7 @@
 // its compositor draws, and the settable wallpaper and glass colour.
 #include <gtest/gtest.h>
 
+#include "contrast.h"
 #include "glasstest.h"
 
 #include <dwmapi.h>
@@ -20,19 +21,11 @@ typedef HRESULT(WINAPI *GetAttributeFn)(HWND, DWORD, PVOID, DWORD);
 typedef HRESULT(WINAPI *EnableFn)(UINT);
 typedef HRESULT(WINAPI *ExtendFn)(HWND, const MARGINS *);
 
-double Luminance(UINT32 argb)
-{
-    double c[3] = { ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0 };
-    for (double &v : c)
-        v = v <= 0.03928 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
-    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
-}
-
 double MeanLuminance(const glasstest::Pixels &p)
 {
     double sum = 0;
     for (UINT32 v : p.data)
-        sum += Luminance(v);
+        sum += glasstest::RelativeLuminance(v);
     return p.data.empty() ? -1 : sum / double(p.data.size());
 }
 

@@ -18,6 +18,7 @@
 #include "testbed.h"
 
 #define WM_DWMCOMPOSITIONCHANGED_ID 0x031E
+#define WM_DWMCOLORIZATIONCOLORCHANGED_ID 0x0320
 #define DWM_E_COMPOSITIONDISABLED_ID static_cast<HRESULT>(0x80263001)
 #define MILERR_MISMATCHED_SIZE_ID static_cast<HRESULT>(0x88980090)
 #define MAX_RECORDED_CALLS 20000
@@ -45,6 +46,8 @@ static UINT g_build = DEFAULT_BUILD;
 static int g_defaultWallpaper = TESTBED_WALLPAPER_BLUE;
 static COLORREF g_defaultTint = RGB(116, 184, 252);
 static UINT g_defaultIntensity = 30;
+static COLORREF g_tint = RGB(116, 184, 252);
+static UINT g_intensity = 30;
 static BOOL g_composition = TRUE;
 static HRESULT g_faults[TESTBED_DWM_FUNCTION_COUNT];
 static std::deque<TestbedDwmCall> *g_calls;
@@ -479,13 +482,64 @@ extern "C" BOOL WINAPI TestbedSetWallpaper(int wallpaper)
     return TRUE;
 }
 
+// The colour as DwmGetColorizationColor gives it: 0xAARRGGBB, the
+// intensity as the alpha.
+static DWORD ColorizationArgb()
+{
+    Lock lock;
+    return static_cast<DWORD>((g_intensity * 255 + 50) / 100) << 24 | DWORD(GetRValue(g_tint)) << 16 |
+           DWORD(GetGValue(g_tint)) << 8 | DWORD(GetBValue(g_tint));
+}
+
+extern "C" HRESULT WINAPI StandinDwmGetColorizationColor(DWORD *color, BOOL *opaqueBlend)
+{
+    if (!color || !opaqueBlend)
+        return E_INVALIDARG;
+    *color = ColorizationArgb();
+    *opaqueBlend = FALSE;
+    return S_OK;
+}
+
+// As the desktop does when the user picks another colour: every top-level
+// window of the process hears of it and is redrawn.
+static void NotifyColorizationChanged()
+{
+    WindowList list = { GetCurrentProcessId(), NULL, 0, 0 };
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&list));
+    DWORD argb = ColorizationArgb();
+    for (size_t i = 0; i < list.count; ++i) {
+        HWND window = list.windows[i];
+        if (!IsWindow(window))
+            continue;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_DWMCOLORIZATIONCOLORCHANGED_ID, argb, FALSE, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                            5000, &result);
+        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    free(list.windows);
+}
+
+static void SetColorization(COLORREF color, UINT intensity)
+{
+    BOOL changed;
+    {
+        Lock lock;
+        changed = g_tint != color || g_intensity != intensity;
+        g_tint = color;
+        g_intensity = intensity;
+    }
+    SetGlassColorization(color, intensity);
+    if (changed)
+        NotifyColorizationChanged();
+}
+
 extern "C" BOOL WINAPI TestbedSetColorization(COLORREF color, UINT intensity)
 {
     if (intensity > 100 || (color & 0xFF000000u)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    SetGlassColorization(color, intensity);
+    SetColorization(color, intensity);
     return TRUE;
 }
 
@@ -559,7 +613,7 @@ extern "C" void WINAPI TestbedReset(void)
             g_calls->clear();
     }
     SetDesktopWallpaper(g_defaultWallpaper);
-    SetGlassColorization(g_defaultTint, g_defaultIntensity);
+    SetColorization(g_defaultTint, g_defaultIntensity);
     if (changed)
         NotifyCompositionChanged(enabled);
 }
@@ -858,6 +912,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
             g_defaultComposition = TRUE;
         g_composition = g_defaultComposition;
         SetDesktopWallpaper(g_defaultWallpaper);
+        g_tint = g_defaultTint;
+        g_intensity = g_defaultIntensity;
         SetGlassColorization(g_defaultTint, g_defaultIntensity);
         length = GetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", setting, 16);
         g_serverWanted = length > 0 && length < 16 && wcscmp(setting, L"1") == 0;

@@ -3,7 +3,10 @@
 //
 //   vitrelle-gallery --demo VITRELLE.EXE --out DIR
 //       The demo's five dialogs, each with composition on and off:
-//       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png and DIR\index.html.
+//       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png; then on Windows 11
+//       (the testbed's build 22621) in each backdrop and mode, chosen from
+//       the main dialog's system menu: DIR\<dialog>-<backdrop>-<mode>.png;
+//       and DIR\index.html.
 //   vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR -- MODULE DIALOG-ID
 //       One dialog of any module through the preview:
 //       DIR\<module>-<id>-glass.png and DIR\<module>-<id>-plain.png, <module>
@@ -17,7 +20,11 @@
 //
 // Options: --settle MS (the longest a dialog may take to have nothing left
 // to paint, default 10000), --timeout MS (for each window to appear,
-// default 20000).
+// default 20000); for the preview,
+// --backdrop glass|mica|mica-alt|acrylic and --mode light|dark: the dialog
+// on Windows 11 (the testbed's build 22621) with that look, one picture
+// DIR\<module>-<id>-<backdrop>-<mode>.png instead of the pair (composition
+// cannot be switched off there).
 // Prints the path of each file written.
 #include <windows.h>
 
@@ -40,6 +47,8 @@ struct Options {
     std::wstring out;
     std::vector<std::wstring> previewArguments;
     bool all = false;
+    std::wstring backdrop;   // empty: classic glass and the plain look
+    std::wstring mode;
     DWORD settle = 10000;
     DWORD timeout = 20000;
 };
@@ -48,9 +57,10 @@ void Usage()
 {
     fwprintf(stderr, L"usage: vitrelle-gallery --demo VITRELLE.EXE --out DIR [--settle MS] [--timeout MS]\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR [--settle MS]\n"
-                     L"                        [--timeout MS] -- MODULE DIALOG-ID\n"
+                     L"                        [--timeout MS] [--backdrop B] [--mode M] -- MODULE DIALOG-ID\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR --all [--settle MS]\n"
-                     L"                        [--timeout MS] -- MODULE\n");
+                     L"                        [--timeout MS] [--backdrop B] [--mode M] -- MODULE\n"
+                     L"  B: glass, mica, mica-alt or acrylic; M: light or dark\n");
 }
 
 bool ParseOptions(int argc, wchar_t **argv, Options *options)
@@ -73,6 +83,10 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
             options->settle = wcstoul(argv[++i], NULL, 10);
         } else if (hasValue && wcscmp(a, L"--timeout") == 0) {
             options->timeout = wcstoul(argv[++i], NULL, 10);
+        } else if (hasValue && wcscmp(a, L"--backdrop") == 0) {
+            options->backdrop = argv[++i];
+        } else if (hasValue && wcscmp(a, L"--mode") == 0) {
+            options->mode = argv[++i];
         } else {
             return false;
         }
@@ -80,7 +94,15 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
     if (options->out.empty() || options->demo.empty() == options->preview.empty())
         return false;
     if (options->preview.empty())
-        return options->previewArguments.empty() && !options->all;
+        return options->previewArguments.empty() && !options->all && options->backdrop.empty() &&
+               options->mode.empty();
+    // The preview checks the names; either one given means both.
+    if (!options->backdrop.empty() || !options->mode.empty()) {
+        if (options->backdrop.empty())
+            options->backdrop = L"glass";
+        if (options->mode.empty())
+            options->mode = L"light";
+    }
     return options->previewArguments.size() == (options->all ? 1u : 2u);
 }
 
@@ -96,7 +118,9 @@ public:
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
-    bool Start(const std::wstring &exe, const std::vector<std::wstring> &arguments)
+    // build: the system the testbed answers as in the program (NULL: its
+    // default).
+    bool Start(const std::wstring &exe, const std::vector<std::wstring> &arguments, const wchar_t *build = NULL)
     {
         std::wstring command;
         AppendArgument(command, exe);
@@ -104,6 +128,7 @@ public:
             AppendArgument(command, a);
         SetEnvironmentVariableW(L"VITRELLE_TESTBED_SERVER", L"1");
         SetEnvironmentVariableW(L"VITRELLE_TESTBED_COMPOSITION", NULL);
+        SetEnvironmentVariableW(L"VITRELLE_TESTBED_BUILD", build);
         STARTUPINFOW si = {};
         si.cb = sizeof(si);
         PROCESS_INFORMATION pi = {};
@@ -278,6 +303,30 @@ const GalleryDialog GALLERY[] = {
     { L"newclasses", L"New classes", 0x0020, true },
 };
 
+// The backdrops and modes, as the pictures name them, with the main
+// dialog's system-menu commands that choose them.
+struct Look {
+    const wchar_t *name;
+    const wchar_t *title;
+    WORD command;
+};
+
+const Look BACKDROPS[] = {
+    { L"glass", L"Classic glass", 0x0030 },
+    { L"mica", L"Mica", 0x0040 },
+    { L"mica-alt", L"Mica Alt", 0x0050 },
+    { L"acrylic", L"Acrylic", 0x0060 },
+};
+
+const Look MODES[] = {
+    { L"light", L"light", 0x0080 },
+    { L"dark", L"dark", 0x0090 },
+};
+
+const char WINDOWS_11_BUILD[] = "22621";
+
+std::string Utf8(const std::wstring &text);
+
 bool WriteIndex(const std::wstring &path)
 {
     FILE *file = _wfopen(path.c_str(), L"wb");
@@ -305,6 +354,22 @@ bool WriteIndex(const std::wstring &path)
                 "<td><img src=\"%s-plain.png\" alt=\"%s, composition off\"></td></tr>\n",
                 name, stem, name, stem, name);
     }
+    fprintf(file, "</table>\n<h2>Windows 11 (build %s): each backdrop, light and dark</h2>\n<table>\n<tr><th>Dialog</th>",
+            WINDOWS_11_BUILD);
+    for (const Look &b : BACKDROPS)
+        for (const Look &m : MODES)
+            fprintf(file, "<th>%s, %s</th>", Utf8(b.title).c_str(), Utf8(m.title).c_str());
+    fputs("</tr>\n", file);
+    for (const GalleryDialog &d : GALLERY) {
+        std::string stem = Utf8(d.file), name = Utf8(d.name);
+        fprintf(file, "<tr><th>%s</th>", name.c_str());
+        for (const Look &b : BACKDROPS)
+            for (const Look &m : MODES)
+                fprintf(file, "<td><img src=\"%s-%s-%s.png\" alt=\"%s, %s, %s\"></td>", stem.c_str(),
+                        Utf8(b.name).c_str(), Utf8(m.name).c_str(), name.c_str(), Utf8(b.title).c_str(),
+                        Utf8(m.title).c_str());
+        fputs("</tr>\n", file);
+    }
     fputs("</table>\n</body>\n</html>\n", file);
     bool ok = fclose(file) == 0;
     if (ok)
@@ -312,13 +377,45 @@ bool WriteIndex(const std::wstring &path)
     return ok;
 }
 
-int RunGallery(const Options &options)
+// Opens the gallery dialog d from the main dialog (NULL when it did not
+// appear); the main dialog itself for d.command 0.
+HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d, const Options &options)
 {
-    std::wstring out = FullPath(options.out);
-    CreateDirectoryW(out.c_str(), NULL);
-    Program program;
-    if (!program.Start(options.demo, {}))
-        return 1;
+    if (!d.command)
+        return main;
+    if (d.systemMenu) {
+        PostMessageW(main, WM_SYSCOMMAND, d.command, 0);
+    } else {
+        HWND button = GetDlgItem(main, d.command);
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(d.command, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    }
+    HWND dialog = program.WaitForWindow(main, options.timeout);
+    if (!dialog) {
+        fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not appear\n", d.name);
+        return NULL;
+    }
+    Settle(dialog, options.settle);
+    return dialog;
+}
+
+bool CloseGalleryDialog(const Program &program, HWND main, HWND dialog, const GalleryDialog &d,
+                        const Options &options)
+{
+    if (dialog == main)
+        return true;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!program.WaitForClose(dialog, options.timeout)) {
+        fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not close\n", d.name);
+        return false;
+    }
+    Settle(main, options.settle);
+    return true;
+}
+
+HWND StartDemo(Program &program, const Options &options, const wchar_t *build)
+{
+    if (!program.Start(options.demo, {}, build))
+        return NULL;
     HWND main = program.WaitForWindow(NULL, options.timeout);
     if (!main) {
         fwprintf(stderr, L"vitrelle-gallery: %ls\n",
@@ -326,41 +423,84 @@ int RunGallery(const Options &options)
                                   : L"no dialog with a testbed server appeared (is the testbed's dwmapi.dll "
                                     L"installed?)");
         program.Stop(NULL);
-        return 1;
+        return NULL;
     }
     Settle(main, options.settle);
+    return main;
+}
+
+// Each dialog with composition on and off, as the default system shows it.
+bool PictureGlassAndPlain(const Options &options, const std::wstring &out)
+{
+    Program program;
+    HWND main = StartDemo(program, options, NULL);
+    if (!main)
+        return false;
     bool ok = SetComposition(program, main, true, options.settle);
     for (const GalleryDialog &d : GALLERY) {
-        std::wstring glass = Join(out, std::wstring(d.file) + L"-glass.png");
-        std::wstring plain = Join(out, std::wstring(d.file) + L"-plain.png");
-        if (!d.command) {
-            ok = CapturePair(program, main, glass, plain, options.settle) && ok;
-            continue;
-        }
-        if (d.systemMenu) {
-            PostMessageW(main, WM_SYSCOMMAND, d.command, 0);
-        } else {
-            HWND button = GetDlgItem(main, d.command);
-            PostMessageW(main, WM_COMMAND, MAKEWPARAM(d.command, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-        }
-        HWND dialog = program.WaitForWindow(main, options.timeout);
+        HWND dialog = OpenGalleryDialog(program, main, d, options);
         if (!dialog) {
-            fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not appear\n", d.name);
             ok = false;
             break;
         }
-        Settle(dialog, options.settle);
-        ok = CapturePair(program, dialog, glass, plain, options.settle) && ok;
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        if (!program.WaitForClose(dialog, options.timeout)) {
-            fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not close\n", d.name);
+        ok = CapturePair(program, dialog, Join(out, std::wstring(d.file) + L"-glass.png"),
+                         Join(out, std::wstring(d.file) + L"-plain.png"), options.settle) &&
+             ok;
+        if (!CloseGalleryDialog(program, main, dialog, d, options)) {
             ok = false;
             break;
         }
-        Settle(main, options.settle);
     }
-    ok = WriteIndex(Join(out, L"index.html")) && ok;
     program.Stop(main);
+    return ok;
+}
+
+// Each dialog on Windows 11 in every backdrop and mode, chosen while it is
+// open from the main dialog's system menu (the choice reaches every open
+// dialog of the demo).
+bool PictureBackdrops(const Options &options, const std::wstring &out)
+{
+    Program program;
+    std::wstring build(WINDOWS_11_BUILD, WINDOWS_11_BUILD + sizeof(WINDOWS_11_BUILD) - 1);
+    HWND main = StartDemo(program, options, build.c_str());
+    if (!main)
+        return false;
+    bool ok = true;
+    for (const GalleryDialog &d : GALLERY) {
+        HWND dialog = OpenGalleryDialog(program, main, d, options);
+        if (!dialog) {
+            ok = false;
+            break;
+        }
+        for (const Look &b : BACKDROPS) {
+            for (const Look &m : MODES) {
+                PostMessageW(main, WM_SYSCOMMAND, b.command, 0);
+                PostMessageW(main, WM_SYSCOMMAND, m.command, 0);
+                Settle(dialog, options.settle);
+                ok = Capture(program, dialog,
+                             Join(out, std::wstring(d.file) + L"-" + b.name + L"-" + m.name + L".png")) &&
+                     ok;
+            }
+        }
+        // The next dialog starts from classic glass again.
+        PostMessageW(main, WM_SYSCOMMAND, BACKDROPS[0].command, 0);
+        PostMessageW(main, WM_SYSCOMMAND, MODES[0].command, 0);
+        if (!CloseGalleryDialog(program, main, dialog, d, options)) {
+            ok = false;
+            break;
+        }
+    }
+    program.Stop(main);
+    return ok;
+}
+
+int RunGallery(const Options &options)
+{
+    std::wstring out = FullPath(options.out);
+    CreateDirectoryW(out.c_str(), NULL);
+    bool ok = PictureGlassAndPlain(options, out);
+    ok = PictureBackdrops(options, out) && ok;
+    ok = WriteIndex(Join(out, L"index.html")) && ok;
     return ok ? 0 : 1;
 }
 
@@ -413,7 +553,14 @@ int PreviewOne(const Options &options, const std::wstring &out, const std::wstri
                const std::wstring &dialogId, const std::wstring &stem, std::wstring *problem)
 {
     Program program;
-    if (!program.Start(options.preview, { module, dialogId })) {
+    std::vector<std::wstring> arguments;
+    bool look = !options.backdrop.empty();
+    if (look)
+        arguments = { L"--backdrop", options.backdrop, L"--mode", options.mode };
+    arguments.push_back(module);
+    arguments.push_back(dialogId);
+    std::wstring build(WINDOWS_11_BUILD, WINDOWS_11_BUILD + sizeof(WINDOWS_11_BUILD) - 1);
+    if (!program.Start(options.preview, arguments, look ? build.c_str() : NULL)) {
         *problem = L"the preview could not be started";
         return 1;
     }
@@ -430,9 +577,12 @@ int PreviewOne(const Options &options, const std::wstring &out, const std::wstri
     }
     Settle(dialog, options.settle);
     bool ok = SetComposition(program, dialog, true, options.settle);
-    ok = CapturePair(program, dialog, Join(out, stem + L"-glass.png"), Join(out, stem + L"-plain.png"),
-                     options.settle) &&
-         ok;
+    if (look)
+        ok = Capture(program, dialog, Join(out, stem + L"-" + options.backdrop + L"-" + options.mode + L".png")) && ok;
+    else
+        ok = CapturePair(program, dialog, Join(out, stem + L"-glass.png"), Join(out, stem + L"-plain.png"),
+                         options.settle) &&
+             ok;
     if (!ok)
         *problem = L"a picture could not be taken";
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -490,6 +640,8 @@ int RunPreviewAll(const Options &options)
     CreateDirectoryW(out.c_str(), NULL);
     std::wstring name = PictureStem(module, L"");
     name.pop_back();
+    // With a backdrop the pictures and the page carry its name and mode.
+    std::wstring look = options.backdrop.empty() ? L"" : L"-" + options.backdrop + L"-" + options.mode;
     std::string rows;
     size_t pictured = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -500,9 +652,14 @@ int RunPreviewAll(const Options &options)
             ++pictured;
             fwprintf(stderr, L"vitrelle-gallery: [%lu/%lu] dialog %ls: pictured\n", static_cast<unsigned long>(i + 1),
                      static_cast<unsigned long>(ids.size()), ids[i].c_str());
-            rows += "<tr><th>" + Html(ids[i]) + "</th><td><img src=\"" + Html(stem) + "-glass.png\" alt=\"dialog " +
-                    Html(ids[i]) + ", composition on\"></td><td><img src=\"" + Html(stem) +
-                    "-plain.png\" alt=\"dialog " + Html(ids[i]) + ", composition off\"></td></tr>\n";
+            if (look.empty())
+                rows += "<tr><th>" + Html(ids[i]) + "</th><td><img src=\"" + Html(stem) +
+                        "-glass.png\" alt=\"dialog " + Html(ids[i]) + ", composition on\"></td><td><img src=\"" +
+                        Html(stem) + "-plain.png\" alt=\"dialog " + Html(ids[i]) +
+                        ", composition off\"></td></tr>\n";
+            else
+                rows += "<tr><th>" + Html(ids[i]) + "</th><td><img src=\"" + Html(stem + look) +
+                        ".png\" alt=\"dialog " + Html(ids[i]) + ", " + Html(look.substr(1)) + "\"></td></tr>\n";
         } else {
             fwprintf(stderr, L"vitrelle-gallery: [%lu/%lu] dialog %ls: not pictured: %ls\n",
                      static_cast<unsigned long>(i + 1), static_cast<unsigned long>(ids.size()), ids[i].c_str(),
@@ -512,24 +669,29 @@ int RunPreviewAll(const Options &options)
         }
     }
 
-    std::wstring page = Join(out, name + L".html");
+    std::wstring page = Join(out, name + look + L".html");
     FILE *file = _wfopen(page.c_str(), L"wb");
     if (!file) {
         fwprintf(stderr, L"vitrelle-gallery: cannot write %ls\n", page.c_str());
         return 1;
     }
     std::string title = "Dialogs of " + Html(module) + " on glass";
+    std::string header = "<p>" + std::to_string(pictured) + " of " + std::to_string(ids.size()) +
+                         " dialogs pictured, each with desktop composition on and off.</p>\n<table>\n<tr><th>Dialog"
+                         "</th><th>Composition on</th><th>Composition off</th></tr>\n";
+    if (!look.empty()) {
+        title += " (Windows 11, " + Html(look.substr(1)) + ")";
+        header = "<p>" + std::to_string(pictured) + " of " + std::to_string(ids.size()) +
+                 " dialogs pictured.</p>\n<table>\n<tr><th>Dialog</th><th>" + Html(look.substr(1)) + "</th></tr>\n";
+    }
     fprintf(file,
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n<style>\n"
             "body { font-family: sans-serif; background: #f4f4f4; color: #222; margin: 2em; }\n"
             "table { border-collapse: collapse; }\n"
             "th, td { padding: 0.6em 1em; text-align: left; vertical-align: top; }\n"
             "td img { display: block; border: 1px solid #bbb; }\n"
-            "</style>\n</head>\n<body>\n<h1>%s</h1>\n<p>%lu of %lu dialogs pictured, each with desktop "
-            "composition on and off.</p>\n<table>\n<tr><th>Dialog</th><th>Composition on</th>"
-            "<th>Composition off</th></tr>\n%s</table>\n</body>\n</html>\n",
-            title.c_str(), title.c_str(), static_cast<unsigned long>(pictured), static_cast<unsigned long>(ids.size()),
-            rows.c_str());
+            "</style>\n</head>\n<body>\n<h1>%s</h1>\n%s%s</table>\n</body>\n</html>\n",
+            title.c_str(), title.c_str(), header.c_str(), rows.c_str());
     if (fclose(file) != 0) {
         fwprintf(stderr, L"vitrelle-gallery: cannot write %ls\n", page.c_str());
         return 1;

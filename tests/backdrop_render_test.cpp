@@ -1,0 +1,287 @@
+// Every renderer on Windows 11's materials, light and dark: in light mode
+// each control paints exactly what it paints on classic glass; in dark mode
+// the controls' own parts stay as they are while text drawn on the backdrop
+// turns light and loses its glow; text reads at 4.5:1 or better over every
+// material, wallpaper and glass colour of the testbed; focus cues show.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "contrast.h"
+#include "every_class.h"
+#include "glass.h"
+#include "glasstest.h"
+#include "rendertest.h"
+
+namespace {
+
+const WORD kLinkId = 440;
+const WORD kToolbarId = 441;
+const WORD kTabId = 442;
+const WORD kCheckId = everyclass::kFirstId + 20;
+const WORD kRadioId = everyclass::kFirstId + 21;
+const WORD kGroupId = everyclass::kFirstId + 22;
+const WORD kStaticId = everyclass::kFirstId + 1;
+
+// The text drawn on the backdrop, by control, and where in the control it
+// lies (the glyph of a check box or radio button and a group box's frame
+// are parts, not text).
+struct TextControl {
+    const char *name;
+    WORD id;
+    int skipLeft;      // pixels left of the text
+    int bandHeight;    // 0: the whole height; else the caption line only
+};
+
+const TextControl kTextControls[] = {
+    {"static", kStaticId, 0, 0},
+    {"check box", kCheckId, 16, 0},
+    {"radio button", kRadioId, 16, 0},
+    {"group box", kGroupId, 8, 12},
+    {"link", kLinkId, 0, 0},
+    {"toolbar", kToolbarId, 0, 0},
+};
+
+bool IsTextControl(WORD id)
+{
+    for (const TextControl &t : kTextControls)
+        if (t.id == id)
+            return true;
+    return false;
+}
+
+struct LookCase {
+    const char *name;
+    DWORD backdrop;
+    DWORD mode;
+};
+
+const LookCase kLooks[] = {
+    {"MicaLight", GLASS_BACKDROP_MICA, GLASS_MODE_LIGHT},
+    {"MicaDark", GLASS_BACKDROP_MICA, GLASS_MODE_DARK},
+    {"MicaAltLight", GLASS_BACKDROP_MICA_ALT, GLASS_MODE_LIGHT},
+    {"MicaAltDark", GLASS_BACKDROP_MICA_ALT, GLASS_MODE_DARK},
+    {"AcrylicLight", GLASS_BACKDROP_ACRYLIC, GLASS_MODE_LIGHT},
+    {"AcrylicDark", GLASS_BACKDROP_ACRYLIC, GLASS_MODE_DARK},
+};
+
+class BackdropDialogs : public rendertest::GlassDialogTest {
+protected:
+    void SetUp() override
+    {
+        rendertest::GlassDialogTest::SetUp();
+        ASSERT_TRUE(glasstest::SetSystemBuild(22621));
+    }
+
+    // Every class the library knows on one dialog, on glass, shown without
+    // the activation so that no control holds the focus.
+    HWND EveryClassDialog()
+    {
+        std::vector<glasstest::ControlSpec> specs = everyclass::Specs();
+        specs.push_back({L"SysLink", L"Text with <a>a link</a>", 0, 0, 200, 50, 48, 20, kLinkId});
+        specs.push_back({L"ToolbarWindow32", NULL,
+                         TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, 200, 74,
+                         48, 14, kToolbarId});
+        specs.push_back({WC_TABCONTROLW, NULL, 0, 0, 200, 92, 48, 40, kTabId});
+        glasstest::DialogSpec spec = everyclass::DialogSize();
+        spec.style &= ~WS_VISIBLE;
+        HWND dialog = Own(glasstest::CreateTestDialog(specs, spec));
+        if (!dialog)
+            return NULL;
+        everyclass::FillContent(dialog);
+        HWND toolbar = GetDlgItem(dialog, kToolbarId);
+        SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        TBBUTTON buttons[2] = {};
+        const wchar_t *texts[2] = {L"Open", L"Save"};
+        for (int i = 0; i < 2; i++) {
+            buttons[i].iBitmap = I_IMAGENONE;
+            buttons[i].idCommand = 300 + i;
+            buttons[i].fsState = TBSTATE_ENABLED;
+            buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
+            buttons[i].iString = reinterpret_cast<INT_PTR>(texts[i]);
+        }
+        SendMessageW(toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+        HWND tab = GetDlgItem(dialog, kTabId);
+        for (const wchar_t *label : {L"One", L"Two"}) {
+            TCITEMW item = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<wchar_t *>(label);
+            SendMessageW(tab, TCM_INSERTITEMW, TabCtrl_GetItemCount(tab), reinterpret_cast<LPARAM>(&item));
+        }
+        rendertest::PlaceInOwnSlot(dialog, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0)) << GetLastError();
+        glasstest::PumpUntilIdle();
+        return dialog;
+    }
+
+    static void SetLook(HWND dialog, DWORD backdrop, DWORD mode)
+    {
+        DWORD shown = 0;
+        ASSERT_TRUE(SetGlassBackdrop(dialog, backdrop, mode, &shown)) << GetLastError();
+        ASSERT_EQ(backdrop, shown);
+        everyclass::Repaint(dialog);
+    }
+
+    // What each control painted, captured with alpha, by id.
+    static std::vector<glasstest::Pixels> CaptureControls(HWND dialog, const std::vector<WORD> &ids)
+    {
+        everyclass::Repaint(dialog);
+        std::vector<glasstest::Pixels> pictures;
+        for (WORD id : ids)
+            pictures.push_back(glasstest::CaptureControl(GetDlgItem(dialog, id)));
+        return pictures;
+    }
+
+    static std::vector<WORD> ControlIds(HWND dialog)
+    {
+        std::vector<WORD> ids;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WORD id = static_cast<WORD>(GetDlgCtrlID(child));
+            // The clip control plays by itself; its frames are the animation
+            // tests' business.
+            if (id != everyclass::kFirstId + everyclass::kAnimateRow)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+
+    // The text area of a control, in the dialog's client coordinates.
+    static RECT TextArea(HWND dialog, const TextControl &t)
+    {
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, t.id), &r);
+        MapWindowPoints(NULL, dialog, reinterpret_cast<POINT *>(&r), 2);
+        r.left += t.skipLeft;
+        if (t.bandHeight)
+            r.bottom = r.top + t.bandHeight;
+        return r;
+    }
+
+    static void ExpectLegibleText(HWND dialog, const char *where)
+    {
+        glasstest::Pixels captured;
+        glasstest::Pixels composed = glasstest::ComposeGlass(dialog, &captured);
+        ASSERT_FALSE(composed.Empty());
+        for (const TextControl &t : kTextControls) {
+            glasstest::TextContrast c = glasstest::MeasureTextContrast(composed, captured, TextArea(dialog, t));
+            EXPECT_GT(c.textPixels, 0u) << where << ", " << t.name << ": no text found";
+            EXPECT_GE(c.ratio, 4.5) << where << ", " << t.name << ": text " << c.textLuminance << " over "
+                                    << c.backLuminance;
+        }
+    }
+};
+
+class BackdropRenderers : public BackdropDialogs, public testing::WithParamInterface<LookCase> {};
+
+size_t CountAlphaAbove(const glasstest::Pixels &p, BYTE alpha)
+{
+    return rendertest::CountAlphaAbove(p, alpha);
+}
+
+}  // namespace
+
+// Light mode draws every control as on classic glass; dark mode keeps every
+// control part as it is and redraws only the text on the backdrop, light
+// and without its glow.
+TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
+{
+    const LookCase &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    std::vector<WORD> ids = ControlIds(dialog);
+    SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
+    std::vector<glasstest::Pixels> onGlass = CaptureControls(dialog, ids);
+    SetLook(dialog, look.backdrop, look.mode);
+    std::vector<glasstest::Pixels> onMaterial = CaptureControls(dialog, ids);
+    ASSERT_EQ(onGlass.size(), onMaterial.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        wchar_t className[64] = L"";
+        GetClassNameW(GetDlgItem(dialog, ids[i]), className, 64);
+        SCOPED_TRACE(testing::Message() << "control " << ids[i] << " (" << std::string(className, className + wcslen(className)) << ")");
+        ASSERT_FALSE(onGlass[i].Empty());
+        bool darkText = look.mode == GLASS_MODE_DARK && IsTextControl(ids[i]);
+        if (!darkText) {
+            EXPECT_TRUE(onGlass[i].data == onMaterial[i].data);
+            continue;
+        }
+        EXPECT_FALSE(onGlass[i].data == onMaterial[i].data);
+        // The glow is a wide halo of partly covered pixels; without it far
+        // fewer pixels carry any alpha.
+        EXPECT_LT(2 * CountAlphaAbove(onMaterial[i], 0), CountAlphaAbove(onGlass[i], 0));
+    }
+    // Back to classic glass, everything is as it was.
+    SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
+    std::vector<glasstest::Pixels> again = CaptureControls(dialog, ids);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_TRUE(again[i].data == onGlass[i].data) << "control " << ids[i];
+}
+
+// Over each wallpaper the text on the backdrop reads at 4.5:1 or better
+// against what lies around it.
+TEST_P(BackdropRenderers, TextIsLegibleOverEveryWallpaper)
+{
+    const LookCase &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    SetLook(dialog, look.backdrop, look.mode);
+    const char *names[TESTBED_WALLPAPER_COUNT] = {"blue", "dark", "light", "busy"};
+    for (int wallpaper = 0; wallpaper < TESTBED_WALLPAPER_COUNT; ++wallpaper) {
+        ASSERT_TRUE(glasstest::SetWallpaper(wallpaper));
+        ExpectLegibleText(dialog, names[wallpaper]);
+    }
+}
+
+// The focus rectangle of a check box shows against the material: white
+// dots on a dark one, black on a light one.
+TEST_P(BackdropRenderers, FocusCueShows)
+{
+    const LookCase &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    SetLook(dialog, look.backdrop, look.mode);
+    HWND check = GetDlgItem(dialog, kCheckId);
+    glasstest::Pixels unfocused = Painted(check);
+    glasstest::Pixels focused = PaintedWithFocus(check);
+    ASSERT_EQ(unfocused.data.size(), focused.data.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < focused.data.size(); ++i) {
+        if (focused.data[i] == unfocused.data[i] || (focused.data[i] >> 24) != 0xFF)
+            continue;
+        ++changed;
+        double luminance = glasstest::RelativeLuminance(focused.data[i]);
+        if (look.mode == GLASS_MODE_DARK)
+            EXPECT_GT(luminance, 0.9);
+        else
+            EXPECT_LT(luminance, 0.05);
+    }
+    EXPECT_GT(changed, 10u) << "no focus rectangle was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, BackdropRenderers, testing::ValuesIn(kLooks),
+                         [](const testing::TestParamInfo<LookCase> &info) { return std::string(info.param.name); });
+
+// Classic glass, at the darkest and the lightest colour a user can pick,
+// over each wallpaper: text reads as well.
+TEST_F(BackdropDialogs, TextIsLegibleOnClassicGlassOfEveryColour)
+{
+    ASSERT_TRUE(glasstest::SetSystemBuild(7601));
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
+    struct Colour {
+        const char *name;
+        COLORREF color;
+    } colours[] = {{"darkest", RGB(0, 0, 0)}, {"lightest", RGB(255, 255, 255)}};
+    const char *names[TESTBED_WALLPAPER_COUNT] = {"blue", "dark", "light", "busy"};
+    for (const Colour &colour : colours) {
+        ASSERT_TRUE(glasstest::SetColorization(colour.color, 100));
+        for (int wallpaper = 0; wallpaper < TESTBED_WALLPAPER_COUNT; ++wallpaper) {
+            ASSERT_TRUE(glasstest::SetWallpaper(wallpaper));
+            ExpectLegibleText(dialog, (std::string(colour.name) + " glass, " + names[wallpaper]).c_str());
+        }
+    }
+}
