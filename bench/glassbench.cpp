@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "aeroanim.h"
 #include "aerosubc.h"
 #include "animate_clips.h"
+#include "backdrop_looks.h"
 #include "demodlg.h"
 #include "every_class.h"
 #include "framework/appframe.h"
@@ -811,6 +813,86 @@ void BenchAnimationClips()
     everyclass::DrainMessages();
 }
 
+// ---- 5. Backdrops -----------------------------------------------------------
+
+// Windows 11's materials in both modes against classic glass: one paint of
+// every control, and the contrast of each class's text over the material,
+// the lowest over the testbed's four wallpapers.
+void BenchBackdrops()
+{
+    if (!glasstest::SetSystemBuild(22621)) {
+        Report("backdrops", "no testbed build 22621", "", false);
+        return;
+    }
+    HWND glass = backdroplooks::CreateEveryClassDialog();
+    HWND material = backdroplooks::CreateEveryClassDialog();
+    if (!glass || !material || !SetGlassBackdrop(glass, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT, NULL)) {
+        Report("backdrops", "dialogs not created", "", false);
+        return;
+    }
+    RECT bounds;
+    GetWindowRect(glass, &bounds);
+    SetWindowPos(glass, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(material, NULL, bounds.right - bounds.left + 10, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    std::vector<HWND> glassControls, materialControls;
+    for (HWND child = GetWindow(glass, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        int id = GetDlgCtrlID(child);
+        if (id == everyclass::kFirstId + everyclass::kAnimateRow)
+            continue;
+        glassControls.push_back(child);
+        materialControls.push_back(GetDlgItem(material, id));
+    }
+    auto paintAll = [](const std::vector<HWND> &controls) {
+        for (HWND control : controls)
+            PaintOnce(control);
+    };
+    const char *wallpapers[TESTBED_WALLPAPER_COUNT] = {"blue", "dark", "light", "busy"};
+    int samples = g_quick ? 15 : 60;
+    std::vector<backdroplooks::Look> looks(1, backdroplooks::Look{"Glass", GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT});
+    looks.insert(looks.end(), std::begin(backdroplooks::kMaterials), std::end(backdroplooks::kMaterials));
+    for (const backdroplooks::Look &look : looks) {
+        SetGlassBackdrop(material, look.backdrop, look.mode, NULL);
+        everyclass::Repaint(material);
+        char measured[64];
+        for (int w = 0; w < 3 && look.backdrop != GLASS_BACKDROP_GLASS; w++) {
+            paintAll(glassControls);
+            paintAll(materialControls);
+        }
+        if (look.backdrop != GLASS_BACKDROP_GLASS) {
+            double glassUs, materialUs;
+            TimePairs(samples, [&] { paintAll(glassControls); }, [&] { paintAll(materialControls); }, &glassUs,
+                      &materialUs);
+            double ratio = materialUs / glassUs;
+            snprintf(measured, sizeof(measured), "%.2fx (%.0f / %.0f us)", ratio, materialUs, glassUs);
+            Report(std::string("paint every class ") + look.name + "/glass", measured, "<= 1.10x", ratio <= 1.10);
+        }
+
+        std::vector<double> lowest(sizeof(backdroplooks::kTextControls) / sizeof(backdroplooks::kTextControls[0]),
+                                   100.0);
+        std::vector<std::string> where(lowest.size());
+        for (int wallpaper = 0; wallpaper < TESTBED_WALLPAPER_COUNT; ++wallpaper) {
+            glasstest::SetWallpaper(wallpaper);
+            std::vector<glasstest::TextContrast> contrasts = backdroplooks::MeasureTexts(material);
+            for (size_t i = 0; i < contrasts.size() && i < lowest.size(); ++i)
+                if (contrasts[i].ratio < lowest[i]) {
+                    lowest[i] = contrasts[i].ratio;
+                    where[i] = wallpapers[wallpaper];
+                }
+        }
+        glasstest::SetWallpaper(TESTBED_WALLPAPER_BLUE);
+        for (size_t i = 0; i < lowest.size(); ++i) {
+            snprintf(measured, sizeof(measured), "%.1f:1 (%s wallpaper)", lowest[i], where[i].c_str());
+            Report(std::string("contrast ") + backdroplooks::kTextControls[i].name + " " + look.name, measured,
+                   ">= 4.5:1", lowest[i] >= 4.5);
+        }
+    }
+    DestroyWindow(material);
+    DestroyWindow(glass);
+    everyclass::DrainMessages();
+    glasstest::ResetTestbed();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -846,6 +928,7 @@ int wmain(int argc, wchar_t **argv)
         {"gate", BenchGate, false},
         {"animation", BenchAnimation, false},
         {"animation clips", BenchAnimationClips, false},
+        {"backdrops", BenchBackdrops, false},
     };
     for (const auto &section : sections) {
         // --only paint Edit: the paint section, Edit only.

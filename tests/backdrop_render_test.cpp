@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backdrop_looks.h"
 #include "contrast.h"
 #include "every_class.h"
 #include "glass.h"
@@ -19,55 +20,10 @@
 
 namespace {
 
-const WORD kLinkId = 440;
-const WORD kToolbarId = 441;
-const WORD kTabId = 442;
-const WORD kCheckId = everyclass::kFirstId + 20;
-const WORD kRadioId = everyclass::kFirstId + 21;
-const WORD kGroupId = everyclass::kFirstId + 22;
-const WORD kStaticId = everyclass::kFirstId + 1;
-
-// The text drawn on the backdrop, by control, and where in the control it
-// lies (the glyph of a check box or radio button and a group box's frame
-// are parts, not text).
-struct TextControl {
-    const char *name;
-    WORD id;
-    int skipLeft;      // pixels left of the text
-    int bandHeight;    // 0: the whole height; else the caption line only
-};
-
-const TextControl kTextControls[] = {
-    {"static", kStaticId, 0, 0},
-    {"check box", kCheckId, 16, 0},
-    {"radio button", kRadioId, 16, 0},
-    {"group box", kGroupId, 8, 12},
-    {"link", kLinkId, 0, 0},
-    {"toolbar", kToolbarId, 0, 0},
-};
-
-bool IsTextControl(WORD id)
-{
-    for (const TextControl &t : kTextControls)
-        if (t.id == id)
-            return true;
-    return false;
-}
-
-struct LookCase {
-    const char *name;
-    DWORD backdrop;
-    DWORD mode;
-};
-
-const LookCase kLooks[] = {
-    {"MicaLight", GLASS_BACKDROP_MICA, GLASS_MODE_LIGHT},
-    {"MicaDark", GLASS_BACKDROP_MICA, GLASS_MODE_DARK},
-    {"MicaAltLight", GLASS_BACKDROP_MICA_ALT, GLASS_MODE_LIGHT},
-    {"MicaAltDark", GLASS_BACKDROP_MICA_ALT, GLASS_MODE_DARK},
-    {"AcrylicLight", GLASS_BACKDROP_ACRYLIC, GLASS_MODE_LIGHT},
-    {"AcrylicDark", GLASS_BACKDROP_ACRYLIC, GLASS_MODE_DARK},
-};
+using backdroplooks::kCheckId;
+using backdroplooks::kTextControls;
+using backdroplooks::Look;
+using backdroplooks::TextControl;
 
 class BackdropDialogs : public rendertest::GlassDialogTest {
 protected:
@@ -81,40 +37,12 @@ protected:
     // the activation so that no control holds the focus.
     HWND EveryClassDialog()
     {
-        std::vector<glasstest::ControlSpec> specs = everyclass::Specs();
-        specs.push_back({L"SysLink", L"Text with <a>a link</a>", 0, 0, 200, 50, 48, 20, kLinkId});
-        specs.push_back({L"ToolbarWindow32", NULL,
-                         TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, 200, 74,
-                         48, 14, kToolbarId});
-        specs.push_back({WC_TABCONTROLW, NULL, 0, 0, 200, 92, 48, 40, kTabId});
-        glasstest::DialogSpec spec = everyclass::DialogSize();
-        spec.style &= ~WS_VISIBLE;
-        HWND dialog = Own(glasstest::CreateTestDialog(specs, spec));
+        HWND dialog = Own(backdroplooks::CreateEveryClassDialog());
         if (!dialog)
             return NULL;
-        everyclass::FillContent(dialog);
-        HWND toolbar = GetDlgItem(dialog, kToolbarId);
-        SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-        TBBUTTON buttons[2] = {};
-        const wchar_t *texts[2] = {L"Open", L"Save"};
-        for (int i = 0; i < 2; i++) {
-            buttons[i].iBitmap = I_IMAGENONE;
-            buttons[i].idCommand = 300 + i;
-            buttons[i].fsState = TBSTATE_ENABLED;
-            buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
-            buttons[i].iString = reinterpret_cast<INT_PTR>(texts[i]);
-        }
-        SendMessageW(toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
-        HWND tab = GetDlgItem(dialog, kTabId);
-        for (const wchar_t *label : {L"One", L"Two"}) {
-            TCITEMW item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = const_cast<wchar_t *>(label);
-            SendMessageW(tab, TCM_INSERTITEMW, TabCtrl_GetItemCount(tab), reinterpret_cast<LPARAM>(&item));
-        }
         rendertest::PlaceInOwnSlot(dialog, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0)) << GetLastError();
         glasstest::PumpUntilIdle();
+        EXPECT_TRUE(GetPropW(dialog, L"VitrelleSubclass")) << "not on glass";
         return dialog;
     }
 
@@ -149,25 +77,12 @@ protected:
         return ids;
     }
 
-    // The text area of a control, in the dialog's client coordinates.
-    static RECT TextArea(HWND dialog, const TextControl &t)
-    {
-        RECT r;
-        GetWindowRect(GetDlgItem(dialog, t.id), &r);
-        MapWindowPoints(NULL, dialog, reinterpret_cast<POINT *>(&r), 2);
-        r.left += t.skipLeft;
-        if (t.bandHeight)
-            r.bottom = r.top + t.bandHeight;
-        return r;
-    }
-
     static void ExpectLegibleText(HWND dialog, const char *where)
     {
-        glasstest::Pixels captured;
-        glasstest::Pixels composed = glasstest::ComposeGlass(dialog, &captured);
-        ASSERT_FALSE(composed.Empty());
-        for (const TextControl &t : kTextControls) {
-            glasstest::TextContrast c = glasstest::MeasureTextContrast(composed, captured, TextArea(dialog, t));
+        std::vector<glasstest::TextContrast> contrasts = backdroplooks::MeasureTexts(dialog);
+        for (size_t i = 0; i < contrasts.size(); ++i) {
+            const TextControl &t = kTextControls[i];
+            const glasstest::TextContrast &c = contrasts[i];
             EXPECT_GT(c.textPixels, 0u) << where << ", " << t.name << ": no text found";
             EXPECT_GE(c.ratio, 4.5) << where << ", " << t.name << ": text " << c.textLuminance << " over "
                                     << c.backLuminance;
@@ -175,7 +90,7 @@ protected:
     }
 };
 
-class BackdropRenderers : public BackdropDialogs, public testing::WithParamInterface<LookCase> {};
+class BackdropRenderers : public BackdropDialogs, public testing::WithParamInterface<Look> {};
 
 size_t CountAlphaAbove(const glasstest::Pixels &p, BYTE alpha)
 {
@@ -189,7 +104,7 @@ size_t CountAlphaAbove(const glasstest::Pixels &p, BYTE alpha)
 // and without its glow.
 TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
 {
-    const LookCase &look = GetParam();
+    const Look &look = GetParam();
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     std::vector<WORD> ids = ControlIds(dialog);
@@ -203,7 +118,7 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
         GetClassNameW(GetDlgItem(dialog, ids[i]), className, 64);
         SCOPED_TRACE(testing::Message() << "control " << ids[i] << " (" << std::string(className, className + wcslen(className)) << ")");
         ASSERT_FALSE(onGlass[i].Empty());
-        bool darkText = look.mode == GLASS_MODE_DARK && IsTextControl(ids[i]);
+        bool darkText = look.mode == GLASS_MODE_DARK && backdroplooks::IsBackdropText(ids[i]);
         if (!darkText) {
             EXPECT_TRUE(onGlass[i].data == onMaterial[i].data);
             continue;
@@ -224,7 +139,7 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
 // against what lies around it.
 TEST_P(BackdropRenderers, TextIsLegibleOverEveryWallpaper)
 {
-    const LookCase &look = GetParam();
+    const Look &look = GetParam();
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     SetLook(dialog, look.backdrop, look.mode);
@@ -239,7 +154,7 @@ TEST_P(BackdropRenderers, TextIsLegibleOverEveryWallpaper)
 // dots on a dark one, black on a light one.
 TEST_P(BackdropRenderers, FocusCueShows)
 {
-    const LookCase &look = GetParam();
+    const Look &look = GetParam();
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     SetLook(dialog, look.backdrop, look.mode);
@@ -261,8 +176,8 @@ TEST_P(BackdropRenderers, FocusCueShows)
     EXPECT_GT(changed, 10u) << "no focus rectangle was drawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, BackdropRenderers, testing::ValuesIn(kLooks),
-                         [](const testing::TestParamInfo<LookCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, BackdropRenderers, testing::ValuesIn(backdroplooks::kMaterials),
+                         [](const testing::TestParamInfo<Look> &info) { return std::string(info.param.name); });
 
 // Classic glass, at the darkest and the lightest colour a user can pick,
 // over each wallpaper: text reads as well.
