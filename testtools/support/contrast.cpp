@@ -73,6 +73,23 @@ TextContrast MeasureTextContrast(const Pixels &composed, const Pixels &captured,
             if (d >= 2 && d <= 3 && !isText(x, y))
                 back.push_back(RelativeLuminance(composed.At(x, y)));
         }
+    if (text.size() * 2 > size_t(w) * size_t(h)) {
+        // Text on an opaque part of its own (a push button's face, a tab):
+        // the part is what most pixels show, the text what differs most.
+        std::vector<double> all;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                all.push_back(RelativeLuminance(composed.At(x, y)));
+        double face = Median(all);
+        double farthest = 0;
+        for (double l : all)
+            farthest = std::max(farthest, fabs(l - face));
+        text.clear();
+        for (double l : all)
+            if (farthest > 0 && fabs(l - face) >= farthest * 0.8)
+                text.push_back(l);
+        back.assign(1, face);
+    }
     result.textPixels = text.size();
     if (text.empty() || back.empty())
         return result;

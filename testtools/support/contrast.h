@@ -25,7 +25,10 @@ struct TextContrast {
 // those painted with alpha 240 or more in captured (the cores of the
 // glyphs; a glow never reaches that alpha), its background the composed
 // pixels two or three pixels away from them that are not text themselves:
-// the material, and the glow where there is one.
+// the material, and the glow where there is one. Where such pixels cover
+// most of the area the text lies on an opaque part (a push button's face):
+// the part is then the area's median, the text the pixels farthest from it
+// (at least four fifths of the largest difference).
 TextContrast MeasureTextContrast(const Pixels &composed, const Pixels &captured, const RECT &area);
 
 }  // namespace glasstest
