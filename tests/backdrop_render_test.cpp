@@ -108,15 +108,32 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     std::vector<WORD> ids = ControlIds(dialog);
-    SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
-    std::vector<glasstest::Pixels> onGlass = CaptureControls(dialog, ids);
-    SetLook(dialog, look.backdrop, look.mode);
-    std::vector<glasstest::Pixels> onMaterial = CaptureControls(dialog, ids);
+    // Glass, the material, glass again. Another program may take or give
+    // the activation meanwhile, which changes a push button's look: then
+    // the two pictures on glass differ and the round is taken again.
+    std::vector<glasstest::Pixels> onGlass, onMaterial, again;
+    for (int round = 0; round < 3; ++round) {
+        SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
+        onGlass = CaptureControls(dialog, ids);
+        SetLook(dialog, look.backdrop, look.mode);
+        onMaterial = CaptureControls(dialog, ids);
+        SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
+        again = CaptureControls(dialog, ids);
+        bool same = true;
+        for (size_t i = 0; i < ids.size(); ++i)
+            same = same && again[i].data == onGlass[i].data;
+        if (same)
+            break;
+    }
+    // Back to classic glass, everything is as it was.
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_TRUE(again[i].data == onGlass[i].data) << "control " << ids[i];
     ASSERT_EQ(onGlass.size(), onMaterial.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         wchar_t className[64] = L"";
         GetClassNameW(GetDlgItem(dialog, ids[i]), className, 64);
-        SCOPED_TRACE(testing::Message() << "control " << ids[i] << " (" << std::string(className, className + wcslen(className)) << ")");
+        SCOPED_TRACE(testing::Message() << "control " << ids[i] << " ("
+                                        << std::string(className, className + wcslen(className)) << ")");
         ASSERT_FALSE(onGlass[i].Empty());
         bool darkText = look.mode == GLASS_MODE_DARK && backdroplooks::IsBackdropText(ids[i]);
         if (!darkText) {
@@ -128,11 +145,6 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
         // fewer pixels carry any alpha.
         EXPECT_LT(2 * CountAlphaAbove(onMaterial[i], 0), CountAlphaAbove(onGlass[i], 0));
     }
-    // Back to classic glass, everything is as it was.
-    SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
-    std::vector<glasstest::Pixels> again = CaptureControls(dialog, ids);
-    for (size_t i = 0; i < ids.size(); ++i)
-        EXPECT_TRUE(again[i].data == onGlass[i].data) << "control " << ids[i];
 }
 
 // Over each wallpaper the text on the backdrop reads at 4.5:1 or better
