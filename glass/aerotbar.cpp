@@ -1,15 +1,21 @@
 // Toolbars on glass.
 //
-// The toolbar is drawn here into a transparent buffered paint: behind each
-// button the theme's toolbar button in its state (hot, pressed, checked,
-// disabled; a normal button of a flat toolbar has none), its image with its
-// own alpha (dimmed, or from the disabled list, when disabled; from the hot
-// list when hot), its text as glowing theme text, and each separator as a
-// line. A toolbar whose owner customises its drawing (anything but
-// CDRF_DODEFAULT to the first custom-draw notification, which is all the
-// owner sees otherwise) prints itself into an opaque buffer instead, so
-// that the owner's drawing shows. The control's own erase is skipped; a
-// border is made opaque as the control drew it (DrawGlassFrame).
+// Each paint the toolbar first prints itself, once, into a bitmap of the
+// renderer's own, as it would paint: every notification of its paint
+// reaches its owner (the window TB_SETPARENT names) as without the library,
+// the custom-draw notifications and TBN_GETDISPINFO for callback images
+// among them, and their answers are caught on their way back. A toolbar
+// whose owner customises its drawing (anything but CDRF_DODEFAULT to the
+// first custom-draw notification) shows that print, made opaque. Otherwise
+// it is drawn here into a transparent buffered paint, the buttons the
+// update region meets only: behind each button the theme's toolbar button
+// in its state (hot, pressed, checked, disabled; a normal button of a flat
+// toolbar has none), its image with its own alpha (dimmed, or from the
+// disabled list, when disabled; from the hot list when hot; a callback
+// image as the owner answered), its text as glowing theme text, its
+// drop-down arrow, and each separator as a line. The control's own erase
+// is skipped; a border is made opaque as the control drew it
+// (DrawGlassFrame).
 #include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodraw.h"
@@ -21,24 +27,60 @@
 #include <commctrl.h>
 #include <vssym32.h>
 
+#include <utility>
+#include <vector>
+
 // Space between a button's image and its text in list toolbars.
 static const int TOOLBAR_TEXT_GAP = 2;
 
-// The first custom-draw notification of a paint, as the toolbar sends it;
-// the owner's answer.
-static LRESULT AskOwnerToCustomize(HWND toolbar, HDC dc, const RECT *client)
+// Width of a drop-down button's arrow part (TBSTYLE_EX_DRAWDDARROWS).
+static const int TOOLBAR_ARROW_WIDTH = 11;
+
+// One paint: the context the drawing gets (first, so that the drawer can
+// find the rest), the update rectangle, and what the toolbar's own print
+// learned from its owner.
+struct ToolbarPaint {
+    GlassMessageContext ctx;
+    RECT paint;
+    BOOL asked;          // the first custom-draw notification was answered
+    LRESULT prepaint;    // its answer
+    std::vector<std::pair<int, int> > images;   // command id, callback image
+};
+
+// The paint whose print is under way on this thread.
+static thread_local ToolbarPaint *t_printing;
+
+// The owner's answers to the print's notifications, as they return.
+static LRESULT CALLBACK CatchToolbarAnswers(int code, WPARAM wParam, LPARAM lParam)
 {
-    HWND owner = GetParent(toolbar);
-    if (!owner)
-        return CDRF_DODEFAULT;
-    NMTBCUSTOMDRAW draw = {};
-    draw.nmcd.hdr.hwndFrom = toolbar;
-    draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(toolbar));
-    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
-    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
-    draw.nmcd.hdc = dc;
-    draw.nmcd.rc = *client;
-    return SendMessageW(owner, WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw));
+    ToolbarPaint *paint = t_printing;
+    const CWPRETSTRUCT *sent = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
+    if (code == HC_ACTION && paint && sent->message == WM_NOTIFY && sent->lParam) {
+        const NMHDR *header = reinterpret_cast<const NMHDR *>(sent->lParam);
+        if (header->hwndFrom == paint->ctx.window) {
+            if (header->code == UINT(NM_CUSTOMDRAW) && !paint->asked &&
+                reinterpret_cast<const NMCUSTOMDRAW *>(header)->dwDrawStage == CDDS_PREPAINT) {
+                paint->asked = TRUE;
+                paint->prepaint = sent->lResult;
+            } else if (header->code == UINT(TBN_GETDISPINFOW) || header->code == UINT(TBN_GETDISPINFOA)) {
+                // The image fields are where they are in both forms.
+                const NMTBDISPINFOW *info = reinterpret_cast<const NMTBDISPINFOW *>(header);
+                if (info->dwMask & TBNF_IMAGE)
+                    paint->images.push_back(std::make_pair(info->idCommand, info->iImage));
+            }
+        }
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// The callback image the owner gave for command, or -1.
+static int CallbackImage(const ToolbarPaint *paint, int command)
+{
+    for (const std::pair<int, int> &image : paint->images) {
+        if (image.first == command)
+            return image.second;
+    }
+    return -1;
 }
 
 // The theme state of a button; 0 where a flat toolbar draws no background.
@@ -79,11 +121,37 @@ static void DrawSeparator(HDC bufferDc, const RECT *rect, UINT32 argb)
 
 // Image above the text (or at its left in list toolbars), both centred in
 // the button.
-static void DrawButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const TBBUTTON *button,
-                       const RECT *rect, BOOL hot, LONG_PTR style)
+// The arrow of a drop-down button, pointing down, centred in rect.
+static void DrawDropDownArrow(HDC bufferDc, const RECT *rect, UINT32 argb)
 {
+    int x = (rect->left + rect->right) / 2 - 2;
+    int y = (rect->top + rect->bottom) / 2 - 1;
+    // Rows of 5, 3 and 1 pixels (FillRectSolid fills one column and one row
+    // less than it is given).
+    for (int row = 0; row < 3; row++) {
+        const RECT line = {x + row, y + row, x + 6 - row, y + row + 2};
+        FillRectSolid(&line, bufferDc, argb);
+    }
+}
+
+static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, const TBBUTTON *button,
+                       const RECT *buttonRect, BOOL hot, LONG_PTR style)
+{
+    const GlassMessageContext *ctx = &paint->ctx;
     const ThemeBinding *theme = ctx->record->theme;
     HWND toolbar = ctx->window;
+    // A drop-down arrow takes the right of the button: its own part with
+    // TBSTYLE_EX_DRAWDDARROWS, within the button for BTNS_WHOLEDROPDOWN.
+    DWORD extended = static_cast<DWORD>(SendMessageW(toolbar, TB_GETEXTENDEDSTYLE, 0, 0));
+    BOOL split = (button->fsStyle & BTNS_DROPDOWN) && (extended & TBSTYLE_EX_DRAWDDARROWS) &&
+                 !(button->fsStyle & BTNS_WHOLEDROPDOWN);
+    BOOL arrow = split || (button->fsStyle & BTNS_WHOLEDROPDOWN);
+    RECT arrowRect = *buttonRect;
+    arrowRect.left = arrowRect.right - TOOLBAR_ARROW_WIDTH;
+    RECT content = *buttonRect;
+    if (arrow)
+        content.right = arrowRect.left;
+    const RECT *rect = split ? &content : buttonRect;
     int state = GetToolbarButtonState(button, hot, (style & TBSTYLE_FLAT) != 0);
     if (state)
         theme->DrawThemeBackground(hTheme, bufferDc, TP_BUTTON, state, rect, NULL);
@@ -98,12 +166,19 @@ static void DrawButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffer
         text[0] = 0;
     BOOL list = (style & TBSTYLE_LIST) != 0;
 
+    int image = button->iBitmap == I_IMAGECALLBACK ? CallbackImage(paint, button->idCommand) : button->iBitmap;
     BOOL dimmed = FALSE;
-    HIMAGELIST images = button->iBitmap >= 0 ? PickImageList(toolbar, button, hot, &dimmed) : NULL;
+    HIMAGELIST images = image >= 0 ? PickImageList(toolbar, button, hot, &dimmed) : NULL;
     int imageWidth = 0, imageHeight = 0;
     if (!images || !ImageList_GetIconSize(images, &imageWidth, &imageHeight))
         imageWidth = imageHeight = 0;
 
+    if (arrow)
+        DrawDropDownArrow(bufferDc, &arrowRect,
+                          (button->fsState & TBSTATE_ENABLED) ? GetBackdropCueArgb(ctx->record)
+                                                              : ColorRefToArgb(GetSysColor(COLOR_GRAYTEXT)));
+    if (arrow && !split)
+        rect = &content;
     RECT textRect = *rect;
     if (imageWidth) {
         int x, y;
@@ -117,7 +192,7 @@ static void DrawButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffer
             y = rect->top + TOOLBAR_TEXT_GAP + 1;
             textRect.top = y + imageHeight + TOOLBAR_TEXT_GAP;
         }
-        DrawImageListImage(images, LOWORD(button->iBitmap), bufferDc, x, y, dimmed);
+        DrawImageListImage(images, LOWORD(image), bufferDc, x, y, dimmed);
     }
     if (text[0]) {
         DTTOPTS options;
@@ -136,6 +211,7 @@ static void DrawButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffer
 
 static void DrawToolbar(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *)
 {
+    const ToolbarPaint *paint = reinterpret_cast<const ToolbarPaint *>(ctx);
     HWND toolbar = ctx->window;
     LONG_PTR style = GetWindowLongPtrW(toolbar, GWL_STYLE);
     int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
@@ -151,32 +227,75 @@ static void DrawToolbar(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffe
             (button.fsState & TBSTATE_HIDDEN) ||
             !SendMessageW(toolbar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rect)))
             continue;
+        // Only what the update region needs.
+        RECT needed;
+        if (!IntersectRect(&needed, &rect, &paint->paint))
+            continue;
         if (button.fsStyle & BTNS_SEP)
             DrawSeparator(bufferDc, &rect, ColorRefToArgb(border));
         else
-            DrawButton(ctx, hTheme, bufferDc, &button, &rect, i == hot, style);
+            DrawButton(paint, hTheme, bufferDc, &button, &rect, i == hot, style);
     }
     RestoreControlFont(bufferDc, previousFont);
+}
+
+// The toolbar's own print of the update rectangle into memory over the face
+// colour, its owner's answers caught. FALSE when nothing could be printed
+// or caught: the print is then shown as it is.
+static BOOL PrintToolbar(ToolbarPaint *paint, HDC memory, const RECT *client)
+{
+    FillRect(memory, client, GetSysColorBrush(COLOR_BTNFACE));
+    IntersectClipRect(memory, paint->paint.left, paint->paint.top, paint->paint.right, paint->paint.bottom);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, CatchToolbarAnswers, NULL, GetCurrentThreadId());
+    ToolbarPaint *outer = t_printing;
+    t_printing = paint;
+    SendMessageW(paint->ctx.window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    t_printing = outer;
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    return hook != NULL;
 }
 
 static void PaintToolbar(const GlassMessageContext *ctx)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(ctx->window, &ps);
-    if (dc) {
-        RECT client;
-        GetClientRect(ctx->window, &client);
-        const ThemeBinding *theme = ctx->record->theme;
-        HTHEME hTheme = NULL;
-        if (AskOwnerToCustomize(ctx->window, dc, &client) == CDRF_DODEFAULT)
-            hTheme = theme->OpenThemeData(ctx->window, L"Toolbar");
-        if (hTheme) {
-            DrawInGlassBuffer(ctx, dc, &ps.rcPaint, hTheme, DrawToolbar);
-            theme->CloseThemeData(hTheme);
-        } else {
-            PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
+    RECT client;
+    GetClientRect(ctx->window, &client);
+    void *bits = NULL;
+    HDC memory = dc ? CreateCompatibleDC(dc) : NULL;
+    HBITMAP section = memory ? CreateArgbSection(dc, client.right, client.bottom, &bits) : NULL;
+    if (!section) {
+        if (memory)
+            DeleteDC(memory);
+        EndPaint(ctx->window, &ps);
+        return;
+    }
+    HGDIOBJ previous = SelectObject(memory, section);
+    ToolbarPaint paint = {*ctx, ps.rcPaint, FALSE, CDRF_DODEFAULT, std::vector<std::pair<int, int> >()};
+    BOOL caught = PrintToolbar(&paint, memory, &client);
+    // The owner's handlers may have destroyed the toolbar.
+    const ThemeBinding *theme = GetLiveRecord(ctx) ? ctx->record->theme : NULL;
+    HTHEME hTheme = NULL;
+    if (theme && caught && paint.prepaint == CDRF_DODEFAULT)
+        hTheme = theme->OpenThemeData(ctx->window, L"Toolbar");
+    if (hTheme) {
+        DrawInGlassBuffer(&paint.ctx, dc, &ps.rcPaint, hTheme, DrawToolbar);
+        theme->CloseThemeData(hTheme);
+    } else if (theme) {
+        // The owner's drawing, as the toolbar printed it, opaque.
+        HDC bufferDc = NULL;
+        HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &ps.rcPaint, 0, NULL, &bufferDc);
+        if (bufferDc) {
+            BitBlt(bufferDc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            theme->BufferedPaintMakeOpaque(buffer, &ps.rcPaint);
+            theme->EndBufferedPaint(buffer, TRUE);
         }
     }
+    SelectObject(memory, previous);
+    DeleteObject(section);
+    DeleteDC(memory);
     EndPaint(ctx->window, &ps);
 }
 

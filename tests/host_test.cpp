@@ -40,6 +40,8 @@ struct Host {
     bool destroyOnScroll = false;        // WM_HSCROLL: destroy the control
     std::vector<void *> reusedBlocks;    // allocated after that destruction
     HWND dialog = NULL;
+    bool customDraw = false;             // NM_CUSTOMDRAW: CDRF_NOTIFYITEMDRAW
+    int dispInfo = 0, prePaint = 0, itemPrePaint = 0, otherCustomDraw = 0;
 
     void Note(const std::string &line) { seen.push_back(line); }
     size_t Count(UINT message, HWND from) const
@@ -75,6 +77,24 @@ INT_PTR CALLBACK HostDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         FillRect(item->hDC, &item->rcItem, green);
         DeleteObject(green);
         return TRUE;
+    }
+    case WM_NOTIFY: {
+        const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
+        if (header->code == UINT(TBN_GETDISPINFOW)) {
+            NMTBDISPINFOW *info = reinterpret_cast<NMTBDISPINFOW *>(lParam);
+            host->dispInfo++;
+            if (info->dwMask & TBNF_IMAGE)
+                info->iImage = 0;
+            return TRUE;
+        }
+        if (header->code == UINT(NM_CUSTOMDRAW)) {
+            DWORD stage = reinterpret_cast<const NMCUSTOMDRAW *>(lParam)->dwDrawStage;
+            host->prePaint += stage == CDDS_PREPAINT;
+            host->itemPrePaint += stage == CDDS_ITEMPREPAINT;
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, host->customDraw ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT);
+            return TRUE;
+        }
+        return FALSE;
     }
     case WM_HSCROLL:
         if (host->destroyOnScroll && lParam && LOWORD(wParam) == TB_THUMBTRACK) {
@@ -447,6 +467,107 @@ void SheetEntryOnADialog(Host *host)
     DestroyWindow(dialog);
 }
 
+// A toolbar of two buttons with callback images, a drop-down one and one
+// whose whole button drops down.
+void FillToolbar(HWND dialog)
+{
+    HWND toolbar = GetDlgItem(dialog, kId);
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+    HICON icon = LoadIconW(NULL, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    ImageList_AddIcon(images, icon);
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    TBBUTTON buttons[4] = {};
+    for (int i = 0; i < 4; i++) {
+        buttons[i].iBitmap = i < 2 ? I_IMAGECALLBACK : 0;
+        buttons[i].idCommand = 200 + i;
+        buttons[i].fsState = TBSTATE_ENABLED;
+        buttons[i].fsStyle = BTNS_BUTTON;
+    }
+    buttons[2].fsStyle = BTNS_DROPDOWN;
+    buttons[3].fsStyle = BTNS_WHOLEDROPDOWN;
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 4, reinterpret_cast<LPARAM>(buttons));
+}
+
+const ControlSpec kToolbar = {L"ToolbarWindow32", NULL, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | TBSTYLE_FLAT,
+                              0, 10, 10, 150, 20, kId};
+
+HWND g_otherOwner;
+LRESULT CALLBACK OtherOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && g_host &&
+        reinterpret_cast<const NMHDR *>(lParam)->code == UINT(NM_CUSTOMDRAW))
+        g_host->otherCustomDraw++;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One paint of the toolbar: the callback images asked for, the custom-draw
+// stages its owner gets when it asks for item notifications, and with
+// TB_SETPARENT those go to the window it names.
+void ToolbarNotifications(Host *host)
+{
+    HWND dialog = MakeDialog(host, {kToolbar}, FillToolbar);
+    HWND toolbar = GetDlgItem(dialog, kId);
+    Repaint(host, toolbar);
+    host->Note(Format("TBN_GETDISPINFO %d, prepaint %d, item prepaint %d", host->dispInfo, host->prePaint,
+                      host->itemPrePaint));
+    DestroyWindow(dialog);
+
+    host->customDraw = true;
+    host->dispInfo = host->prePaint = host->itemPrePaint = 0;
+    dialog = MakeDialog(host, {kToolbar}, FillToolbar);
+    toolbar = GetDlgItem(dialog, kId);
+    host->dispInfo = host->prePaint = host->itemPrePaint = 0;
+    Repaint(host, toolbar);
+    host->Note(Format("customised: TBN_GETDISPINFO %d, prepaint %d, item prepaint %d", host->dispInfo,
+                      host->prePaint, host->itemPrePaint));
+    DestroyWindow(dialog);
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = OtherOwnerProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"VitrelleHostOtherOwner";
+    RegisterClassW(&wc);
+    g_otherOwner = CreateWindowExW(0, wc.lpszClassName, NULL, WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    host->customDraw = false;
+    dialog = MakeDialog(host, {kToolbar}, [](HWND d) {
+        FillToolbar(d);
+        SendMessageW(GetDlgItem(d, kId), TB_SETPARENT, reinterpret_cast<WPARAM>(g_otherOwner), 0);
+    });
+    toolbar = GetDlgItem(dialog, kId);
+    host->prePaint = host->otherCustomDraw = 0;
+    Repaint(host, toolbar);
+    host->Note(Format("after TB_SETPARENT: custom draw to the dialog %d, to the window named %d", host->prePaint,
+                      host->otherCustomDraw));
+    DestroyWindow(dialog);
+    DestroyWindow(g_otherOwner);
+}
+
+// The drop-down arrows show: dark pixels in the right part of the two
+// drop-down buttons.
+void ToolbarDropDownArrows(Host *host)
+{
+    HWND dialog = MakeDialog(host, {kToolbar}, FillToolbar);
+    HWND toolbar = GetDlgItem(dialog, kId);
+    Repaint(host, toolbar);
+    glasstest::Pixels pixels = glasstest::CaptureClient(toolbar);
+    for (int index = 2; index < 4; index++) {
+        RECT rect = {};
+        SendMessageW(toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect));
+        int dark = 0;
+        for (int y = rect.top; y < rect.bottom && y < pixels.height; y++) {
+            for (int x = rect.right - 11; x < rect.right && x < pixels.width; x++) {
+                UINT32 pixel = pixels.At(x, y);
+                bool opaque = !host->glass || (pixel >> 24) == 0xFF;
+                dark += opaque && BYTE(pixel >> 16) < 0x60 && BYTE(pixel >> 8) < 0x60 && BYTE(pixel) < 0x60;
+            }
+        }
+        host->Note(Format("button %d: arrow %s", index, dark >= 5 ? "drawn" : "missing"));
+    }
+    DestroyWindow(dialog);
+}
+
 struct HostRow {
     const char *name;
     void (*run)(Host *host);
@@ -462,6 +583,8 @@ const HostRow kRows[] = {
     {"ProgramsOwnClasses", ProgramsOwnClasses},
     {"OwnedPopup", OwnedPopup},
     {"SheetEntryOnADialog", SheetEntryOnADialog},
+    {"ToolbarNotifications", ToolbarNotifications},
+    {"ToolbarDropDownArrows", ToolbarDropDownArrows},
 };
 
 class HostFixture : public ::testing::Test {
@@ -524,6 +647,39 @@ TEST_F(HostColorTest, AnswerBrushLeavesTheGlassClear)
     ASSERT_FALSE(pixels.Empty());
     EXPECT_EQ(1u, host.Count(WM_CTLCOLORSTATIC, control));
     EXPECT_EQ(0, pixels.Alpha(pixels.width - 2, pixels.height - 2));
+    DestroyWindow(dialog);
+}
+
+// A flat toolbar of 10,000 buttons repaints without freezing: only the
+// buttons the update region meets are drawn (their captions counted), not
+// every button.
+TEST_F(HostColorTest, LargeToolbarDrawsOnlyWhatTheUpdateRegionNeeds)
+{
+    Host host;
+    host.glass = true;
+    g_host = &host;
+    HWND dialog = MakeDialog(&host, {kToolbar}, [](HWND d) {
+        HWND toolbar = GetDlgItem(d, kId);
+        SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        std::vector<TBBUTTON> buttons(10000);
+        for (size_t i = 0; i < buttons.size(); i++) {
+            buttons[i].iBitmap = I_IMAGENONE;
+            buttons[i].idCommand = int(1000 + i);
+            buttons[i].fsState = TBSTATE_ENABLED;
+            buttons[i].fsStyle = BTNS_BUTTON;
+            buttons[i].iString = reinterpret_cast<INT_PTR>(L"b");
+        }
+        SendMessageW(toolbar, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    });
+    HWND toolbar = GetDlgItem(dialog, kId);
+    glasstest::RecordThemeText(TRUE);
+    glasstest::ClearThemeTextCalls();
+    Repaint(&host, toolbar);
+    size_t drawn = glasstest::ThemeTextCalls().size();
+    glasstest::RecordThemeText(FALSE);
+    EXPECT_GT(drawn, 0u);
+    EXPECT_LT(drawn, 200u) << "captions drawn for one paint";
+    g_host = NULL;
     DestroyWindow(dialog);
 }
 
