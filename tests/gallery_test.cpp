@@ -6,6 +6,7 @@
 #include <gdiplus.h>
 
 #include <stdio.h>
+#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -148,6 +149,30 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
         EXPECT_GT(differ, glass.data.size() / 4) << "little glass in the composed picture";
         DeleteFileW(glassPath.c_str());
         DeleteFileW(plainPath.c_str());
+
+        // On Windows 11, each backdrop in each mode: the dialog's size, a
+        // light and a dark variant that differ, the dark one darker.
+        for (const wchar_t *backdrop : { L"glass", L"mica", L"mica-alt", L"acrylic" }) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(backdrop)));
+            double luminance[2] = {0, 0};
+            std::vector<UINT32> pictures[2];
+            for (int dark = 0; dark < 2; ++dark) {
+                std::wstring path =
+                    out + L"\\" + d.stem + L"-" + backdrop + (dark ? L"-dark.png" : L"-light.png");
+                glasstest::Pixels picture = LoadPng(path);
+                ASSERT_FALSE(picture.Empty()) << (dark ? "dark" : "light");
+                EXPECT_EQ(glass.width, picture.width);
+                EXPECT_EQ(glass.height, picture.height);
+                for (UINT32 p : picture.data)
+                    luminance[dark] += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+                pictures[dark] = picture.data;
+                DeleteFileW(path.c_str());
+            }
+            if (wcscmp(backdrop, L"glass") != 0) {
+                EXPECT_FALSE(pictures[0] == pictures[1]);
+                EXPECT_LT(luminance[1], luminance[0]) << "the dark material is not darker";
+            }
+        }
     }
     // Different dialogs, not one dialog again and again.
     for (size_t i = 1; i < widths.size(); ++i)
@@ -169,6 +194,9 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
         ASSERT_NE(std::string::npos, plain) << d.name;
         at = plain;
     }
+    // The Windows 11 table: every dialog in every backdrop and mode.
+    for (const char *picture : { "main-mica-dark.png", "monthcal-acrylic-light.png", "newclasses-mica-alt-dark.png" })
+        EXPECT_NE(std::string::npos, page.find(std::string("src=\"") + picture + "\"")) << picture;
     DeleteFileW((out + L"\\index.html").c_str());
     RemoveDirectoryW(out.c_str());
 }
@@ -196,6 +224,14 @@ TEST(Gallery, PreviewSnapshotsTheDialogOrPassesThePreviewsFailureOn)
 
     EXPECT_EQ(PREVIEW_EXIT_UNKNOWN_CLASS, RunCommand(command + L" 200"));
     EXPECT_FALSE(Exists(out + L"\\previewsamples.dll-200-glass.png"));
+
+    // With a backdrop and a mode: one picture named by them, no pair.
+    EXPECT_EQ(0, RunCommand(SamplesThroughTheGallery(out, L"--backdrop mica --mode dark --") + L" 100"));
+    std::wstring material = out + L"\\previewsamples.dll-100-mica-dark.png";
+    glasstest::Pixels picture = LoadPng(material);
+    EXPECT_FALSE(picture.Empty());
+    EXPECT_FALSE(Exists(out + L"\\previewsamples.dll-100-glass.png"));
+    DeleteFileW(material.c_str());
     RemoveDirectoryW(out.c_str());
 }
 

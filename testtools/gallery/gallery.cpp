@@ -474,8 +474,11 @@ bool PictureBackdrops(const Options &options, const std::wstring &out)
         }
         for (const Look &b : BACKDROPS) {
             for (const Look &m : MODES) {
-                PostMessageW(main, WM_SYSCOMMAND, b.command, 0);
-                PostMessageW(main, WM_SYSCOMMAND, m.command, 0);
+                // Sent, so that the choice has been made when the dialog is
+                // settled and pictured.
+                DWORD_PTR result = 0;
+                SendMessageTimeoutW(main, WM_SYSCOMMAND, b.command, 0, SMTO_NORMAL, 10000, &result);
+                SendMessageTimeoutW(main, WM_SYSCOMMAND, m.command, 0, SMTO_NORMAL, 10000, &result);
                 Settle(dialog, options.settle);
                 ok = Capture(program, dialog,
                              Join(out, std::wstring(d.file) + L"-" + b.name + L"-" + m.name + L".png")) &&
@@ -483,8 +486,9 @@ bool PictureBackdrops(const Options &options, const std::wstring &out)
             }
         }
         // The next dialog starts from classic glass again.
-        PostMessageW(main, WM_SYSCOMMAND, BACKDROPS[0].command, 0);
-        PostMessageW(main, WM_SYSCOMMAND, MODES[0].command, 0);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(main, WM_SYSCOMMAND, BACKDROPS[0].command, 0, SMTO_NORMAL, 10000, &result);
+        SendMessageTimeoutW(main, WM_SYSCOMMAND, MODES[0].command, 0, SMTO_NORMAL, 10000, &result);
         if (!CloseGalleryDialog(program, main, dialog, d, options)) {
             ok = false;
             break;
