@@ -91,6 +91,30 @@ static void PaintDialogGlass(HWND dialog, const SubclassRecord *record)
     EndPaint(dialog, &ps);
 }
 
+// High contrast switched on or off while the dialog is open (the system
+// says so with WM_SETTINGCHANGE, WM_SYSCOLORCHANGE or WM_THEMECHANGED): the
+// glass is taken away (margins of 0) or extended again, and the dialog is
+// repainted whole, every control in its look for the new state.
+static void FollowHighContrast(HWND dialog, SubclassRecord *record)
+{
+    BOOL high = IsHighContrastOn();
+    if (high == ((record->flags & SR_HIGH_CONTRAST) != 0))
+        return;
+    if (high)
+        record->flags |= SR_HIGH_CONTRAST;
+    else
+        record->flags &= ~UINT32(SR_HIGH_CONTRAST);
+    if (!(record->flags & SR_NO_FRAME_EXTENSION) && record->dwm->DwmIsCompositionEnabled()) {
+        if (high) {
+            MARGINS none = { 0, 0, 0, 0 };
+            record->dwm->DwmExtendFrameIntoClientArea(dialog, &none);
+        } else {
+            ExtendDialogFrame(record->dwm, dialog);
+        }
+    }
+    RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 static void RepaintPendingControl(HWND control, SubclassRecord *controlRecord)
 {
     HDC dc = GetDC(control);
@@ -126,6 +150,12 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 
     if (IsGlassLookChange(message, lParam))
         FollowGlassBackdrop(dialog, record);
+    if (message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE || message == WM_THEMECHANGED) {
+        LRESULT result = PassToPrevious(&ctx, message, wParam, lParam);
+        if (SubclassRecord *live = GetLiveRecord(&ctx))
+            FollowHighContrast(dialog, live);
+        return result;
+    }
 
     BOOL composition = IsRecordCompositionEnabled(record);
     BOOL gateOpen = composition || message == WM_COMMAND || message == WM_DWMCOMPOSITIONCHANGED ||

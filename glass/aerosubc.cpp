@@ -221,11 +221,19 @@ void FreeSubclassRecord(HWND window, SubclassRecord *record)
 // ---------------------------------------------------------------------------
 // Renderer skeleton
 
+BOOL IsHighContrastOn(void)
+{
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof(contrast);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
 BOOL IsRecordCompositionEnabled(const SubclassRecord *record)
 {
     if (!record || !record->dwm)
         return FALSE;
-    return record->dwm->DwmIsCompositionEnabled();
+    return record->dwm->DwmIsCompositionEnabled() && !IsHighContrastOn();
 }
 
 LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam)
@@ -480,7 +488,8 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         error = static_cast<INT32>(GetLastError());
     if (!error && !bindings.theme->Load())
         error = static_cast<INT32>(GetLastError());
-    if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled())
+    if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled() &&
+        !IsHighContrastOn())
         ExtendDialogFrame(bindings.dwm, dialog);
     if (!error) {
         HRESULT hr = bindings.theme->BufferedPaintInit();
@@ -501,6 +510,8 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         record->redrawMessage = redrawMessage;
         if (flags & GLASS_NO_FRAME_EXTENSION)
             record->flags |= SR_NO_FRAME_EXTENSION;
+        if (IsHighContrastOn())
+            record->flags |= SR_HIGH_CONTRAST;
     }
     if (!error) {
         // A dialog without children makes EnumChildWindows return FALSE

@@ -33,6 +33,8 @@
 #define SR_ASKING_COLORS      0x100
 // Text on the backdrop is drawn light, without a glow (aerobkdp.h).
 #define SR_DARK_TEXT          0x200
+// A dialog's record: high contrast was on when the dialog last looked.
+#define SR_HIGH_CONTRAST      0x400
 
 // The record of every taken-over window (LocalAlloc memory, zero-filled).
 // A control's record starts as a byte copy of its parent's.
@@ -129,8 +131,13 @@ SubclassRecord *GetLiveRecord(const GlassMessageContext *ctx);
 // record: the window class's own, or NULL (DefWindowProcW) when that is self.
 WNDPROC FallbackProcedure(HWND window, WNDPROC self);
 
-// Composition through the record's binding (FALSE when the record has none).
+// The gate of every glass look: composition through the record's binding
+// (FALSE when the record has none), and high contrast off. While the user
+// has high contrast on, the library steps aside as while composition is
+// off: the system's own colours and the plain look.
 BOOL IsRecordCompositionEnabled(const SubclassRecord *record);
+// Whether the user has high contrast on (SPI_GETHIGHCONTRAST).
+BOOL IsHighContrastOn(void);
 
 // ---------------------------------------------------------------------------
 // Entry and dispatch.
