@@ -2,17 +2,19 @@
 # Builds everything and runs the benchmark under Wine in Xvfb; prints each
 # figure beside its target, then the wineserver requests of each measured
 # operation, glass and plain. Arguments go to the benchmark (--quick: fewer
-# samples); --requests-only skips the timed figures, --detail lists the
-# kinds of requests glass adds. Exit code 1 when a figure misses its target.
+# samples); --requests-only skips the timed figures, --no-requests the
+# count of requests, --detail lists the kinds of requests glass adds. Exit code 1 when a figure misses its target.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 timed=1
+counted=1
 detail=""
 args=()
 for arg in "$@"; do
   case "$arg" in
     --requests-only) timed="" ;;
+    --no-requests) counted="" ;;
     --detail) detail=--detail ;;
     *) args+=("$arg") ;;
   esac
@@ -29,6 +31,7 @@ fi
 # The requests are counted in a copy of the prefix (hard links; Wine
 # replaces the files it changes), so that its wineserver is this run's own
 # and can trace every request; the tests' server is left alone.
+[ -n "$counted" ] || exit "$status"
 count_prefix="$BUILD_DIR/wineprefix-requests"
 rm -rf "$count_prefix"
 cp -al "$WINEPREFIX" "$count_prefix"
