@@ -521,6 +521,10 @@ void RepaintWholeDialog(HWND dialog)
 
 void MeasureMainDialogs()
 {
+    // Both dialogs are there: the hook, which every sent message would pass
+    // through (three server requests each), is not measured.
+    UnhookWindowsHookEx(g_initHook);
+    g_initHook = NULL;
     RemovePropW(g_plainMain, GLASS_RECORD_PROPERTY);
     RECT bounds;
     GetWindowRect(g_glassMain, &bounds);
@@ -587,7 +591,8 @@ void BenchMainDialog()
     CDemoDlg glass;
     glass.DoModal();
     KillTimer(NULL, timer);
-    UnhookWindowsHookEx(g_initHook);
+    if (g_initHook)
+        UnhookWindowsHookEx(g_initHook);
     AfxSetResourceHandle(NULL);
     if (g_mainPhase != 2)
         Report("main dialog glass/plain", "not measured", "", false);
