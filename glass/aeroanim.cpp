@@ -313,6 +313,7 @@ struct ClipLayout {
     BOOL inMovi;
     BOOL framesFirst;       // the movi list came before the video stream's header
     StoredStreamHeader header;
+    DWORD microSecPerFrame; // the main header's (avih) frame period
     BITMAPINFOHEADER format;
     DWORD formatSize;       // bytes of strf; 0: none
 };
@@ -405,6 +406,9 @@ static BOOL WalkClipChunks(const ClipFile *clip, ULONGLONG begin, ULONGLONG end,
             }
             if (movi)
                 layout->inMovi = FALSE;
+        } else if (head[0] == Fourcc("avih") && depth == 2 && head[1] >= sizeof(DWORD)) {
+            if (!ReadClipBytes(clip, at + 8, &layout->microSecPerFrame, sizeof(DWORD)))
+                return FALSE;
         } else if (layout->inVideoList && head[0] == Fourcc("strh")) {
             DWORD count = head[1] < sizeof(layout->header) ? head[1] : sizeof(layout->header);
             if (!ReadClipBytes(clip, at + 8, &layout->header, count))
@@ -472,8 +476,9 @@ static BOOL IsIndexInsideFrames(const ClipFile *clip, const ClipLayout *layout)
 // handed to the platform's reader and decoder (see above); otherwise
 // INVALID_HANDLE_VALUE. Kept open until the reader holds the file, so that
 // no other program changes it between the checks and the decoding.
-static HANDLE OpenClipSafeToDecode(const WCHAR *path)
+static HANDLE OpenClipSafeToDecode(const WCHAR *path, DWORD *microSecPerFrame)
 {
+    *microSecPerFrame = 0;
     ClipFile clip;
     clip.file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, NULL);
@@ -493,20 +498,21 @@ static HANDLE OpenClipSafeToDecode(const WCHAR *path)
         CloseHandle(clip.file);
         return INVALID_HANDLE_VALUE;
     }
+    *microSecPerFrame = layout.microSecPerFrame;
     return clip.file;
 }
 
 // ---------------------------------------------------------------------------
 // Opening a clip and starting playback
 
-// Copies AVI resource id from module into a fresh "aer" temporary file whose
-// path lands in state->tempFilePath. The file is closed again before the
-// stream opens it. On failure no file is left behind
-// and the path is empty.
-static BOOL CopyClipResourceToTempFile(AnimationState *state, HMODULE module, WORD id)
+// Copies AVI resource name (an id or a string) from module into a fresh
+// "aer" temporary file whose path lands in state->tempFilePath. The file is
+// closed again before the stream opens it. On failure no file is left
+// behind and the path is empty.
+static BOOL CopyClipResourceToTempFile(AnimationState *state, HMODULE module, LPCWSTR name)
 {
     state->tempFilePath[0] = L'\0';
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), L"AVI");
+    HRSRC resource = FindResourceW(module, name, L"AVI");
     if (!resource)
         return FALSE;
     HGLOBAL loaded = LoadResource(module, resource);
@@ -567,19 +573,25 @@ static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wPara
             return;
     }
 
+    // As the stock control reads ACM_OPEN: the module is wParam, or the
+    // control's own instance; a name is an AVI resource of that module when
+    // it has one of that name, and a file only otherwise.
     const WCHAR *path;
-    if (IS_INTRESOURCE(lParam)) {
-        HMODULE module = wParam ? reinterpret_cast<HMODULE>(wParam) : GetModuleHandleW(NULL);
-        if (!CopyClipResourceToTempFile(state, module, LOWORD(lParam)))
+    HMODULE module = wParam ? reinterpret_cast<HMODULE>(wParam)
+                            : reinterpret_cast<HMODULE>(GetWindowLongPtrW(control, GWLP_HINSTANCE));
+    LPCWSTR name = reinterpret_cast<LPCWSTR>(lParam);
+    if (IS_INTRESOURCE(lParam) || FindResourceW(module, name, L"AVI")) {
+        if (!CopyClipResourceToTempFile(state, module, name))
             return;
         path = state->tempFilePath;
     } else {
-        path = reinterpret_cast<const WCHAR *>(lParam);
+        path = name;
     }
 
     // A clip the platform cannot be trusted with is the stock control's;
     // its copy goes at once.
-    HANDLE checked = OpenClipSafeToDecode(path);
+    DWORD microSecPerFrame;
+    HANDLE checked = OpenClipSafeToDecode(path, &microSecPerFrame);
     if (checked == INVALID_HANDLE_VALUE) {
         DeleteTempClipFile(state);
         return;
@@ -604,9 +616,14 @@ static void OpenAnimationClip(HWND control, SubclassRecord *record, WPARAM wPara
     // it. Nor without a rate and scale, which the platform divides by.
     LONG length = AVIStreamLength(state->stream);
     BOOL framesKnown = state->getFrame && length > 0 && AVIStreamStart(state->stream) == 0;
+    // The frame period is the main header's, as the stock control takes it;
+    // the stream's rate only where the main header gives none.
     if (framesKnown && state->streamInfo.dwRate && state->streamInfo.dwScale) {
         LONG endTime = AVIStreamSampleToTime(state->stream, length);
-        if (endTime > 0) {
+        if (microSecPerFrame >= 1000) {
+            state->frameCount = length;
+            state->frameTimeMs = static_cast<INT32>(microSecPerFrame / 1000);
+        } else if (endTime > 0) {
             state->frameCount = length;
             state->frameTimeMs = endTime / length;
         }
@@ -659,7 +676,10 @@ static void AdvanceAndDraw(HWND control, const SubclassRecord *record, Animation
         state->loopCount++;
         state->currentFrame = state->fromFrame;
     }
-    if (state->loopCount > state->repeatCount) {
+    // cRepeat is the number of passes (the platform's documentation; Wine's
+    // control ends sooner); 0 shows one.
+    UINT32 passes = state->repeatCount ? state->repeatCount : 1;
+    if (state->loopCount >= passes) {
         SendMessageW(control, ACM_STOP, 0, 0);
         state->loopCount = 0;
         state->currentFrame = state->fromFrame;
@@ -746,15 +766,17 @@ static LRESULT PassToStockOnTimer(const GlassMessageContext *ctx, UINT message, 
 }
 
 // Composition went off while the renderer played: the stock control, which
-// holds the same request, goes on with it on its own timer, from a frame
-// drawn at once rather than at its next timer.
+// holds the same request, goes on with it on its own timer; it repaints at
+// once. No timer message of the renderer's making is sent to it: it may
+// hold no clip (one it could not open), and without the library it gets a
+// timer message only from its own timer.
 static void HandPlaybackToStock(const GlassMessageContext *ctx, AnimationState *state)
 {
     if (!state->workerThread)
         return;
     StopAnimationWorker(state);
     state->stockPlays = TRUE;
-    PassToPrevious(ctx, WM_TIMER, 1, 0);
+    RedrawWindow(ctx->window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 // Composition is back: the renderer plays the request on glass again,

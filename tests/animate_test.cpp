@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -33,7 +35,11 @@ enum : WORD {
     kClipHugeHeader = 6,    // kClip8 whose format says 3000 x 3000; each frame holds 64 bytes
     kClipFastest = 7,       // 600 x 400, 1 ms a frame
     kClipHugeRect = 8,      // kClip8 at 1 ms a frame, its stream's frame rectangle 4000 x 4000
+    kClipRates = 9,         // 100 ms a frame in its main header, 50 ms by its stream's rate
+    kClipNoTotal = 10,      // kClip8 whose main header counts 0xFFFFFFFF frames
 };
+// A resource of the clip module named as a file in the working folder.
+const wchar_t kNamedClip[] = L"NAMEDCLIP";
 const int kFrameMs = 50;
 const WORD kControlId = 100;
 
@@ -100,6 +106,24 @@ public:
         hugeRect.usPerFrame = 1000;
         hugeRect.frameRect[2] = hugeRect.frameRect[3] = 4000;
         ASSERT_TRUE(add(kClipHugeRect, animclips::MakeClip(hugeRect)));
+        ClipSpec rates;
+        rates.usPerFrame = 100000;
+        rates.scale = 1;
+        rates.rate = 20;
+        ASSERT_TRUE(add(kClipRates, animclips::MakeClip(rates)));
+        Bytes noTotal = clip8;
+        for (size_t i = 0; i + 28 <= noTotal.size(); i++) {
+            if (memcmp(&noTotal[i], "avih", 4) == 0) {
+                memset(&noTotal[i + 8 + 16], 0xFF, 4);   // dwTotalFrames
+                break;
+            }
+        }
+        ASSERT_TRUE(add(kClipNoTotal, noTotal));
+        ClipSpec named;
+        named.frames = 5;
+        Bytes namedClip = animclips::MakeClip(named);
+        ASSERT_TRUE(UpdateResourceW(update, L"AVI", kNamedClip, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                    namedClip.data(), DWORD(namedClip.size())));
         spec.bits = 24;
         ASSERT_TRUE(add(kClip24, animclips::MakeClip(spec)));
         spec.bits = 4;
@@ -293,6 +317,60 @@ protected:
     UINT m_redraw = 0;
 };
 
+// ACM_OPENW read as the stock control reads it: module 0 is the control's
+// own instance; a name is a resource of the module when it has one, even
+// when a file of that name is in the current folder; the frame period is the
+// main header's.
+TEST_F(AnimateTest, OpenReadsItsArgumentsAsTheStockControl)
+{
+    HWND control = MakeAnimate(0);
+    ASSERT_NE(nullptr, control);
+
+    std::wstring file = g_workDir + kNamedClip;
+    ASSERT_TRUE(animclips::WriteClipFile(file, animclips::MakeClip(ClipSpec())));
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    SetCurrentDirectoryW(g_workDir.c_str());
+    SendMessageW(control, ACM_OPENW, reinterpret_cast<WPARAM>(g_clips), reinterpret_cast<LPARAM>(kNamedClip));
+    SetCurrentDirectoryW(current);
+    DeleteFileW(file.c_str());
+    ASSERT_NE(nullptr, GetAnimationState(control));
+    EXPECT_EQ(5, GetAnimationState(control)->frameCount) << "the resource, not the file";
+
+    OpenResource(control, kClipRates);
+    EXPECT_EQ(100, GetAnimationState(control)->frameTimeMs);
+
+    HWND own = CreateWindowExW(0, ANIMATE_CLASSW, NULL, WS_CHILD | WS_VISIBLE, 100, 5, 40, 30, GetParent(control),
+                               reinterpret_cast<HMENU>(kControlId + 1), g_clips, NULL);
+    ASSERT_NE(nullptr, own);
+    SubclassControlForGlass(own);
+    SendMessageW(own, ACM_OPENW, 0, kClip8);
+    ASSERT_NE(nullptr, GetAnimationState(own));
+    EXPECT_EQ(3, GetAnimationState(own)->frameCount) << "the clip of the control's instance";
+}
+
+// A clip the stock control cannot open, played on glass: composition going
+// off and on again sends the stock control nothing it would not get by
+// itself (a timer message of the library's making would crash it).
+TEST_F(AnimateTest, HandOverOfAClipTheStockControlCannotOpenSendsItNothing)
+{
+    glasstest::MessageRecorder below;
+    HWND control = MakeAnimate(ACS_AUTOPLAY, 60, 40, &below);
+    ASSERT_NE(nullptr, control);
+    OpenResource(control, kClipNoTotal);
+    ASSERT_NE(nullptr, GetAnimationState(control));
+    ASSERT_GT(GetAnimationState(control)->frameTimeMs, 0) << "the renderer plays the clip";
+    glasstest::PumpFor(3 * kFrameMs);
+    ASSERT_NE(HANDLE(NULL), GetAnimationState(control)->workerThread);
+    below.Clear();
+    glasstest::SetComposition(FALSE);
+    glasstest::PumpFor(3 * kFrameMs);
+    EXPECT_EQ(0u, below.Count(WM_TIMER)) << "no timer message of the library's making";
+    glasstest::SetComposition(TRUE);
+    glasstest::PumpFor(3 * kFrameMs);
+    EXPECT_TRUE(IsWindow(control));
+}
+
 std::vector<COLORREF> ExpectedBoxColors(std::initializer_list<int> frames)
 {
     std::vector<COLORREF> colors;
@@ -386,14 +464,15 @@ TEST_F(AnimateTest, OpenWithoutAutoplayShowsFrameZeroOnceAndStops)
     EXPECT_EQ(nullptr, state->stopEvent);
 }
 
-TEST_F(AnimateTest, RepeatOnePlaysEveryFrameTwiceThenStopsAtFrameZero)
+// cRepeat counts the passes, as the platform documents it.
+TEST_F(AnimateTest, RepeatTwoPlaysEveryFrameTwiceThenStopsAtFrameZero)
 {
     HWND control = MakeAnimate(0);
     OpenResource(control, kClip8);
     ASSERT_TRUE(PumpUntilStopped(control));
     m_probe.Install(control);
 
-    SendMessageW(control, ACM_PLAY, 1, 0xFFFF0000);
+    SendMessageW(control, ACM_PLAY, 2, 0xFFFF0000);
     EXPECT_TRUE(Flags(control) & SR_PLAYING);
     ASSERT_TRUE(PumpUntilStopped(control));
     glasstest::PumpFor(3 * kFrameMs);
@@ -699,7 +778,7 @@ TEST_F(AnimateTest, UndecodableFrameLeavesThePreviousPicture)
     ASSERT_FALSE(before.Empty());
 
     m_probe.Install(control);
-    SendMessageW(control, ACM_PLAY, 1, MAKELPARAM(0, 0xFFFF));
+    SendMessageW(control, ACM_PLAY, 2, MAKELPARAM(0, 0xFFFF));
     ASSERT_TRUE(PumpUntilStopped(control));
     EXPECT_EQ(7u, m_probe.Count(TickProbe::Tick)) << "every frame was ticked";
     EXPECT_EQ(before.data, glasstest::CaptureClient(control).data);
