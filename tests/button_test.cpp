@@ -855,7 +855,9 @@ TEST_F(ButtonTest, OtherTypesAreRepaintedOpaque)
 }
 
 // Each caption in the control's font, on the lines where the plain control
-// draws it (a check box's caption half a glyph further right).
+// draws it (a check box's caption half a glyph further right), as wide as
+// the plain one but for what the two ways of anti-aliasing it give
+// (rendertest::HalfCoveredInk).
 TEST_F(ButtonTest, CaptionsInTheControlsFontWhereThePlainControlHasThem)
 {
     struct CaptionCase {
@@ -875,7 +877,12 @@ TEST_F(ButtonTest, CaptionsInTheControlsFontWhereThePlainControlHasThem)
         SCOPED_TRACE(c.name);
         const ControlSpec spec = { L"Button", L"Caption", c.style, 0, 10, 10, 80, 24, ID_FIRST };
         RECT ink[2];
+        int smoothing = 0;
         CaptionCoreWithAndWithoutLibrary(spec, [&](HWND control, const Pixels &pixels) {
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+            rendertest::HalfCoveredText whiteOnBlack = rendertest::HalfCoveredInk(font, L"Caption", true);
+            rendertest::HalfCoveredText blackOnWhite = rendertest::HalfCoveredInk(font, L"Caption", false);
+            smoothing = (whiteOnBlack.last - whiteOnBlack.first) - (blackOnWhite.last - blackOnWhite.first);
             const bool check = (c.style & BS_TYPEMASK) != BS_GROUPBOX && !(c.style & BS_PUSHLIKE) &&
                                (c.style & BS_TYPEMASK) >= BS_CHECKBOX;
             const int fromX = check ? GlyphSize(control, BP_CHECKBOX) + 1 : c.inset;
@@ -885,7 +892,7 @@ TEST_F(ButtonTest, CaptionsInTheControlsFontWhereThePlainControlHasThem)
         }, ink);
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(ink[0].right - ink[0].left, ink[1].right - ink[1].left) << "caption of another width";
+        EXPECT_EQ(ink[0].right - ink[0].left + smoothing, ink[1].right - ink[1].left) << "caption of another width";
         EXPECT_EQ(ink[0].bottom - ink[0].top, ink[1].bottom - ink[1].top) << "caption of another height";
         EXPECT_NEAR(ink[0].left, ink[1].left, c.tolerance);
         EXPECT_NEAR(ink[0].top, ink[1].top, 1);

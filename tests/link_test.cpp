@@ -302,22 +302,28 @@ struct Ink {
     int dark;           // ink pixels that are dark grey or black
 };
 
+// Where the letters cover a pixel at least half, read the same way on both
+// sides, since the anti-aliased edges of a letter read back differently
+// plain and on glass: the text's colours (black, the links' blue) have no
+// red, so on the plain control its coverage is 1 - red / the background's
+// red, and on glass, where the text lies premultiplied over the white glow,
+// alpha - red.
 Ink InkIn(const glasstest::Pixels &pixels, const RECT &rect, bool onGlass, UINT32 background = 0)
 {
     Ink ink = {0, -1, -1, 0, 0};
+    const int backgroundRed = int((background >> 16) & 0xFF);
     for (int x = rect.left; x < rect.right && x < pixels.width; x++) {
         bool any = false;
         for (int y = rect.top; y < rect.bottom && y < pixels.height; y++) {
             UINT32 p = pixels.At(x, y);
-            if (onGlass ? pixels.Alpha(x, y) != 255 : (p & 0xFFFFFF) == (background & 0xFFFFFF))
+            int r = (p >> 16) & 0xFF, b = p & 0xFF;
+            bool covered = onGlass ? 2 * (pixels.Alpha(x, y) - r) >= 255 : 2 * r <= backgroundRed;
+            if (!covered)
                 continue;
-            int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (b > r + 80 && b > g)
+            if (b > r + 80)
                 ink.blue++;
-            else if (r < 96 && g < 96 && b < 96)
-                ink.dark++;
             else
-                continue;   // a glow's or a smoothed edge's blend
+                ink.dark++;
             any = true;
         }
         if (any) {
@@ -331,8 +337,9 @@ Ink InkIn(const glasstest::Pixels &pixels, const RECT &rect, bool onGlass, UINT3
 }
 
 // Read back with alpha, glass beside the plain control: each piece's letters
-// are opaque where the control itself draws them (within a pixel), the
-// links blue and the rest dark.
+// are opaque where the control itself draws them (within a pixel), in as
+// many columns as the two ways of anti-aliasing the piece give, the links
+// blue and the rest dark.
 TEST_F(LinkTest, LettersOpaqueWhereThePlainControlDrawsThem)
 {
     for (DWORD style : {DWORD(WS_TABSTOP), DWORD(WS_TABSTOP | LWS_TRANSPARENT)}) {
@@ -355,6 +362,11 @@ TEST_F(LinkTest, LettersOpaqueWhereThePlainControlDrawsThem)
         UINT32 face = plain.At(plain.width - 1, plain.height - 1);
         Ink plainAll = InkIn(plain, {0, 0, plain.width, plain.height}, false, face);
         ASSERT_GT(plainAll.columns, 0);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0));
+        LOGFONTW underlined = {};
+        ASSERT_NE(0, GetObjectW(font, sizeof(underlined), &underlined));
+        underlined.lfUnderline = TRUE;
+        HFONT linkFont = CreateFontIndirectW(&underlined);
         for (size_t i = 0; i < calls.size(); i++) {
             SCOPED_TRACE(testing::PrintToString(calls[i].text));
             RECT piece = calls[i].rect;
@@ -363,11 +375,15 @@ TEST_F(LinkTest, LettersOpaqueWhereThePlainControlDrawsThem)
             ASSERT_GT(theirs.columns, 0);
             EXPECT_NEAR(theirs.first, mine.first, 1);
             EXPECT_NEAR(theirs.last, mine.last, 1);
-            EXPECT_NEAR(theirs.columns, mine.columns, 2);
+            HFONT pieceFont = kPieceLink[i] >= 0 ? linkFont : font;
+            int smoothing = rendertest::HalfCoveredInk(pieceFont, calls[i].text.c_str(), true).columns -
+                            rendertest::HalfCoveredInk(pieceFont, calls[i].text.c_str(), false).columns;
+            EXPECT_EQ(theirs.columns + smoothing, mine.columns);
             bool isLink = kPieceLink[i] >= 0;
             EXPECT_EQ(isLink, theirs.blue > theirs.dark);
             EXPECT_EQ(isLink, mine.blue > mine.dark) << mine.blue << " blue, " << mine.dark << " dark";
         }
+        DeleteObject(linkFont);
         Close(GetParent(link));
     }
 }

@@ -82,17 +82,22 @@ RECT PixelBounds(const glasstest::Pixels &pixels, Counts counts)
     return box;
 }
 
-// The bounding box of a caption's dark core (the glow left out) within
-// area. GDI text on a plain dialog reads back with any alpha; on glass the
-// core is opaque.
+// The bounding box of a black caption's core within area: where the
+// letters cover a pixel at least half. GDI text on a plain dialog reads back
+// with any alpha, dark there; on glass the text lies premultiplied over the
+// white glow, which adds as much to alpha as to red, so the letters'
+// coverage is alpha - red.
 inline RECT TextCoreBounds(const glasstest::Pixels &pixels, const RECT &area, bool onGlass)
 {
     return PixelBounds(pixels, [&](int x, int y) {
         UINT32 p = pixels.At(x, y);
-        BYTE r = BYTE(p >> 16), g = BYTE(p >> 8), b = BYTE(p);
+        int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
         POINT at = { x, y };
-        return PtInRect(&area, at) && (!onGlass || pixels.Alpha(x, y) >= 0x80) && r < 0x80 && g < 0x80 &&
-               b < 0x80;
+        if (!PtInRect(&area, at))
+            return false;
+        if (onGlass)
+            return 2 * (pixels.Alpha(x, y) - r) >= 255;
+        return r < 0x80 && g < 0x80 && b < 0x80;
     });
 }
 

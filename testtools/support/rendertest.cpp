@@ -99,6 +99,46 @@ bool AllOpaque(const glasstest::Pixels &pixels)
     return !pixels.Empty() && CountAlphaAbove(pixels, 254) == pixels.data.size();
 }
 
+HalfCoveredText HalfCoveredInk(HFONT font, const wchar_t *text, bool whiteOnBlack)
+{
+    HalfCoveredText ink = {0, -1, -1};
+    const int W = 600, H = 60;
+    UINT32 *pixels = NULL;
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP bitmap = dc ? CreateTopDownDib(dc, W, H, &pixels) : NULL;
+    if (!bitmap) {
+        if (dc)
+            DeleteDC(dc);
+        return ink;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    std::fill(pixels, pixels + W * H, whiteOnBlack ? 0u : 0xFFFFFFu);
+    SetTextColor(dc, whiteOnBlack ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    RECT all = {0, 0, W, H};
+    DrawTextW(dc, text, -1, &all, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+    GdiFlush();
+    for (int x = 0; x < W; x++) {
+        bool any = false;
+        for (int y = 0; y < H && !any; y++) {
+            int red = int((pixels[y * W + x] >> 16) & 0xFF);
+            any = 2 * (whiteOnBlack ? red : 255 - red) >= 255;
+        }
+        if (any) {
+            ink.columns++;
+            if (ink.first < 0)
+                ink.first = x;
+            ink.last = x;
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return ink;
+}
+
 bool AllClear(const glasstest::Pixels &pixels)
 {
     return !pixels.Empty() && CountAlphaAbove(pixels, 0) == 0;

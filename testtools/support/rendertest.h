@@ -33,6 +33,18 @@ void Repaint(HWND window);
 glasstest::Pixels PrintClient(HWND control, UINT32 fill, LPARAM printFlags, bool makeOpaque,
                               bool eraseFirst = false);
 
+// Where text drawn by GDI in font on one line from x = 0 covers a pixel at
+// least half: black on white, as a plain control draws it, or white on
+// black, as the testbed's composited text takes its coverage. Wine's
+// anti-aliasing is not the same both ways round (DejaVu Sans at 8 points:
+// "Read the " covers 31 columns black on white, 39 white on black); the
+// small sizes of the testbed's Tahoma are bitmaps and the same either way.
+struct HalfCoveredText {
+    int columns;       // columns with such a pixel
+    int first, last;   // the first and last of them, -1 when none
+};
+HalfCoveredText HalfCoveredInk(HFONT font, const wchar_t *text, bool whiteOnBlack);
+
 size_t CountAlphaAbove(const glasstest::Pixels &pixels, BYTE alpha);
 bool AllOpaque(const glasstest::Pixels &pixels);
 bool AllClear(const glasstest::Pixels &pixels);
