@@ -115,9 +115,10 @@ static HANDLE GetButtonImage(HWND window, LONG_PTR style, BOOL *icon)
 
 // The width of the theme's glyph bitmap; the part's true size when the theme
 // has no bitmap; the classic size at the window's DPI when it has neither.
-static int GetButtonGlyphSize(HWND window, const ThemeBinding *theme, HTHEME hTheme, HDC dc, int partId,
+static int GetButtonGlyphSize(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc, int partId,
                               int stateId)
 {
+    const ThemeBinding *theme = ctx->record->theme;
     HBITMAP glyph = NULL;
     BITMAP info;
     if (SUCCEEDED(theme->GetThemeBitmap(hTheme, partId, stateId, 0, GBF_DIRECT, &glyph)) && glyph &&
@@ -127,7 +128,7 @@ static int GetButtonGlyphSize(HWND window, const ThemeBinding *theme, HTHEME hTh
     SIZE size = { 0, 0 };
     if (SUCCEEDED(theme->GetThemePartSize(hTheme, dc, partId, stateId, NULL, TS_TRUE, &size)) && size.cx > 0)
         return size.cx;
-    return ScaleForDpi(DEFAULT_GLYPH_SIZE, GetGlassWindowDpi(window));
+    return ScaleForDpi(DEFAULT_GLYPH_SIZE, GetGlassWindowDpi(ctx->window, ctx->record));
 }
 
 // How far a check box's or radio button's label stands from the glyph's
@@ -141,9 +142,9 @@ static int GetCheckLabelIndent(int glyphSize)
 
 // Where a group box's caption starts: four edge widths of the window's DPI
 // in from the frame, where the platform puts it.
-static int GetGroupCaptionIndent(HWND window)
+static int GetGroupCaptionIndent(const GlassMessageContext *ctx)
 {
-    return 4 * GetGlassSystemMetric(SM_CXEDGE, GetGlassWindowDpi(window));
+    return 4 * GetGlassSystemMetric(SM_CXEDGE, GetGlassWindowDpi(ctx->window, ctx->record));
 }
 
 // Text flags of the check path from the alignment and multi-line bits.
@@ -246,7 +247,7 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     }
 
     DTTOPTS options;
-    PrepareGlowTextOptions(theme, ctx->window, &options);
+    PrepareGlowTextOptions(theme, GetGlassWindowDpi(ctx->window, ctx->record), &options);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
     if (caption) {
@@ -274,7 +275,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     LONG_PTR type = style & BS_TYPEMASK;
     int part = (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) ? BP_RADIOBUTTON : BP_CHECKBOX;
     int state = MapButtonThemeState(style, look.hot, look.pushed, look.checkState, part, FALSE);
-    int glyphSize = GetButtonGlyphSize(ctx->window, theme, hTheme, bufferDc, part, state);
+    int glyphSize = GetButtonGlyphSize(ctx, hTheme, bufferDc, part, state);
     BOOL leftText = (style & BS_LEFTTEXT) != 0;
 
     // The theme centres the glyph at its true size in this rectangle, which
@@ -369,7 +370,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     DrawTextW(dc, L"A", 1, &letter, DT_CALCRECT | DT_SINGLELINE);
     LPWSTR caption = AllocWindowCaption(ctx->window);
     RECT text = *client;
-    text.left = client->left + GetGroupCaptionIndent(ctx->window);
+    text.left = client->left + GetGroupCaptionIndent(ctx);
     if (caption)
         DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window));
     RestoreControlFont(dc, previousFont);
@@ -475,7 +476,7 @@ static BOOL PaintButton(const GlassMessageContext *ctx)
             // No theme for the control (a program turned visual styles off
             // for it, or the themes service is stopped): the stock control's
             // own look, opaque.
-            HTHEME hTheme = theme->OpenThemeData(ctx->window, L"Button");
+            HTHEME hTheme = OpenGlassTheme(ctx->record, ctx->window, L"Button");
             if (type == BS_GROUPBOX)
                 PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
             else if (!hTheme)

@@ -6,6 +6,7 @@
 
 #include "aerobkdp.h"
 #include "aerobufp.h"
+#include "aerodpi.h"
 
 #include <commctrl.h>
 
@@ -156,6 +157,11 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
             FollowHighContrast(dialog, live);
         return result;
     }
+    // The dialog's DPI (its own WM_DPICHANGED, or its parent's for a page) is
+    // noted whatever the gate says; the dialog's own procedure still gets
+    // the message.
+    if (message == WM_DPICHANGED || message == WM_DPICHANGED_AFTERPARENT)
+        NoteDpiChange(dialog, record, message, wParam);
 
     BOOL composition = IsRecordCompositionEnabled(record);
     BOOL gateOpen = composition || message == WM_COMMAND || message == WM_DWMCOMPOSITIONCHANGED ||

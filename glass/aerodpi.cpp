@@ -44,8 +44,10 @@ static UINT GetSystemDpi(void)
     return UINT(dpi);
 }
 
-UINT GetGlassWindowDpi(HWND window)
+UINT GetGlassWindowDpi(HWND window, const SubclassRecord *record)
 {
+    if (record && record->dpi)
+        return record->dpi;
     GetDpiForWindowFn getDpiForWindow =
         reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void *>(ResolveUser32Function(&g_getDpiForWindow)));
     if (getDpiForWindow && window) {
@@ -68,4 +70,30 @@ int GetGlassSystemMetric(int index, UINT dpi)
     if (forDpi)
         return forDpi(index, dpi);
     return MulDiv(GetSystemMetrics(index), int(dpi), int(GetSystemDpi()));
+}
+
+void NoteDpiChange(HWND window, SubclassRecord *record, UINT message, WPARAM wParam)
+{
+    if (!record)
+        return;
+    if (message == WM_DPICHANGED) {
+        if (LOWORD(wParam))
+            record->dpi = LOWORD(wParam);
+    } else if (message == WM_DPICHANGED_AFTERPARENT) {
+        const SubclassRecord *parent = GetSubclassRecord(GetParent(window));
+        if (parent && parent->dpi)
+            record->dpi = parent->dpi;
+    }
+}
+
+HTHEME OpenGlassTheme(const SubclassRecord *record, HWND window, LPCWSTR classList)
+{
+    const ThemeBinding *theme = record ? record->theme : NULL;
+    if (!theme)
+        return NULL;
+    // Until a change is noted the platform's own choice stands: the window's
+    // DPI for a per-monitor aware window, the system's otherwise.
+    if (!record->dpi)
+        return theme->OpenThemeData(window, classList);
+    return theme->OpenThemeDataForDpi(window, classList, record->dpi);
 }

@@ -3,14 +3,40 @@
 #pragma once
 
 #include <windows.h>
+#include <uxtheme.h>
+
+#include "aerosubc.h"
 
 // The DPI of the desktop's logical inch.
 #define GLASS_BASE_DPI 96
 
-// The DPI window is drawn at: GetDpiForWindow where the system has it
+// Sent by systems with per-monitor DPI; defined here for older headers.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_DPICHANGED_BEFOREPARENT
+#define WM_DPICHANGED_BEFOREPARENT 0x02E2
+#endif
+#ifndef WM_DPICHANGED_AFTERPARENT
+#define WM_DPICHANGED_AFTERPARENT 0x02E3
+#endif
+
+// The DPI window is drawn at: the one its record was last told of (a
+// WM_DPICHANGED of its dialog), else GetDpiForWindow where the system has it
 // (looked up at run time), else the system DPI (the screen's LOGPIXELSY);
-// GLASS_BASE_DPI when neither answers.
-UINT GetGlassWindowDpi(HWND window);
+// GLASS_BASE_DPI when none answers. record may be NULL.
+UINT GetGlassWindowDpi(HWND window, const SubclassRecord *record);
+
+// Notes a change of DPI in the window's record: WM_DPICHANGED names the new
+// DPI (the low word of wParam), WM_DPICHANGED_AFTERPARENT has the window
+// follow its parent's record. Other messages change nothing. The message is
+// still the window's own to handle.
+void NoteDpiChange(HWND window, SubclassRecord *record, UINT message, WPARAM wParam);
+
+// The theme class opened for window at its DPI (GetGlassWindowDpi): with
+// OpenThemeDataForDpi once a change of DPI was noted, and where the system
+// has that function; with OpenThemeData otherwise.
+HTHEME OpenGlassTheme(const SubclassRecord *record, HWND window, LPCWSTR classList);
 
 // A length given at GLASS_BASE_DPI, at dpi (rounded to the nearest pixel).
 int ScaleForDpi(int length, UINT dpi);

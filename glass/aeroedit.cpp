@@ -11,6 +11,7 @@
 // multi-line edits
 // hide the caret while keys are held and repaint when the selection moved.
 #include "aerobufp.h"
+#include "aerodpi.h"
 #include "aerofram.h"
 #include "aerosubc.h"
 #include "aerotext.h"

@@ -109,9 +109,9 @@ static void OutlineSurface(FrameSurface *surface, UINT32 argb, int width)
 
 // How deep the library's border ring is: the platform's border width at the
 // control's DPI.
-static int GetBorderRingWidth(HWND control)
+static int GetBorderRingWidth(HWND control, const SubclassRecord *record)
 {
-    int width = GetGlassSystemMetric(SM_CXBORDER, GetGlassWindowDpi(control));
+    int width = GetGlassSystemMetric(SM_CXBORDER, GetGlassWindowDpi(control, record));
     return width > 0 ? width : 1;
 }
 
@@ -143,7 +143,7 @@ void DrawControlBorder(HWND control, UINT32 argb)
     FrameSurface surface;
     if (!OpenFrameSurface(control, &surface))
         return;
-    int ring = GetBorderRingWidth(control);
+    int ring = GetBorderRingWidth(control, GetSubclassRecord(control));
     OutlineSurface(&surface, argb, ring);
     RECT outer = {0, 0, surface.width, surface.height};
     RECT inner = outer;
@@ -190,7 +190,7 @@ void DrawGlassFrame(HWND control, const SubclassRecord *record)
     }
     UINT32 edge;
     if (GetClientEdgeArgb(control, record, &edge))
-        OutlineSurface(&surface, edge, GetBorderRingWidth(control));
+        OutlineSurface(&surface, edge, GetBorderRingWidth(control, record));
     CloseFrameSurface(control, &surface, CreateRingRegion(&window, &client));
 }
 

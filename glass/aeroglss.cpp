@@ -203,6 +203,19 @@ HTHEME ThemeBinding::OpenThemeData(HWND window, LPCWSTR classList) const
     return fn(window, classList);
 }
 
+HTHEME ThemeBinding::OpenThemeDataForDpi(HWND window, LPCWSTR classList, UINT dpi) const
+{
+    if (!m_module) {
+        SetLastError(static_cast<DWORD>(OLE_E_BLANK));
+        return NULL;
+    }
+    typedef HTHEME(WINAPI * Fn)(HWND, LPCWSTR, UINT);
+    Fn fn = EntryPoint<Fn>("OpenThemeDataForDpi");
+    if (!fn)
+        return OpenThemeData(window, classList);
+    return fn(window, classList, dpi);
+}
+
 HRESULT ThemeBinding::CloseThemeData(HTHEME theme) const
 {
     return CallForHResult<HRESULT(WINAPI *)(HTHEME)>("CloseThemeData", theme);

@@ -111,6 +111,8 @@ public:
     HRESULT BufferedPaintInit() const;
     HRESULT BufferedPaintUnInit() const;
     HTHEME OpenThemeData(HWND window, LPCWSTR classList) const;
+    // OpenThemeDataForDpi where the module has it; OpenThemeData otherwise.
+    HTHEME OpenThemeDataForDpi(HWND window, LPCWSTR classList, UINT dpi) const;
     HRESULT CloseThemeData(HTHEME theme) const;
     HPAINTBUFFER BeginBufferedPaint(HDC target, const RECT *targetRect, BP_BUFFERFORMAT format,
                                     BP_PAINTPARAMS *params, HDC *bufferDc) const;

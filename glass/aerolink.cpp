@@ -14,6 +14,7 @@
 #include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodlg.h"
+#include "aerodpi.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"

@@ -4,6 +4,7 @@
 // everywhere else. Input that can move the thumb repaints at once.
 #include "aerobkdp.h"
 #include "aerobufp.h"
+#include "aerodpi.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"
@@ -310,7 +311,7 @@ static void PaintTrackbar(HWND control, const SubclassRecord *record)
     RECT client;
     GetClientRect(control, &client);
     const ThemeBinding *binding = record->theme;
-    HTHEME theme = binding ? binding->OpenThemeData(control, L"TRACKBAR") : NULL;
+    HTHEME theme = binding ? OpenGlassTheme(record, control, L"TRACKBAR") : NULL;
     if (theme) {
         HDC bufferDc;
         HPAINTBUFFER buffer = BeginGlassBuffer(binding, dc, &client, BPPF_ERASE, NULL, &bufferDc);

@@ -2,6 +2,7 @@
 // transparent buffer, keeping the alpha the theme gives them; the outer
 // one-pixel edge is then cleared to glass.
 #include "aerobufp.h"
+#include "aerodpi.h"
 #include "aerosubc.h"
 
 #include <commctrl.h>
@@ -32,7 +33,7 @@ static void UPDOWN_Paint(const GlassMessageContext *ctx)
     GetClientRect(window, &client);
 
     // The theme decides only whether anything is painted at all.
-    HTHEME theme = record->theme ? record->theme->OpenThemeData(window, L"Spin") : NULL;
+    HTHEME theme = OpenGlassTheme(record, window, L"Spin");
     if (!theme) {
         EndPaint(window, &ps);
         return;

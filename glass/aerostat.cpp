@@ -13,6 +13,7 @@
 #include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodlg.h"
+#include "aerodpi.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"

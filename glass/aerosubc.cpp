@@ -1,7 +1,9 @@
 // Subclassing core: records, attach and detach, binding lifetime, the
 // renderer skeleton, and the entry points with their class dispatch.
 #include "aerosubc.h"
+
 #include "aerodlg.h"
+#include "aerodpi.h"
 
 #include <commctrl.h>
 #include <new>
@@ -289,6 +291,11 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
     // The theme the kept border colour came from is gone.
     if (message == WM_THEMECHANGED)
         ctx.record->edgeArgbKnown = FALSE;
+    // A change of DPI is noted whatever the gate says, so that the control is
+    // drawn at the new one once composition is on; the message itself goes on
+    // as ever.
+    if (message == WM_DPICHANGED_AFTERPARENT)
+        NoteDpiChange(window, ctx.record, message, wParam);
 
     BOOL destroying = message == WM_DESTROY || message == WM_NCDESTROY;
     // Composition is asked before the parent's record is looked up: the

@@ -52,6 +52,7 @@ struct SubclassRecord {
     // edgeArgbKnown is TRUE. A new record starts without it.
     mutable UINT32 edgeArgb;
     mutable BOOL edgeArgbKnown;
+    UINT32 dpi;          // the DPI a WM_DPICHANGED named (0: the system's answer)
 };
 
 SubclassRecord *GetSubclassRecord(HWND window);

@@ -11,6 +11,7 @@
 // over them; its own erase is skipped, since the paint covers everything.
 // A border is made opaque as the control drew it (DrawGlassFrame).
 #include "aerobufp.h"
+#include "aerodpi.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"
@@ -109,7 +110,7 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
     }
     if (text[0]) {
         DTTOPTS options;
-        PrepareGlowTextOptions(theme, ctx->window, &options);
+        PrepareGlowTextOptions(theme, GetGlassWindowDpi(ctx->window, ctx->record), &options);
         theme->DrawThemeTextEx(hTheme, bufferDc, TABP_TABITEM, state, text, -1,
                                DT_SINGLELINE | DT_CENTER | DT_VCENTER | GetAcceleratorTextFlags(ctx->window),
                                &content, &options);
@@ -173,7 +174,7 @@ static void PaintTab(const GlassMessageContext *ctx)
         ExcludeOverlappingSiblings(ctx->window, dc);
         LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
         const ThemeBinding *theme = ctx->record->theme;
-        HTHEME hTheme = IsDrawnHere(style) ? theme->OpenThemeData(ctx->window, L"Tab") : NULL;
+        HTHEME hTheme = IsDrawnHere(style) ? OpenGlassTheme(ctx->record, ctx->window, L"Tab") : NULL;
         if (hTheme) {
             DrawInGlassBuffer(ctx, dc, &ps.rcPaint, hTheme, DrawTabs);
             theme->CloseThemeData(hTheme);

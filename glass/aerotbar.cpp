@@ -18,6 +18,7 @@
 // (DrawGlassFrame).
 #include "aerobkdp.h"
 #include "aerobufp.h"
+#include "aerodpi.h"
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"
@@ -199,7 +200,7 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, c
         // Text over a button's part stays as the theme draws it; text on
         // the backdrop follows the material.
         if (state)
-            PrepareGlowTextOptions(theme, ctx->window, &options);
+            PrepareGlowTextOptions(theme, GetGlassWindowDpi(ctx->window, ctx->record), &options);
         else
             PrepareBackdropTextOptions(ctx->record, ctx->window, FALSE, &options);
         DWORD flags = DT_SINGLELINE | DT_END_ELLIPSIS | (list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP);
@@ -278,7 +279,7 @@ static void PaintToolbar(const GlassMessageContext *ctx)
     const ThemeBinding *theme = GetLiveRecord(ctx) ? ctx->record->theme : NULL;
     HTHEME hTheme = NULL;
     if (theme && caught && paint.prepaint == CDRF_DODEFAULT)
-        hTheme = theme->OpenThemeData(ctx->window, L"Toolbar");
+        hTheme = OpenGlassTheme(ctx->record, ctx->window, L"Toolbar");
     if (hTheme) {
         DrawInGlassBuffer(&paint.ctx, dc, &ps.rcPaint, hTheme, DrawToolbar);
         theme->CloseThemeData(hTheme);

@@ -37,7 +37,7 @@ void RestoreControlFont(HDC dc, HFONT previous)
         SelectObject(dc, previous);
 }
 
-void PrepareGlowTextOptions(const ThemeBinding *theme, HWND window, DTTOPTS *options)
+void PrepareGlowTextOptions(const ThemeBinding *theme, UINT dpi, DTTOPTS *options)
 {
     ZeroMemory(options, sizeof(*options));
     options->dwSize = sizeof(*options);
@@ -46,7 +46,7 @@ void PrepareGlowTextOptions(const ThemeBinding *theme, HWND window, DTTOPTS *opt
     if (!theme || !theme->GetTextGlowSize(&glowSize, NULL))
         glowSize = 12;
     // The theme's size, like the preset, is one of 96 DPI.
-    options->iGlowSize = ScaleForDpi(glowSize, GetGlassWindowDpi(window));
+    options->iGlowSize = ScaleForDpi(glowSize, dpi);
 }
 
 // Relative luminance of an sRGB channel value, and back.
@@ -104,7 +104,7 @@ void ApplyParentTextColor(COLORREF text, DTTOPTS *options)
 void PrepareBackdropTextOptions(const SubclassRecord *record, HWND window, BOOL disabled, DTTOPTS *options)
 {
     if (!IsDarkTextRecord(record)) {
-        PrepareLabelTextOptions(record ? record->theme : NULL, window, disabled, options);
+        PrepareLabelTextOptions(record ? record->theme : NULL, GetGlassWindowDpi(window, record), disabled, options);
         return;
     }
     ZeroMemory(options, sizeof(*options));
@@ -113,9 +113,9 @@ void PrepareBackdropTextOptions(const SubclassRecord *record, HWND window, BOOL 
     options->crText = disabled ? GLASS_DARK_DISABLED_TEXT_COLOR : GLASS_DARK_TEXT_COLOR;
 }
 
-void PrepareLabelTextOptions(const ThemeBinding *theme, HWND window, BOOL disabled, DTTOPTS *options)
+void PrepareLabelTextOptions(const ThemeBinding *theme, UINT dpi, BOOL disabled, DTTOPTS *options)
 {
-    PrepareGlowTextOptions(theme, window, options);
+    PrepareGlowTextOptions(theme, dpi, options);
     if (disabled) {
         options->dwFlags |= DTT_TEXTCOLOR;
         options->crText = GetGlassDisabledTextColor();

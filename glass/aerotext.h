@@ -17,10 +17,10 @@ LPWSTR AllocWindowCaption(HWND window);
 HFONT SelectControlFont(HWND control, HDC dc);
 void RestoreControlFont(HDC dc, HFONT previous);
 // DTT_COMPOSITED | DTT_GLOWSIZE with the glow size 12, or the theme's, at
-// the DPI of window (GetGlassWindowDpi).
-void PrepareGlowTextOptions(const ThemeBinding *theme, HWND window, DTTOPTS *options);
+// dpi (the window's, GetGlassWindowDpi).
+void PrepareGlowTextOptions(const ThemeBinding *theme, UINT dpi, DTTOPTS *options);
 // The same for a label's text, in GetGlassDisabledTextColor when disabled.
-void PrepareLabelTextOptions(const ThemeBinding *theme, HWND window, BOOL disabled, DTTOPTS *options);
+void PrepareLabelTextOptions(const ThemeBinding *theme, UINT dpi, BOOL disabled, DTTOPTS *options);
 // Sets DTT_TEXTCOLOR to text in options, unless text is CLR_DEFAULT (the
 // parent's choice from AskParentForTextColor).
 void ApplyParentTextColor(COLORREF text, DTTOPTS *options);

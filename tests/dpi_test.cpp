@@ -183,6 +183,92 @@ TEST_F(DpiTest, ClientEdgeRingAsDeepAsThePlatformsBorder)
     }
 }
 
+// ---- A move to a monitor of another DPI -------------------------------------------
+// The messages the system sends when a per-monitor aware dialog moves to a
+// monitor of dpi: WM_DPICHANGED_BEFOREPARENT to every child, WM_DPICHANGED
+// to the dialog (the suggested rectangle its own, so that nothing moves), then
+// WM_DPICHANGED_AFTERPARENT to every child.
+void MoveToDpi(HWND dialog, UINT dpi)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(dialog, [](HWND child, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND> *>(list)->push_back(child);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children)
+        SendMessageW(child, WM_DPICHANGED_BEFOREPARENT, 0, 0);
+    RECT suggested;
+    GetWindowRect(dialog, &suggested);
+    SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    for (HWND child : children)
+        SendMessageW(child, WM_DPICHANGED_AFTERPARENT, 0, 0);
+}
+
+// A glass dialog moved from the system DPI to another and back: at the other
+// DPI the library draws what a dialog made there gets from the platform (the
+// theme's parts opened for that DPI, the glow and the label indent of that
+// DPI); back home it is, pixel for pixel, a dialog made at the system DPI.
+TEST_F(DpiTest, MovedDialogDrawsAtEachDpiAsOneMadeThere)
+{
+    const UINT home = SystemDpi();
+    const UINT away = home == 96 ? 192 : 96;
+    const std::vector<ControlSpec> controls = {
+        { L"Button", L"check", BS_AUTOCHECKBOX, 0, 5, 5, 80, 12, ID_CONTROL },
+        { L"Button", L"push", BS_PUSHBUTTON, 0, 5, 20, 50, 14, WORD(ID_CONTROL + 1) },
+        { L"Button", L"group", BS_GROUPBOX, 0, 5, 40, 90, 30, WORD(ID_CONTROL + 2) },
+        { L"Static", L"static", SS_LEFT, 0, 100, 5, 60, 10, WORD(ID_CONTROL + 3) },
+        { L"Edit", L"edit", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 100, 20, 60, 14, WORD(ID_CONTROL + 4) },
+        { TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, 0, 100, 40, 80, 20, WORD(ID_CONTROL + 5) },
+    };
+    // Nothing focused, so that no focus rectangle tells them apart.
+    HWND made = GlassDialog(controls);
+    ASSERT_NE(nullptr, made);
+    SetFocus(NULL);
+    Repaint(made);
+    Pixels reference = glasstest::CaptureClient(made);
+    Close(made);
+    HWND moved = GlassDialog(controls);
+    ASSERT_NE(nullptr, moved);
+    SetFocus(NULL);
+
+    MoveToDpi(moved, away);
+    HWND check = GetDlgItem(moved, ID_CONTROL);
+    glasstest::RecordThemeText(TRUE);
+    Repaint(moved);
+    std::vector<glasstest::ThemeTextCall> calls = glasstest::ThemeTextCalls();
+    glasstest::RecordThemeText(FALSE);
+    const int glow = MulDiv(ExpectedGlowSize(), int(away), 96);
+    for (const wchar_t *text : { L"check", L"push", L"group", L"static" }) {
+        const glasstest::ThemeTextCall *call = FindText(calls, text);
+        ASSERT_NE(nullptr, call) << testing::PrintToString(std::wstring(text));
+        EXPECT_EQ(glow, call->glowSize) << testing::PrintToString(std::wstring(text));
+    }
+    // The check box's glyph is the theme's at that DPI, and its label stands
+    // past it as at that DPI.
+    ThemeBinding theme;
+    ASSERT_TRUE(theme.Load());
+    HTHEME button = theme.OpenThemeDataForDpi(check, L"Button", away);
+    ASSERT_NE(nullptr, button);
+    SIZE glyph = {};
+    theme.GetThemePartSize(button, NULL, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, NULL, TS_TRUE, &glyph);
+    theme.CloseThemeData(button);
+    EXPECT_EQ(LONG(MulDiv(13, int(away), 96)), glyph.cx) << "the platform's check box at that DPI";
+    const glasstest::ThemeTextCall *label = FindText(calls, L"check");
+    RECT client;
+    GetClientRect(check, &client);
+    EXPECT_EQ(client.left + glyph.cx + glyph.cx / 4 + 3, label->rect.left);
+
+    MoveToDpi(moved, home);
+    Repaint(moved);
+    Pixels back = glasstest::CaptureClient(moved);
+    ASSERT_EQ(reference.width, back.width);
+    ASSERT_EQ(reference.height, back.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < back.data.size(); i++)
+        differing += back.data[i] != reference.data[i];
+    EXPECT_EQ(0u, differing) << "pixels differ from a dialog made at " << home << " DPI";
+}
+
 // ---- Trackbar ------------------------------------------------------------------
 // The channel the renderer draws is the plain control's groove, pixel for
 // pixel, at every DPI: the theme's track part over the channel rectangle the

@@ -529,7 +529,7 @@ TEST_F(WindowHelpersTest, GlowTextOptions)
 {
     DTTOPTS options;
     memset(&options, 0xCC, sizeof(options));
-    PrepareGlowTextOptions(NULL, NULL, &options);
+    PrepareGlowTextOptions(NULL, 96, &options);
     EXPECT_EQ(sizeof(DTTOPTS), options.dwSize);
     EXPECT_EQ(DWORD(DTT_COMPOSITED | DTT_GLOWSIZE), options.dwFlags);
     EXPECT_EQ(0x2800u, options.dwFlags);
@@ -540,7 +540,7 @@ TEST_F(WindowHelpersTest, GlowTextOptions)
 
     int expected = 12;
     bindings.theme->GetTextGlowSize(&expected, NULL);
-    PrepareGlowTextOptions(bindings.theme, NULL, &options);
+    PrepareGlowTextOptions(bindings.theme, 96, &options);
     EXPECT_EQ(expected, options.iGlowSize);
 }
 

@@ -124,16 +124,17 @@ struct PartKey {
     bool hasClip;
     int width;          // the area
     int height;
+    UINT dpi;           // the handle's DPI when drawn (OpenHandle::dpi)
 
     bool operator<(const PartKey &o) const
     {
         const int a[] = { call, partId, stateId, int(optionFlags), int(rect.left), int(rect.top), int(rect.right),
                           int(rect.bottom), int(clip.left), int(clip.top), int(clip.right), int(clip.bottom),
-                          int(hasClip), width, height };
+                          int(hasClip), width, height, int(dpi) };
         const int b[] = { o.call, o.partId, o.stateId, int(o.optionFlags), int(o.rect.left), int(o.rect.top),
                           int(o.rect.right), int(o.rect.bottom), int(o.clip.left), int(o.clip.top),
-                          int(o.clip.right), int(o.clip.bottom), int(o.hasClip), o.width, o.height };
-        return std::lexicographical_compare(a, a + 15, b, b + 15);
+                          int(o.clip.right), int(o.clip.bottom), int(o.hasClip), o.width, o.height, int(o.dpi) };
+        return std::lexicographical_compare(a, a + 16, b, b + 16);
     }
 };
 
@@ -147,7 +148,11 @@ const size_t MAX_CACHED_PARTS = 64;  // per handle
 struct OpenHandle {
     LONG opens = 0;
     LONG extraOpens[3] = { 0, 0, 0 };
-    std::map<long long, HBITMAP> bitmaps;  // GBF_DIRECT bitmaps by part and state
+    // Wine shares one handle per class and gives it the DPI of the latest
+    // open that reached it: 0 for the window's or the system's, else the
+    // DPI of OpenThemeDataForDpi. Parts kept are kept per DPI.
+    UINT dpi = 0;
+    std::map<unsigned long long, HBITMAP> bitmaps;  // GBF_DIRECT bitmaps by part, state and size
     std::map<PartKey, CachedPart> parts;   // parts drawn with alpha, see DrawPartKeepingAlpha
 };
 
@@ -168,15 +173,28 @@ ExtraClass ExtraClassOf(HTHEME theme)
     return EXTRA_NONE;
 }
 
-void NoteOpen(HTHEME theme, ExtraClass kind)
+// dpi is NULL for an open served here without reaching the platform.
+void NoteOpen(HTHEME theme, ExtraClass kind, const UINT *dpi)
 {
     Lock lock;
     if (!theme || !g_handles)
         return;
     OpenHandle &h = (*g_handles)[theme];
     ++h.opens;
+    if (dpi)
+        h.dpi = *dpi == UINT(-1) ? 0 : *dpi;
     if (kind != EXTRA_NONE)
         ++h.extraOpens[kind];
+}
+
+// The DPI the platform's handle has now (OpenHandle::dpi).
+UINT HandleDpi(HTHEME theme)
+{
+    Lock lock;
+    if (!g_handles)
+        return 0;
+    auto it = g_handles->find(theme);
+    return it == g_handles->end() ? 0 : it->second.dpi;
 }
 
 // The extra class named in a class list, if the list names one.
@@ -261,7 +279,7 @@ HTHEME OpenWithExtras(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Ope
     ExtraClass kind = EXTRA_NONE;
     if (window || !classList) {
         HTHEME theme = OpenOnPlatform(classList, open, &kind);
-        NoteOpen(theme, kind);
+        NoteOpen(theme, kind, &dpi);
         return theme;
     }
     std::wstring key = LowerCase(classList);
@@ -272,7 +290,7 @@ HTHEME OpenWithExtras(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Ope
             for (const WindowlessOpen &o : *g_windowlessOpens)
                 if (o.classList == key && o.flags == flags && o.dpi == dpi && o.themeFile == themeFile) {
                     ++(*g_servedOpens)[o.theme];
-                    NoteOpen(o.theme, o.kind);
+                    NoteOpen(o.theme, o.kind, NULL);
                     SetLastError(o.lastError);
                     return o.theme;
                 }
@@ -297,7 +315,7 @@ HTHEME OpenWithExtras(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Ope
         if (kept && !stored && close)
             close(kept);
     }
-    NoteOpen(theme, kind);
+    NoteOpen(theme, kind, &dpi);
     SetLastError(error);
     return theme;
 }
@@ -787,6 +805,7 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
     }
     key.width = width;
     key.height = height;
+    key.dpi = HandleDpi(theme);
     HRESULT result = E_FAIL;
     if (BlendKeptPart(theme, key, dc, area, &result))
         return result;
@@ -972,7 +991,7 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackground(HTHEME theme, HDC dc, int p
     auto platform = PLATFORM(DrawThemeBackground);
     if (!platform)
         return E_NOTIMPL;
-    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0 };
+    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0, 0 };
     return DrawPartKeepingAlpha(dc, theme, key, theme ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, clip);
     });
@@ -988,7 +1007,7 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackgroundEx(HTHEME theme, HDC dc, int
     // the alpha surfaces.
     bool plain = !options || (options->dwSize == sizeof(DTBGOPTS) && (options->dwFlags & ~DTBG_CLIPRECT) == 0);
     const RECT *clip = options && (options->dwFlags & DTBG_CLIPRECT) ? &options->rcClip : NULL;
-    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0 };
+    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0, 0 };
     return DrawPartKeepingAlpha(dc, theme, key, theme && plain ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, options);
     });
@@ -1010,7 +1029,15 @@ extern "C" HRESULT WINAPI StandinGetThemeBitmap(HTHEME theme, int partId, int st
         *bitmap = RenderPartBitmap(theme, partId, stateId);
         return *bitmap ? S_OK : THEME_NOT_FOUND;
     }
-    long long key = (static_cast<long long>(partId) << 32) | static_cast<unsigned int>(stateId);
+    // Wine shares one handle per class and gives it the DPI of its latest
+    // open (OpenThemeDataForDpi included): the bitmap kept is the one of the
+    // part's size now, as a handle of that DPI would have it.
+    SIZE size = {};
+    PLATFORM(GetThemePartSize)(theme, NULL, partId, stateId, NULL, TS_TRUE, &size);
+    unsigned long long key = (static_cast<unsigned long long>(partId & 0xFFFF) << 48) |
+                             (static_cast<unsigned long long>(stateId & 0xFFFF) << 32) |
+                             (static_cast<unsigned long long>(size.cx & 0xFFFF) << 16) |
+                             static_cast<unsigned long long>(size.cy & 0xFFFF);
     {
         Lock lock;
         if (g_handles) {
