@@ -2,7 +2,10 @@
 // target it must reach. Glass and plain are measured in the same run,
 // sample by sample in turn, since absolute times vary from run to run.
 //
-//   glassbench.exe [--quick] [--requests]
+//   glassbench.exe [--quick] [--requests] [--only WORD] [--against RATIO]
+//
+// --against RATIO (run at another system DPI): the main dialog's repaint
+// ratio is also judged against RATIO, the one measured at 96 DPI.
 //
 // Exit code 0 when every figure reaches its target, 1 otherwise. With
 // --requests nothing is timed: the operations are done between markers for
@@ -12,6 +15,7 @@
 #include <gdiplus.h>
 
 #include <stdio.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <functional>
@@ -41,6 +45,8 @@ const int kRequestRepeats = 20;
 // --only WORD: only the sections, and the classes of the paint figures,
 // whose name holds WORD.
 std::string g_only;
+// --against RATIO: the main dialog's glass/plain repaint ratio at 96 DPI.
+double g_against = 0;
 
 bool Wanted(const std::string &name)
 {
@@ -553,7 +559,19 @@ void MeasureMainDialogs()
     double ratio = glassUs / plainUs;
     char measured[64];
     snprintf(measured, sizeof(measured), "%.2fx (%.1f / %.1f ms)", ratio, glassUs / 1000, plainUs / 1000);
-    Report("main dialog repaint glass/plain", measured, "<= 1.25x", ratio <= 1.25);
+    HDC screen = GetDC(NULL);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(NULL, screen);
+    std::string figure = "main dialog repaint glass/plain";
+    if (dpi != 96)
+        figure += ", " + std::to_string(dpi) + " DPI";
+    Report(figure, measured, "<= 1.25x", ratio <= 1.25);
+    if (g_against > 0) {
+        double change = ratio / g_against - 1;
+        snprintf(measured, sizeof(measured), "%.2fx against %.2fx (%+.0f%%)", ratio, g_against, change * 100);
+        Report("main dialog repaint ratio, " + std::to_string(dpi) + " DPI against 96", measured, "within 10%",
+               change <= 0.10 && change >= -0.10);
+    }
     char overlap[64];
     snprintf(overlap, sizeof(overlap), "%d px wide, screen %d", width, GetSystemMetrics(SM_CXSCREEN));
     printf("  (dialogs side by side: %s)\n", overlap);
@@ -909,6 +927,8 @@ int wmain(int argc, wchar_t **argv)
             g_requests = true;
         else if (wcscmp(argv[i], L"--only") == 0 && i + 1 < argc)
             g_only = Narrow(argv[++i]);
+        else if (wcscmp(argv[i], L"--against") == 0 && i + 1 < argc)
+            g_against = wcstod(argv[++i], NULL);
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, NULL) != Gdiplus::Ok) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmark under Wine in Xvfb; prints each
-# figure beside its target, then the wineserver requests of each measured
+# figure beside its target (the main dialog's repaint also at 192 DPI,
+# against its ratio at 96), then the wineserver requests of each measured
 # operation, glass and plain. Arguments go to the benchmark (--quick: fewer
 # samples); --requests-only skips the timed figures, --no-requests the
 # count of requests, --detail lists the kinds of requests glass adds. Exit code 1 when a figure misses its target.
@@ -25,7 +26,16 @@ bench="$BUILD_DIR/bench/glassbench.exe"
 [ -f "$bench" ] || die "benchmark not built: $bench"
 status=0
 if [ -n "$timed" ]; then
-  wine "$bench" ${args[@]+"${args[@]}"} || status=$?
+  figures="$BUILD_DIR/bench-figures.txt"
+  wine "$bench" ${args[@]+"${args[@]}"} | tee "$figures" || status=${PIPESTATUS[0]}
+  # The main dialog's repaint once more at 192 DPI, in that DPI's prefix,
+  # judged against its ratio at 96.
+  ratio=$(sed -n 's/^main dialog repaint glass\/plain  *\([0-9.]*\)x.*/\1/p' "$figures" | head -n1)
+  if [ -n "$ratio" ]; then
+    run_at_dpi 192 wine "$bench" ${args[@]+"${args[@]}"} --only "main dialog" --against "$ratio" || status=1
+  else
+    log "no main dialog repaint figure at 96 DPI; not measured at 192"
+  fi
 fi
 
 # The requests are counted in a copy of the prefix (hard links; Wine

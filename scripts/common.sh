@@ -182,6 +182,21 @@ start_wine() {
   if [ "$VITRELLE_DPI" = 96 ] && declare -F check_testbed_fonts >/dev/null; then check_testbed_fonts 8>&- 9>&-; fi
 }
 
+# Runs "$@" (a command or a function) with Wine in the prefix of DPI $1, set
+# up as start_wine sets a prefix up, with a wineserver of its own that stops
+# after it; the display and the run's own prefix are left as they are.
+run_at_dpi() {
+  (
+    VITRELLE_DPI=$1
+    shift
+    STARTED_XVFB_PID="" STARTED_WINESERVER="" WINE_IN_USE=""
+    setup_wine_env
+    trap cleanup_started EXIT
+    start_wine
+    "$@"
+  )
+}
+
 # The prefix's system DPI (HKCU\Control Panel\Desktop\LogPixels), written
 # only when it changes (a stamp file in the prefix).
 set_prefix_dpi() {

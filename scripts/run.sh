@@ -14,6 +14,10 @@
 #                                      the dialog on that backdrop in that mode,
 #                                      on Windows 11 as the testbed draws it;
 #                                      pictures named MODULE-ID-BACKDROP-MODE.png
+#   --dpi N with any of these          the run at a system DPI of N (96 to 192),
+#                                      in the prefix of that DPI; pictures and
+#                                      pages named by it (-dpiN); the default
+#                                      prefix is left as it is
 # MODULE is a path on this machine or a Windows path (C:\windows\system32\...).
 # Exit codes: the preview's own (0 shown, 2 no such module, 3 no such dialog,
 # 4 cannot be created, 5 unknown window class); 1 a bad command line or a
@@ -119,8 +123,24 @@ if [ $# -eq 2 ]; then
   fi
   run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} -- "$module" "$2"
 fi
-rm -f "$GALLERY_DIR"/{main,monthcal,richedit,mixed,newclasses}-{glass,plain}.png "$GALLERY_DIR"/index.html \
-  "$GALLERY_DIR"/{main,monthcal,richedit,mixed,newclasses}-{glass,mica,mica-alt,acrylic}-{light,dark}.png
+
+# The main dialog alone, named by the DPI of the prefix it runs in.
+gallery_main_dialog() {
+  wine "$gallery" --demo "$(winepath -w "$BUILD_DIR/demo/vitrelle.exe")" --out "$out" --main-only | print_unix_paths
+}
+
+# Pictures at a DPI other than 96 are named by it (main-dpi144-glass.png).
+suffix=""
+[ "$VITRELLE_DPI" = 96 ] || suffix="-dpi$VITRELLE_DPI"
+rm -f "$GALLERY_DIR"/{main,monthcal,richedit,mixed,newclasses}$suffix-{glass,plain}.png "$GALLERY_DIR/index$suffix.html" \
+  "$GALLERY_DIR"/{main,monthcal,richedit,mixed,newclasses}$suffix-{glass,mica,mica-alt,acrylic}-{light,dark}.png
+if [ "$VITRELLE_DPI" = 96 ]; then
+  # The page also shows the main dialog at 150 % and 200 %.
+  rm -f "$GALLERY_DIR"/main-dpi{144,192}-{glass,plain}.png
+  for dpi in 144 192; do
+    run_at_dpi "$dpi" gallery_main_dialog || die "the gallery at $dpi DPI failed"
+  done
+fi
 wine "$gallery" --demo "$(winepath -w "$BUILD_DIR/demo/vitrelle.exe")" --out "$out" | print_unix_paths \
   || die "the gallery failed"
-log "gallery: open $GALLERY_DIR/index.html"
+log "gallery: open $GALLERY_DIR/index$suffix.html"

@@ -1,12 +1,14 @@
 // vitrelle-gallery: pictures of glass dialogs, taken by the testbed's
 // composition stand-in inside the program that shows them.
 //
-//   vitrelle-gallery --demo VITRELLE.EXE --out DIR
+//   vitrelle-gallery --demo VITRELLE.EXE --out DIR [--main-only]
 //       The demo's five dialogs, each with composition on and off:
 //       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png; then on Windows 11
 //       (the testbed's build 22621) in each backdrop and mode, chosen from
 //       the main dialog's system menu: DIR\<dialog>-<backdrop>-<mode>.png;
-//       and DIR\index.html.
+//       and DIR\index.html, which also shows the main dialog's pictures at
+//       144 and 192 DPI when DIR has them. --main-only: the main dialog
+//       with composition on and off alone, no page.
 //   vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR -- MODULE DIALOG-ID
 //       One dialog of any module through the preview:
 //       DIR\<module>-<id>-glass.png and DIR\<module>-<id>-plain.png, <module>
@@ -25,6 +27,9 @@
 // on Windows 11 (the testbed's build 22621) with that look, one picture
 // DIR\<module>-<id>-<backdrop>-<mode>.png instead of the pair (composition
 // cannot be switched off there).
+// At a system DPI other than 96, the dialog's part of every picture's name,
+// and every page's name, ends in -dpiN (main-dpi144-glass.png,
+// index-dpi144.html, comdlg32.dll-1540-dpi144-glass.png).
 // Prints the path of each file written.
 #include <windows.h>
 
@@ -47,6 +52,7 @@ struct Options {
     std::wstring out;
     std::vector<std::wstring> previewArguments;
     bool all = false;
+    bool mainOnly = false;
     std::wstring backdrop;   // empty: classic glass and the plain look
     std::wstring mode;
     DWORD settle = 10000;
@@ -55,7 +61,7 @@ struct Options {
 
 void Usage()
 {
-    fwprintf(stderr, L"usage: vitrelle-gallery --demo VITRELLE.EXE --out DIR [--settle MS] [--timeout MS]\n"
+    fwprintf(stderr, L"usage: vitrelle-gallery --demo VITRELLE.EXE --out DIR [--main-only] [--settle MS] [--timeout MS]\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR [--settle MS]\n"
                      L"                        [--timeout MS] [--backdrop B] [--mode M] -- MODULE DIALOG-ID\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR --all [--settle MS]\n"
@@ -77,6 +83,8 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
             options->preview = argv[++i];
         } else if (wcscmp(a, L"--all") == 0) {
             options->all = true;
+        } else if (wcscmp(a, L"--main-only") == 0) {
+            options->mainOnly = true;
         } else if (hasValue && wcscmp(a, L"--out") == 0) {
             options->out = argv[++i];
         } else if (hasValue && wcscmp(a, L"--settle") == 0) {
@@ -96,6 +104,8 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
     if (options->preview.empty())
         return options->previewArguments.empty() && !options->all && options->backdrop.empty() &&
                options->mode.empty();
+    if (options->mainOnly)
+        return false;
     // The preview checks the names; either one given means both.
     if (!options->backdrop.empty() || !options->mode.empty()) {
         if (options->backdrop.empty())
@@ -287,6 +297,22 @@ std::wstring Join(const std::wstring &folder, const std::wstring &name)
     return folder + name;
 }
 
+// What ends the dialog's part of every picture's name, and every page's
+// name, at the system DPI: nothing at 96, else -dpiN.
+std::wstring DpiSuffix()
+{
+    HDC screen = GetDC(NULL);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(NULL, screen);
+    return dpi == 96 || dpi <= 0 ? std::wstring() : L"-dpi" + std::to_wstring(dpi);
+}
+
+bool FileExists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // ---- The demo's gallery -------------------------------------------------------
 struct GalleryDialog {
     const wchar_t *file;    // file name stem
@@ -325,10 +351,21 @@ const Look MODES[] = {
 
 const char WINDOWS_11_BUILD[] = "22621";
 
+// The main dialog's pictures at other DPIs that the page shows when the
+// folder has them (made by runs of the gallery at those DPIs).
+const struct {
+    const wchar_t *stem;
+    const char *name;
+} OTHER_DPIS[] = {
+    { L"main-dpi144", "Main dialog at 150 % (144 DPI)" },
+    { L"main-dpi192", "Main dialog at 200 % (192 DPI)" },
+};
+
 std::string Utf8(const std::wstring &text);
 
-bool WriteIndex(const std::wstring &path)
+bool WriteIndex(const std::wstring &out, const std::wstring &suffix)
 {
+    std::wstring path = Join(out, L"index" + suffix + L".html");
     FILE *file = _wfopen(path.c_str(), L"wb");
     if (!file) {
         fwprintf(stderr, L"vitrelle-gallery: cannot write %ls\n", path.c_str());
@@ -346,13 +383,22 @@ bool WriteIndex(const std::wstring &path)
           file);
     for (const GalleryDialog &d : GALLERY) {
         char stem[64];
-        WideCharToMultiByte(CP_UTF8, 0, d.file, -1, stem, sizeof(stem), NULL, NULL);
+        WideCharToMultiByte(CP_UTF8, 0, (d.file + suffix).c_str(), -1, stem, sizeof(stem), NULL, NULL);
         char name[128];
         WideCharToMultiByte(CP_UTF8, 0, d.name, -1, name, sizeof(name), NULL, NULL);
         fprintf(file,
                 "<tr><th>%s</th><td><img src=\"%s-glass.png\" alt=\"%s, composition on\"></td>"
                 "<td><img src=\"%s-plain.png\" alt=\"%s, composition off\"></td></tr>\n",
                 name, stem, name, stem, name);
+    }
+    for (const auto &other : OTHER_DPIS) {
+        if (!suffix.empty() || !FileExists(Join(out, std::wstring(other.stem) + L"-glass.png")))
+            continue;
+        std::string stem = Utf8(other.stem);
+        fprintf(file,
+                "<tr><th>%s</th><td><img src=\"%s-glass.png\" alt=\"%s, composition on\"></td>"
+                "<td><img src=\"%s-plain.png\" alt=\"%s, composition off\"></td></tr>\n",
+                other.name, stem.c_str(), other.name, stem.c_str(), other.name);
     }
     fprintf(file, "</table>\n<h2>Windows 11 (build %s): each backdrop, light and dark</h2>\n<table>\n<tr><th>Dialog</th>",
             WINDOWS_11_BUILD);
@@ -361,7 +407,7 @@ bool WriteIndex(const std::wstring &path)
             fprintf(file, "<th>%s, %s</th>", Utf8(b.title).c_str(), Utf8(m.title).c_str());
     fputs("</tr>\n", file);
     for (const GalleryDialog &d : GALLERY) {
-        std::string stem = Utf8(d.file), name = Utf8(d.name);
+        std::string stem = Utf8(d.file + suffix), name = Utf8(d.name);
         fprintf(file, "<tr><th>%s</th>", name.c_str());
         for (const Look &b : BACKDROPS)
             for (const Look &m : MODES)
@@ -437,14 +483,17 @@ bool PictureGlassAndPlain(const Options &options, const std::wstring &out)
     if (!main)
         return false;
     bool ok = SetComposition(program, main, true, options.settle);
+    const std::wstring suffix = DpiSuffix();
     for (const GalleryDialog &d : GALLERY) {
+        if (options.mainOnly && d.command)
+            break;
         HWND dialog = OpenGalleryDialog(program, main, d, options);
         if (!dialog) {
             ok = false;
             break;
         }
-        ok = CapturePair(program, dialog, Join(out, std::wstring(d.file) + L"-glass.png"),
-                         Join(out, std::wstring(d.file) + L"-plain.png"), options.settle) &&
+        ok = CapturePair(program, dialog, Join(out, d.file + suffix + L"-glass.png"),
+                         Join(out, d.file + suffix + L"-plain.png"), options.settle) &&
              ok;
         if (!CloseGalleryDialog(program, main, dialog, d, options)) {
             ok = false;
@@ -481,7 +530,7 @@ bool PictureBackdrops(const Options &options, const std::wstring &out)
                 SendMessageTimeoutW(main, WM_SYSCOMMAND, m.command, 0, SMTO_NORMAL, 10000, &result);
                 Settle(dialog, options.settle);
                 ok = Capture(program, dialog,
-                             Join(out, std::wstring(d.file) + L"-" + b.name + L"-" + m.name + L".png")) &&
+                             Join(out, d.file + DpiSuffix() + L"-" + b.name + L"-" + m.name + L".png")) &&
                      ok;
             }
         }
@@ -503,8 +552,10 @@ int RunGallery(const Options &options)
     std::wstring out = FullPath(options.out);
     CreateDirectoryW(out.c_str(), NULL);
     bool ok = PictureGlassAndPlain(options, out);
+    if (options.mainOnly)
+        return ok ? 0 : 1;
     ok = PictureBackdrops(options, out) && ok;
-    ok = WriteIndex(Join(out, L"index.html")) && ok;
+    ok = WriteIndex(out, DpiSuffix()) && ok;
     return ok ? 0 : 1;
 }
 
@@ -517,13 +568,18 @@ std::wstring FileSafe(const std::wstring &text)
     return safe;
 }
 
-// Pictures of two modules' dialogs with the same id must not meet: the
-// stem names the module's file and the dialog.
-std::wstring PictureStem(const std::wstring &module, const std::wstring &dialogId)
+// The module's file name, safe in a file name.
+std::wstring ModuleStem(const std::wstring &module)
 {
     size_t slash = module.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? module : module.substr(slash + 1);
-    return FileSafe(name) + L"-" + FileSafe(dialogId);
+    return FileSafe(slash == std::wstring::npos ? module : module.substr(slash + 1));
+}
+
+// Pictures of two modules' dialogs with the same id must not meet: the
+// stem names the module's file and the dialog (and a DPI other than 96).
+std::wstring PictureStem(const std::wstring &module, const std::wstring &dialogId)
+{
+    return ModuleStem(module) + L"-" + FileSafe(dialogId) + DpiSuffix();
 }
 
 std::string Utf8(const std::wstring &text)
@@ -642,8 +698,7 @@ int RunPreviewAll(const Options &options)
 
     std::wstring out = FullPath(options.out);
     CreateDirectoryW(out.c_str(), NULL);
-    std::wstring name = PictureStem(module, L"");
-    name.pop_back();
+    std::wstring name = ModuleStem(module) + DpiSuffix();
     // With a backdrop the pictures and the page carry its name and mode.
     std::wstring look = options.backdrop.empty() ? L"" : L"-" + options.backdrop + L"-" + options.mode;
     std::string rows;
