@@ -117,7 +117,7 @@ TEST_F(DpiTest, PushButtonFocusRectangleWhereThePlainOneIs)
     for (int glass = 0; glass < 2; glass++) {
         HWND control = Alone(spec, glass != 0);
         ASSERT_NE(nullptr, control);
-        Pixels unfocused = Painted(control);
+        Pixels unfocused = PaintedUnfocused(GetParent(control), control);
         Pixels focused = PaintedWithFocus(control);
         ASSERT_FALSE(focused.Empty());
         ASSERT_EQ(unfocused.width, focused.width);
@@ -223,9 +223,7 @@ TEST_F(DpiTest, MovedDialogDrawsAtEachDpiAsOneMadeThere)
     // Nothing focused, so that no focus rectangle tells them apart.
     HWND made = GlassDialog(controls);
     ASSERT_NE(nullptr, made);
-    SetFocus(NULL);
-    Repaint(made);
-    Pixels reference = glasstest::CaptureClient(made);
+    Pixels reference = PaintedUnfocused(made, made);
     Close(made);
     HWND moved = GlassDialog(controls);
     ASSERT_NE(nullptr, moved);
@@ -259,8 +257,7 @@ TEST_F(DpiTest, MovedDialogDrawsAtEachDpiAsOneMadeThere)
     EXPECT_EQ(client.left + glyph.cx + glyph.cx / 4 + 3, label->rect.left);
 
     MoveToDpi(moved, home);
-    Repaint(moved);
-    Pixels back = glasstest::CaptureClient(moved);
+    Pixels back = PaintedUnfocused(moved, moved);
     ASSERT_EQ(reference.width, back.width);
     ASSERT_EQ(reference.height, back.height);
     size_t differing = 0;

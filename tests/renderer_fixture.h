@@ -101,6 +101,25 @@ inline RECT TextCoreBounds(const glasstest::Pixels &pixels, const RECT &area, bo
     });
 }
 
+// The dialog repainted with the focus nowhere in it, and shown (the dialog's
+// client area, or one of its controls) read back. Another program may take
+// the activation meanwhile, and the dialog then gives the focus back: the
+// picture is taken again until nothing of the dialog held the focus through
+// it.
+inline glasstest::Pixels PaintedUnfocused(HWND dialog, HWND shown)
+{
+    glasstest::Pixels pixels;
+    for (int attempt = 0; attempt < 10; attempt++) {
+        SetFocus(NULL);
+        Repaint(dialog);
+        pixels = shown == dialog ? glasstest::CaptureClient(dialog) : glasstest::CaptureControl(shown);
+        HWND focus = GetFocus();
+        if (focus != dialog && !IsChild(dialog, focus))
+            break;
+    }
+    return pixels;
+}
+
 class RendererTest : public GlassDialogTest {
 protected:
     HWND Dialog(const std::vector<glasstest::ControlSpec> &controls,
@@ -141,7 +160,7 @@ protected:
             SetRect(&ink[glass], 0, 0, -1, -1);
             HWND control = Alone(spec, glass != 0);
             ASSERT_NE(nullptr, control);
-            glasstest::Pixels pixels = Painted(control);
+            glasstest::Pixels pixels = PaintedUnfocused(GetParent(control), control);
             ASSERT_FALSE(pixels.Empty());
             ink[glass] = TextCoreBounds(pixels, area(control, pixels), glass != 0);
             Close(GetParent(control));
