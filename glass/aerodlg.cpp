@@ -7,6 +7,7 @@
 #include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodpi.h"
+#include "aerofram.h"
 
 #include <commctrl.h>
 
@@ -80,6 +81,28 @@ void PaintClientBlack(HWND window, HDC dc)
     RECT client;
     GetClientRect(window, &client);
     PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
+}
+
+// A wizard sheet draws its header (title, subtitle, bitmap) in its own
+// paint: that paint runs, the header strip is made opaque as it drew it, and
+// the rest of the client area is clear glass.
+static BOOL PaintWizardHeader(const GlassMessageContext *ctx)
+{
+    RECT header;
+    if (!(ctx->record->flags & SR_PROPERTY_SHEET) || !GetWizardHeaderRect(ctx->window, &header))
+        return FALSE;
+    PassToPrevious(ctx, WM_PAINT, 0, 0);
+    SubclassRecord *record = GetLiveRecord(ctx);
+    if (!record || !IsRecordCompositionEnabled(record) || FAILED(ExtendDialogFrame(record->dwm, ctx->window)))
+        return TRUE;
+    HDC dc = GetDC(ctx->window);
+    if (dc) {
+        ExcludeClipRect(dc, header.left, header.top, header.right, header.bottom);
+        PaintClientBlack(ctx->window, dc);
+        ReleaseDC(ctx->window, dc);
+    }
+    MakeClientPartOpaque(ctx->window, &header);
+    return TRUE;
 }
 
 static void PaintDialogGlass(HWND dialog, const SubclassRecord *record)
@@ -196,7 +219,8 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_PAINT:
         if (IsIconic(dialog) || (record->flags & SR_NO_FRAME_EXTENSION))
             break;
-        PaintDialogGlass(dialog, record);
+        if (!PaintWizardHeader(&ctx))
+            PaintDialogGlass(dialog, record);
         return 0;
 
     case WM_NOTIFY: {

@@ -224,9 +224,20 @@ LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM 
 
 void MakeClientOpaque(HWND window)
 {
+    MakeClientPartOpaque(window, NULL);
+}
+
+void MakeClientPartOpaque(HWND window, const RECT *part)
+{
     RECT area, client;
     if (!IsWindowVisible(window) || !GetClientRectInWindow(window, &area, &client) || IsRectEmpty(&client))
         return;
+    if (part) {
+        RECT inWindow = *part;
+        OffsetRect(&inWindow, client.left, client.top);
+        if (!IntersectRect(&client, &client, &inWindow))
+            return;
+    }
     BOOL caretHidden = HideCaret(window);
     FrameSurface surface;
     if (OpenFrameSurface(window, &surface)) {

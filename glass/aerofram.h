@@ -33,3 +33,5 @@ LRESULT PassWithGlassFrame(const GlassMessageContext *ctx, UINT message, WPARAM 
 // DrawGlassFrame reads its frame and written again with alpha 255. The
 // caret, when the window has it, is hidden meanwhile.
 void MakeClientOpaque(HWND window);
+// The same for part of the client area (client coordinates).
+void MakeClientPartOpaque(HWND window, const RECT *part);

@@ -209,7 +209,37 @@ BOOL WINAPI SubclassPropertySheetForGlass(HWND sheet, DWORD flags, DWORD reserve
         SetLastError(error);
         return FALSE;
     }
+    if (SubclassRecord *record = GetSubclassRecord(sheet))
+        record->flags |= SR_PROPERTY_SHEET;
     TakeSheetPages(sheet, flags);
     PostTakePages(sheet);
+    return TRUE;
+}
+
+// The page a sheet shows: its visible child dialog.
+static HWND GetShownPage(HWND sheet)
+{
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsDialogWindow(child) && IsWindowVisible(child))
+            return child;
+    }
+    return NULL;
+}
+
+// A wizard hides its tab control; a wizard with a header places the page
+// it shows below the strip where it draws the header.
+BOOL GetWizardHeaderRect(HWND sheet, RECT *header)
+{
+    HWND tab = GetSheetTabControl(sheet);
+    if (!tab || IsWindowVisible(tab))
+        return FALSE;
+    HWND page = GetShownPage(sheet);
+    RECT pageRect, client;
+    if (!page || !GetWindowRect(page, &pageRect) || !GetClientRect(sheet, &client))
+        return FALSE;
+    MapWindowPoints(NULL, sheet, reinterpret_cast<POINT *>(&pageRect), 2);
+    if (pageRect.top <= client.top)
+        return FALSE;
+    SetRect(header, client.left, client.top, client.right, pageRect.top);
     return TRUE;
 }

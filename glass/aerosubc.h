@@ -35,6 +35,8 @@
 #define SR_DARK_TEXT          0x200
 // A dialog's record: high contrast was on when the dialog last looked.
 #define SR_HIGH_CONTRAST      0x400
+// A property sheet's record (SubclassPropertySheetForGlass).
+#define SR_PROPERTY_SHEET     0x800
 
 // The record of every taken-over window (LocalAlloc memory, zero-filled).
 // A control's record starts as a byte copy of its parent's.
@@ -139,6 +141,11 @@ WNDPROC FallbackProcedure(HWND window, WNDPROC self);
 BOOL IsRecordCompositionEnabled(const SubclassRecord *record);
 // Whether the user has high contrast on (SPI_GETHIGHCONTRAST).
 BOOL IsHighContrastOn(void);
+
+// The header strip a wizard sheet paints above its current page (a
+// PSH_WIZARD97 sheet with PSH_HEADER), in the sheet's client coordinates;
+// FALSE when the sheet shows none (aerosheet).
+BOOL GetWizardHeaderRect(HWND sheet, RECT *header);
 
 // ---------------------------------------------------------------------------
 // Entry and dispatch.

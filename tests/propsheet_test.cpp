@@ -554,4 +554,59 @@ TEST_F(PropSheetTest, CallsThatFailChangeNothing)
     EXPECT_EQ(procedure, GetWindowLongPtrW(sheet, GWLP_WNDPROC));
 }
 
+// A wizard with a header (PSH_WIZARD97 | PSH_HEADER) on glass: the strip
+// above its page, where the sheet draws each page's header title, subtitle
+// and bitmap, shows as plain, opaque; beside it the sheet is glass.
+TEST_F(PropSheetTest, WizardHeaderShowsAsPlain)
+{
+    HDC screen = GetDC(NULL);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 30);
+    ReleaseDC(NULL, screen);
+    ASSERT_NE(nullptr, bitmap);
+    glasstest::Pixels shown[2];
+    RECT strip = {};
+    for (int glass = 0; glass < 2; glass++) {
+        SheetDefinition definition(0, PSH_MODELESS | PSH_WIZARD97 | PSH_HEADER | PSH_USEHBMHEADER, L"Wizard");
+        for (PROPSHEETPAGEW &page : definition.pages) {
+            page.dwFlags |= PSP_USEHEADERTITLE | PSP_USEHEADERSUBTITLE;
+            page.pszHeaderTitle = L"Header title";
+            page.pszHeaderSubTitle = L"What this step does";
+        }
+        definition.header.hbmHeader = bitmap;
+        HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&definition.header));
+        ASSERT_NE(nullptr, sheet);
+        Own(sheet);
+        rendertest::PlaceInOwnSlot(sheet);
+        if (glass) {
+            ASSERT_TRUE(SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0));
+        }
+        glasstest::PumpUntilIdle();
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        ASSERT_NE(nullptr, page);
+        RECT pageRect, client;
+        GetWindowRect(page, &pageRect);
+        MapWindowPoints(NULL, sheet, reinterpret_cast<POINT *>(&pageRect), 2);
+        GetClientRect(sheet, &client);
+        SetRect(&strip, 0, 0, client.right, pageRect.top);
+        ASSERT_GT(strip.bottom, 10) << "the page is not below a header";
+        rendertest::Repaint(sheet);
+        shown[glass] = glasstest::CaptureClient(sheet, &strip);
+        DestroyWindow(sheet);
+        glasstest::PumpUntilIdle();
+    }
+    DeleteObject(bitmap);
+    ASSERT_EQ(shown[0].data.size(), shown[1].data.size());
+    ASSERT_FALSE(shown[0].Empty());
+    size_t seeThrough = 0, differ = 0, ink = 0;
+    const UINT32 corner = shown[0].At(shown[0].width / 2, 2) & 0xFFFFFF;
+    for (size_t i = 0; i < shown[1].data.size(); i++) {
+        seeThrough += (shown[1].data[i] >> 24) != 0xFF;
+        differ += (shown[1].data[i] & 0xFFFFFF) != (shown[0].data[i] & 0xFFFFFF);
+        ink += (shown[0].data[i] & 0xFFFFFF) != corner;
+    }
+    EXPECT_GT(ink, size_t(50)) << "the plain wizard shows no header text";
+    EXPECT_EQ(size_t(0), seeThrough) << "the header strip is see-through on glass";
+    EXPECT_EQ(size_t(0), differ) << "the header strip differs from the plain wizard's";
+}
+
 }  // namespace
