@@ -12,8 +12,12 @@ namespace {
 
 const DWORD kUntouched = 0x0BADF00D;
 
-// Bindings loaded with a module of the test's choosing. version.dll is a
-// system DLL that exports none of the bound functions.
+// A system DLL that exports none of the bound functions and that nothing
+// else in the test program loads (version.dll, once used here, is loaded at
+// start-up by the platform's own DLLs once the program imports user32).
+const wchar_t kOtherModule[] = L"cabinet.dll";
+
+// Bindings loaded with a module of the test's choosing.
 class OtherDwmBinding : public DwmBinding {
 public:
     BOOL LoadFrom(const wchar_t *name) { return LoadModule(name); }
@@ -145,8 +149,8 @@ TEST(BindingTest, MissingEntryPointGivesTheLookupError)
 {
     OtherDwmBinding dwm;
     OtherThemeBinding theme;
-    ASSERT_TRUE(dwm.LoadFrom(L"version.dll"));
-    ASSERT_TRUE(theme.LoadFrom(L"version.dll"));
+    ASSERT_TRUE(dwm.LoadFrom(kOtherModule));
+    ASSERT_TRUE(theme.LoadFrom(kOtherModule));
     for (const OperationCase &op : AllOperations()) {
         SCOPED_TRACE(op.name);
         SetLastError(kUntouched);
@@ -281,19 +285,19 @@ TEST(BindingTest, LoadIgnoresTheProgramDirectory)
 
 TEST(BindingTest, EachBindingHoldsItsOwnReference)
 {
-    if (GetModuleHandleW(L"version.dll"))
-        GTEST_SKIP() << "version.dll is loaded by something else";
+    if (GetModuleHandleW(kOtherModule))
+        GTEST_SKIP() << "cabinet.dll is loaded by something else";
     {
         OtherDwmBinding first;
-        ASSERT_TRUE(first.LoadFrom(L"version.dll"));
+        ASSERT_TRUE(first.LoadFrom(kOtherModule));
         {
             OtherThemeBinding second;
-            ASSERT_TRUE(second.LoadFrom(L"version.dll"));
+            ASSERT_TRUE(second.LoadFrom(kOtherModule));
             EXPECT_EQ(first.Module(), second.Module());
         }
-        EXPECT_EQ(first.Module(), GetModuleHandleW(L"version.dll")) << "freed by the other binding";
+        EXPECT_EQ(first.Module(), GetModuleHandleW(kOtherModule)) << "freed by the other binding";
     }
-    EXPECT_EQ(HMODULE(NULL), GetModuleHandleW(L"version.dll")) << "not freed by its binding";
+    EXPECT_EQ(HMODULE(NULL), GetModuleHandleW(kOtherModule)) << "not freed by its binding";
 }
 
 TEST(BindingTest, Win32ErrorsBecomeHresults)
