@@ -1,6 +1,7 @@
 // The testbed's theme completion, checked against what the platform
 // documents for BufferedPaintSetAlpha, GetThemeBitmap, DrawThemeTextEx with
-// composited text and glow, and the theme classes of text on glass.
+// composited text and glow, the theme classes of text on glass, and
+// buffered paints on mirrored (right-to-left) targets.
 #include <gtest/gtest.h>
 
 #include "glasstest.h"
@@ -440,6 +441,207 @@ TEST_F(TestbedTheme, WindowDCsClipTheBufferToWhatIsVisible)
         ReleaseDC(child, dc);
     }
     DestroyWindow(top);
+}
+
+// ---- Mirrored targets --------------------------------------------------------
+// What is drawn into the buffer of a mirrored target reaches the target as
+// the same drawing made on the target itself, text, bitmaps and clipping
+// included.
+
+const int kMirrorWidth = 96, kMirrorHeight = 40;
+const UINT32 kMirrorRed = 0xFF0000, kMirrorBlue = 0x0000FF;
+
+// A window of the test's size, mirrored when asked, with a bordered child
+// (its own size less a margin) when asked.
+struct MirrorScene {
+    HWND top = NULL;
+    HWND child = NULL;
+    MirrorScene(bool mirrored, bool withChild)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PlainWndProc;
+        wc.hInstance = GetModuleHandleW(NULL);
+        wc.lpszClassName = L"VitrelleMirrorTest";
+        RegisterClassW(&wc);
+        DWORD exStyle = mirrored ? WS_EX_LAYOUTRTL : 0;
+        top = CreateWindowExW(exStyle, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kMirrorWidth, kMirrorHeight,
+                              NULL, NULL, wc.hInstance, NULL);
+        if (withChild && top) {
+            child = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS,
+                                    8, 4, kMirrorWidth - 24, kMirrorHeight - 8, top, NULL, wc.hInstance, NULL);
+            // A sibling over the child's far corner.
+            HWND cover = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 50,
+                                         20, 30, 30, top, NULL, wc.hInstance, NULL);
+            SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        glasstest::PlaceInReservedSlot(top, 0, 0, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        glasstest::PumpUntilIdle();
+    }
+    ~MirrorScene() { DestroyWindow(top); }
+    HWND painted() const { return child ? child : top; }
+};
+
+// The top window's pixels as they are on the device, left to right.
+std::vector<UINT32> DevicePixels(HWND top)
+{
+    std::vector<UINT32> pixels(size_t(kMirrorWidth) * kMirrorHeight, 0xDEADBEEF);
+    HDC dc = GetDC(top);
+    SetLayout(dc, 0);
+    ReadBackPixels(dc, 0, 0, kMirrorWidth, kMirrorHeight, pixels.data());
+    ReleaseDC(top, dc);
+    for (UINT32 &p : pixels)
+        p &= 0x00FFFFFF;
+    return pixels;
+}
+
+// A 10 x 10 bitmap blue but for its three leftmost columns, black.
+void BlitStripedBitmap(HDC dc, int x, int y)
+{
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = CreateTopDownDib(dc, 10, 10, &bits);
+    for (int row = 0; row < 10; row++)
+        for (int column = 0; column < 10; column++)
+            bits[row * 10 + column] = column < 3 ? 0 : kMirrorBlue;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(dc, x, y, 10, 10, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
+// White, a red block at the logical left, the bitmap and a word of text.
+void DrawScene(HDC dc)
+{
+    RECT all = { -20, -20, kMirrorWidth + 20, kMirrorHeight + 20 };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT block = { 2, 2, 20, 26 };
+    FillRect(dc, &block, red);
+    DeleteObject(red);
+    BlitStripedBitmap(dc, 30, 4);
+    SetBkMode(dc, TRANSPARENT);
+    RECT text = { 26, 16, 80, 34 };
+    DrawTextW(dc, L"Abc", -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+}
+
+int CountDifferences(const std::vector<UINT32> &a, const std::vector<UINT32> &b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        count += a[i] != b[i];
+    return count;
+}
+
+TEST_F(TestbedTheme, MirroredBufferShowsWhatTheSameDrawingOnTheTargetShows)
+{
+    struct Case {
+        const char *name;
+        DWORD layout;        // the window's DC layout, set when it differs
+        bool child;          // a bordered child, partly covered, is painted
+        RECT rect;           // the buffer's target rectangle
+        bool clipTarget;     // the target DC has a clip rectangle of its own
+        bool exclude;        // an exclusion rectangle
+    };
+    const RECT whole = { 0, 0, kMirrorWidth, kMirrorHeight };
+    const RECT part = { 10, 4, 60, 30 };
+    const DWORD rtl = LAYOUT_RTL, rtlKept = LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED;
+    const Case cases[] = {
+        { "left to right, whole", 0, false, whole, false, false },
+        { "left to right, part", 0, false, part, false, false },
+        { "left to right, child", 0, true, whole, false, false },
+        { "mirrored, whole", rtl, false, whole, false, false },
+        { "mirrored, part", rtl, false, part, false, false },
+        { "mirrored, target clipped", rtl, false, whole, true, false },
+        { "mirrored, exclusion", rtl, false, whole, false, true },
+        { "mirrored, child covered", rtl, true, whole, false, false },
+        { "mirrored, child, part", rtl, true, part, true, false },
+        { "mirrored, bitmaps kept", rtlKept, false, part, false, false },
+        { "mirrored, bitmaps kept, clipped", rtlKept, true, whole, true, true },
+    };
+    const RECT clip = { 5, 5, 50, 35 };
+    const RECT exclusion = { 40, 10, 70, 20 };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MirrorScene scene(c.layout != 0, c.child);
+        ASSERT_TRUE(scene.top && (!c.child || scene.child));
+        HWND window = scene.painted();
+        auto prepare = [&](HDC dc) {
+            if (GetLayout(dc) != c.layout)
+                SetLayout(dc, c.layout);
+            RECT all = { -20, -20, kMirrorWidth + 20, kMirrorHeight + 20 };
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            if (c.clipTarget)
+                IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        };
+
+        HDC dc = GetDC(window);
+        ASSERT_TRUE(dc);
+        prepare(dc);
+        IntersectClipRect(dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        if (c.exclude)
+            ExcludeClipRect(dc, exclusion.left, exclusion.top, exclusion.right, exclusion.bottom);
+        DrawScene(dc);
+        ReleaseDC(window, dc);
+        std::vector<UINT32> direct = DevicePixels(scene.top);
+
+        dc = GetDC(window);
+        prepare(dc);
+        BP_PAINTPARAMS params = { sizeof(params), BPPF_ERASE, c.exclude ? &exclusion : NULL, NULL };
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer = UX(BeginBufferedPaint)(dc, &c.rect, BPBF_TOPDOWNDIB, &params, &bufferDC);
+        ASSERT_TRUE(buffer && bufferDC);
+        EXPECT_EQ(c.layout, GetLayout(bufferDC)) << "the buffer is laid out as its target";
+        DrawScene(bufferDC);
+        EXPECT_EQ(S_OK, UX(EndBufferedPaint)(buffer, TRUE));
+        ReleaseDC(window, dc);
+        std::vector<UINT32> buffered = DevicePixels(scene.top);
+
+        EXPECT_EQ(0, CountDifferences(direct, buffered)) << "pixels where the buffered paint differs";
+        if (!c.child && !c.clipTarget && !c.exclude && c.rect.left == 0) {
+            // The premise: a mirrored DC shows the red block at its right,
+            // and the bitmap mirrored unless its orientation is kept.
+            int blockX = c.layout ? kMirrorWidth - 3 : 2;
+            EXPECT_EQ(kMirrorRed, direct[size_t(12) * kMirrorWidth + blockX]);
+            int stripeX = c.layout ? kMirrorWidth - 31 : 30;
+            bool stripeOnLeft = !(c.layout & LAYOUT_RTL) || (c.layout & LAYOUT_BITMAPORIENTATIONPRESERVED);
+            int firstColumn = c.layout ? stripeX - 9 : stripeX;
+            EXPECT_EQ(stripeOnLeft ? 0u : kMirrorBlue, direct[size_t(8) * kMirrorWidth + firstColumn]);
+        }
+    }
+}
+
+TEST_F(TestbedTheme, SetAlphaCoversWhatAFillCoversInAMirroredBuffer)
+{
+    const DWORD layouts[] = { 0, LAYOUT_RTL };
+    const RECT target = { 10, 4, 70, 34 };
+    const RECT area = { 14, 8, 30, 20 };  // at the logical left of the target
+    for (DWORD layout : layouts) {
+        SCOPED_TRACE(layout ? "mirrored" : "left to right");
+        MirrorScene scene(layout != 0, false);
+        HDC dc = GetDC(scene.top);
+        BP_PAINTPARAMS params = { sizeof(params), BPPF_ERASE, NULL, NULL };
+        HDC bufferDC = NULL;
+        HPAINTBUFFER buffer = UX(BeginBufferedPaint)(dc, &target, BPBF_TOPDOWNDIB, &params, &bufferDC);
+        ASSERT_TRUE(buffer && bufferDC);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(bufferDC, &area, red);
+        DeleteObject(red);
+        EXPECT_EQ(S_OK, UX(BufferedPaintSetAlpha)(buffer, &area, 255));
+        int wrong = 0, filled = 0;
+        for (int y = 0; y < target.bottom - target.top; y++) {
+            for (int x = 0; x < target.right - target.left; x++) {
+                UINT32 p = BufferPixel(buffer, target, target.left + x, target.top + y);  // device columns
+                bool red = (p & 0xFFFFFF) == kMirrorRed;
+                filled += red;
+                wrong += red != ((p >> 24) == 255);
+            }
+        }
+        EXPECT_EQ((area.right - area.left) * (area.bottom - area.top), filled);
+        EXPECT_EQ(0, wrong) << "pixels whose alpha was set where the fill is not, or not set where it is";
+        UX(EndBufferedPaint)(buffer, FALSE);
+        ReleaseDC(scene.top, dc);
+    }
 }
 
 // ---- DrawThemeTextEx, composited ------------------------------------------

@@ -325,6 +325,13 @@ HTHEME OpenWithExtras(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Ope
 // buffer's initial contents, its clipping and the exclusion rectangle, and
 // how the target is updated. The platform's buffer is used as it is made.
 
+// Whether drawing on dc is mirrored (LAYOUT_RTL).
+bool IsMirrored(HDC dc)
+{
+    DWORD layout = GetLayout(dc);
+    return layout != GDI_ERROR && (layout & LAYOUT_RTL);
+}
+
 // What a buffer not erased at its start holds: an earlier paint's pixels,
 // here one colour, so that a paint that relies on an erased buffer shows.
 const UINT32 STALE_PIXEL = 0xFFFF00FF;
@@ -333,6 +340,7 @@ struct PaintState {
     HDC target;
     RECT rect;                 // in the target's logical coordinates
     bool bottomUp;             // BPBF_DIB; the buffer bitmap does not tell
+    bool mirrored;             // the target's layout is LAYOUT_RTL, and the buffer's
     bool excluded;
     RECT exclusion;            // in the target's logical coordinates
     bool blended;
@@ -362,14 +370,27 @@ void FillBuffer(HPAINTBUFFER buffer, HDC dc, const RECT &rect, BP_BUFFERFORMAT f
     }
 }
 
+// The top left corner of rect (the target's logical coordinates) in the
+// target's device coordinates. A mirrored DC maps logical x to the device's
+// width less one less x, so the rectangle's device left is its logical
+// right's, plus one.
+POINT DeviceCorner(HDC target, const RECT &rect)
+{
+    POINT corners[2] = { { rect.left, rect.top }, { rect.right, rect.bottom } };
+    LPtoDP(target, corners, 2);
+    POINT corner = { std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y) };
+    if (IsMirrored(target))
+        corner.x += 1;
+    return corner;
+}
+
 // The target's clipping in the buffer's device coordinates (origin at the
 // target rectangle's top left corner): the DC's clip region and, for a
 // window's DC, the visible part of the window, only its client area unless
 // the DC is a non-client one.
 void ClipToTarget(HRGN clip, HDC target, const RECT &rect, bool nonClient)
 {
-    POINT corner = { rect.left, rect.top };
-    LPtoDP(target, &corner, 1);
+    POINT corner = DeviceCorner(target, rect);
     HRGN part = CreateRectRgn(0, 0, 0, 0);
     if (!part)
         return;
@@ -398,12 +419,28 @@ void ClipToTarget(HRGN clip, HDC target, const RECT &rect, bool nonClient)
     DeleteObject(part);
 }
 
+// A rectangle of the target's logical coordinates in the buffer's device
+// coordinates: offset to the target rectangle's corner, and mirrored within
+// it when the target is.
+RECT BufferColumns(const PaintState &state, const RECT &logical)
+{
+    RECT local = logical;
+    OffsetRect(&local, -state.rect.left, -state.rect.top);
+    if (state.mirrored) {
+        int width = state.rect.right - state.rect.left;
+        LONG left = local.left;
+        local.left = width - local.right;
+        local.right = width - left;
+    }
+    return local;
+}
+
 // Applies the paint parameters to a buffer the platform has just begun.
 PaintState PreparePaint(HPAINTBUFFER buffer, HDC dc, HDC target, const RECT &rect, BP_BUFFERFORMAT format,
                         const BP_PAINTPARAMS *params)
 {
     DWORD flags = params ? params->dwFlags : 0;
-    PaintState state = { target, rect, format == BPBF_DIB, false, {}, false, {} };
+    PaintState state = { target, rect, format == BPBF_DIB, IsMirrored(target), false, {}, false, {} };
     FillBuffer(buffer, dc, rect, format, (flags & BPPF_ERASE) ? 0x00000000 : STALE_PIXEL);
     HRGN clip = CreateRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top);
     if (!clip)
@@ -413,8 +450,7 @@ PaintState PreparePaint(HPAINTBUFFER buffer, HDC dc, HDC target, const RECT &rec
     if (params && params->prcExclude) {
         state.excluded = true;
         state.exclusion = *params->prcExclude;
-        RECT local = state.exclusion;
-        OffsetRect(&local, -rect.left, -rect.top);
+        RECT local = BufferColumns(state, state.exclusion);
         HRGN hole = CreateRectRgnIndirect(&local);
         if (hole) {
             CombineRgn(clip, clip, hole, RGN_DIFF);
@@ -430,13 +466,28 @@ PaintState PreparePaint(HPAINTBUFFER buffer, HDC dc, HDC target, const RECT &rec
     return state;
 }
 
-bool IsBottomUp(HPAINTBUFFER buffer)
+// The buffer is drawn into instead of the target: a mirrored target's
+// buffer is mirrored like it, with the same bitmap orientation, the
+// rectangle's logical left at the buffer's right edge. The clip region,
+// selected before, stays where it is in device coordinates.
+void MirrorBuffer(HDC dc, HDC target, const RECT &rect)
+{
+    SetLayout(dc, GetLayout(target));
+    SetWindowOrgEx(dc, 0, 0, NULL);
+    SetViewportOrgEx(dc, -rect.left, -rect.top, NULL);
+}
+
+// What BeginBufferedPaint noted of a buffer; false when it is not known.
+bool FindPaint(HPAINTBUFFER buffer, PaintState *state)
 {
     Lock lock;
     if (!g_paints)
         return false;
     auto it = g_paints->find(buffer);
-    return it != g_paints->end() && it->second.bottomUp;
+    if (it == g_paints->end())
+        return false;
+    *state = it->second;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1084,6 +1135,8 @@ extern "C" HPAINTBUFFER WINAPI StandinBeginBufferedPaint(HDC target, const RECT 
     if (!buffer || !dc)
         return buffer;
     PaintState state = PreparePaint(buffer, dc, target, *rect, format, params);
+    if (IsMirrored(target))
+        MirrorBuffer(dc, target, *rect);
     Lock lock;
     if (g_paints)
         (*g_paints)[buffer] = state;
@@ -1114,6 +1167,16 @@ extern "C" HRESULT WINAPI StandinEndBufferedPaint(HPAINTBUFFER buffer, BOOL upda
     if (state.excluded)
         ExcludeClipRect(state.target, state.exclusion.left, state.exclusion.top, state.exclusion.right,
                         state.exclusion.bottom);
+    // The copy keeps the buffer's orientation: both are mirrored alike, and
+    // the platform's copy between DCs that keep bitmaps unmirrored lands a
+    // column off, so it is made without that flag.
+    DWORD layout = GetLayout(state.target);
+    bool kept = state.mirrored && layout != GDI_ERROR && (layout & LAYOUT_BITMAPORIENTATIONPRESERVED);
+    HDC bufferDC = kept ? PLATFORM(GetBufferedPaintDC)(buffer) : NULL;
+    if (bufferDC) {
+        SetLayout(state.target, layout & ~LAYOUT_BITMAPORIENTATIONPRESERVED);
+        SetLayout(bufferDC, layout & ~LAYOUT_BITMAPORIENTATIONPRESERVED);
+    }
     HRESULT hr;
     if (state.blended) {
         HDC dc = PLATFORM(GetBufferedPaintDC)(buffer);
@@ -1127,6 +1190,8 @@ extern "C" HRESULT WINAPI StandinEndBufferedPaint(HPAINTBUFFER buffer, BOOL upda
     } else {
         hr = end(buffer, TRUE);
     }
+    if (bufferDC)
+        SetLayout(state.target, layout);
     if (saved)
         RestoreDC(state.target, saved);
     return hr;
@@ -1151,14 +1216,16 @@ extern "C" HRESULT WINAPI StandinBufferedPaintSetAlpha(HPAINTBUFFER buffer, cons
     int height = target.bottom - target.top;
     // A bottom-up buffer (BPBF_DIB) keeps its top row last. The platform
     // reports every buffer bitmap with a positive height, so the format is
-    // remembered from BeginBufferedPaint.
-    bool bottomUp = IsBottomUp(buffer);
+    // remembered from BeginBufferedPaint, and so is a mirrored target.
+    PaintState state = {};
+    if (!FindPaint(buffer, &state))
+        state.rect = target;
+    bool bottomUp = state.bottomUp;
     if (width > rowPixels)
         width = rowPixels;
     RECT area = { 0, 0, width, height };
     if (rect) {
-        RECT local = *rect;
-        OffsetRect(&local, -target.left, -target.top);
+        RECT local = BufferColumns(state, *rect);
         if (!IntersectRect(&area, &area, &local))
             return S_OK;
     }
