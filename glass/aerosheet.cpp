@@ -21,6 +21,7 @@
 // before the glass procedure, so that the glass procedure stays on top and
 // removes itself first; each watcher removes itself on WM_NCDESTROY.
 #include "aerodlg.h"
+#include "aerodraw.h"
 #include "aerosubc.h"
 
 #include <commctrl.h>
@@ -156,9 +157,85 @@ static LRESULT CALLBACK SheetWatcherProc(HWND sheet, UINT message, WPARAM wParam
     return result;
 }
 
+// The bounding box of the pixels unlike key (the colour they were filled
+// with), in a top-down surface; FALSE when there is none.
+static BOOL FindPaintedBox(const UINT32 *bits, int width, int height, UINT32 key, RECT *box)
+{
+    SetRect(box, width, height, 0, 0);
+    for (int y = 0; y < height; y++) {
+        const UINT32 *row = bits + size_t(y) * size_t(width);
+        for (int x = 0; x < width; x++) {
+            if ((row[x] & 0xFFFFFF) == key)
+                continue;
+            box->left = x < box->left ? x : box->left;
+            box->right = x + 1 > box->right ? x + 1 : box->right;
+            box->top = y < box->top ? y : box->top;
+            box->bottom = y + 1;
+        }
+    }
+    return box->left < box->right;
+}
+
+// A wizard draws the watermark of an exterior page (PSP_HIDEHEADER in a
+// PSH_WIZARD97 | PSH_WATERMARK sheet) with its own paint, in the window
+// colour around it, under the page. The page on glass paints black over it:
+// the sheet is printed over the page's area on the window colour, and what
+// it drew there that is not that colour is copied onto the page, opaque,
+// beside its controls. The white page area stays glass.
+static void PaintWizardWatermark(HWND page)
+{
+    HWND sheet = GetParent(page);
+    const SubclassRecord *sheetRecord = sheet ? GetSubclassRecord(sheet) : NULL;
+    if (!sheetRecord || !(sheetRecord->flags & SR_PROPERTY_SHEET) || !IsRecordCompositionEnabled(sheetRecord))
+        return;
+    HWND tab = GetSheetTabControl(sheet);
+    RECT area;
+    if (!tab || IsWindowVisible(tab) || !IsWindowVisible(page) || !GetClientRect(page, &area) || IsRectEmpty(&area))
+        return;
+    POINT origin = {0, 0};
+    MapWindowPoints(page, sheet, &origin, 1);
+    HDC dc = GetDCEx(page, NULL, DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS);
+    if (!dc)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    void *bits = NULL;
+    HBITMAP surface = memory ? CreateArgbSection(memory, area.right, area.bottom, &bits) : NULL;
+    if (surface && bits) {
+        HGDIOBJ previous = SelectObject(memory, surface);
+        const COLORREF window = GetSysColor(COLOR_WINDOW);
+        HBRUSH background = CreateSolidBrush(window);
+        FillRect(memory, &area, background ? background : GetSysColorBrush(COLOR_WINDOW));
+        if (background)
+            DeleteObject(background);
+        POINT before;
+        SetViewportOrgEx(memory, -origin.x, -origin.y, &before);
+        SendMessageW(sheet, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        SetViewportOrgEx(memory, before.x, before.y, NULL);
+        GdiFlush();
+        const UINT32 key = (UINT32(GetRValue(window)) << 16) | (UINT32(GetGValue(window)) << 8) | GetBValue(window);
+        UINT32 *pixels = static_cast<UINT32 *>(bits);
+        RECT box;
+        if (FindPaintedBox(pixels, area.right, area.bottom, key, &box)) {
+            for (int y = box.top; y < box.bottom; y++) {
+                UINT32 *row = pixels + size_t(y) * size_t(area.right);
+                for (int x = box.left; x < box.right; x++)
+                    row[x] |= 0xFF000000u;
+            }
+            BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, memory, box.left, box.top,
+                   SRCCOPY);
+        }
+        SelectObject(memory, previous);
+    }
+    if (surface)
+        DeleteObject(surface);
+    if (memory)
+        DeleteDC(memory);
+    ReleaseDC(page, dc);
+}
+
 // The page's glass procedure passes WM_PAINT on (the page carries
 // SR_NO_FRAME_EXTENSION: a child window has no frame to extend); here it
-// becomes black while the page is on glass.
+// becomes black while the page is on glass, beside a wizard's watermark.
 static LRESULT CALLBACK PageWatcherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                         DWORD_PTR)
 {
@@ -172,6 +249,7 @@ static LRESULT CALLBACK PageWatcherProc(HWND page, UINT message, WPARAM wParam, 
         if (dc)
             PaintClientBlack(page, dc);
         EndPaint(page, &ps);
+        PaintWizardWatermark(page);
         return 0;
     }
     return DefSubclassProc(page, message, wParam, lParam);

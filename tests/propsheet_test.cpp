@@ -147,6 +147,21 @@ protected:
         return Own(MakeSheet(entry, pageExStyle, flags));
     }
 
+    // A modeless wizard of the definition, shown in this program's place, on
+    // glass if asked (NULL when either fails). The fixture closes it.
+    HWND ShowWizard(SheetDefinition &definition, bool glass)
+    {
+        HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&definition.header));
+        if (!sheet)
+            return NULL;
+        Own(sheet);
+        rendertest::PlaceInOwnSlot(sheet);
+        if (glass && !SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0))
+            return NULL;
+        glasstest::PumpUntilIdle();
+        return sheet;
+    }
+
     static HWND MakeSheet(Entry entry, DWORD pageExStyle = 0, DWORD flags = GLASS_EVERY_CLASS)
     {
         SheetDefinition definition(pageExStyle, PSH_MODELESS, L"Sheet");
@@ -573,14 +588,8 @@ TEST_F(PropSheetTest, WizardHeaderShowsAsPlain)
             page.pszHeaderSubTitle = L"What this step does";
         }
         definition.header.hbmHeader = bitmap;
-        HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&definition.header));
+        HWND sheet = ShowWizard(definition, glass != 0);
         ASSERT_NE(nullptr, sheet);
-        Own(sheet);
-        rendertest::PlaceInOwnSlot(sheet);
-        if (glass) {
-            ASSERT_TRUE(SubclassPropertySheetForGlass(sheet, GLASS_EVERY_CLASS, 0));
-        }
-        glasstest::PumpUntilIdle();
         HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         ASSERT_NE(nullptr, page);
         RECT pageRect, client;
@@ -607,6 +616,80 @@ TEST_F(PropSheetTest, WizardHeaderShowsAsPlain)
     EXPECT_GT(ink, size_t(50)) << "the plain wizard shows no header text";
     EXPECT_EQ(size_t(0), seeThrough) << "the header strip is see-through on glass";
     EXPECT_EQ(size_t(0), differ) << "the header strip differs from the plain wizard's";
+}
+
+
+// A bitmap of two colours in stripes, which nothing else in a sheet draws.
+HBITMAP StripedBitmap(int width, int height)
+{
+    HDC screen = GetDC(NULL);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(NULL, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < height; y += 8) {
+        RECT band = {0, y, width, y + 8};
+        HBRUSH brush = CreateSolidBrush((y / 8) % 2 ? RGB(200, 30, 30) : RGB(30, 30, 200));
+        FillRect(dc, &band, brush);
+        DeleteObject(brush);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+bool IsStripe(UINT32 pixel)
+{
+    pixel &= 0xFFFFFF;
+    return pixel == 0xC81E1E || pixel == 0x1E1EC8;
+}
+
+// A wizard's exterior page (PSP_HIDEHEADER in a PSH_WIZARD97 | PSH_WATERMARK
+// sheet) shows the watermark on its left: on glass every pixel where the
+// plain wizard shows it shows the same, opaque.
+TEST_F(PropSheetTest, WizardWatermarkShowsAsPlain)
+{
+    HBITMAP watermark = StripedBitmap(80, 200);
+    HBITMAP header = StripedBitmap(40, 30);
+    ASSERT_NE(nullptr, watermark);
+    glasstest::Pixels shown[2][2];
+    for (int glass = 0; glass < 2; glass++) {
+        SheetDefinition definition(0, PSH_MODELESS | PSH_WIZARD97 | PSH_WATERMARK | PSH_USEHBMWATERMARK |
+                                          PSH_HEADER | PSH_USEHBMHEADER, L"Wizard");
+        definition.pages[0].dwFlags |= PSP_HIDEHEADER;
+        definition.pages[kPageCount - 1].dwFlags |= PSP_HIDEHEADER;
+        definition.header.hbmWatermark = watermark;
+        definition.header.hbmHeader = header;
+        HWND sheet = ShowWizard(definition, glass != 0);
+        ASSERT_NE(nullptr, sheet);
+        // The first page, then the last (the way there passes a header page).
+        for (int shot = 0; shot < 2; shot++) {
+            if (shot)
+                SetCurSel(sheet, kPageCount - 1);
+            glasstest::PumpUntilIdle();
+            rendertest::Repaint(sheet);
+            shown[glass][shot] = glasstest::CaptureClient(sheet);
+        }
+        DestroyWindow(sheet);
+        glasstest::PumpUntilIdle();
+    }
+    DeleteObject(watermark);
+    DeleteObject(header);
+    for (int shot = 0; shot < 2; shot++) {
+        SCOPED_TRACE(shot ? "the last page" : "the first page");
+        const glasstest::Pixels &plain = shown[0][shot], &glass = shown[1][shot];
+        ASSERT_FALSE(plain.Empty());
+        ASSERT_EQ(plain.data.size(), glass.data.size());
+        size_t stripes = 0, lost = 0;
+        for (size_t i = 0; i < plain.data.size(); i++) {
+            if (!IsStripe(plain.data[i]))
+                continue;
+            stripes++;
+            lost += glass.data[i] >> 24 != 0xFF || (glass.data[i] & 0xFFFFFF) != (plain.data[i] & 0xFFFFFF);
+        }
+        EXPECT_GT(stripes, size_t(80 * 100)) << "the plain wizard shows no watermark";
+        EXPECT_EQ(size_t(0), lost) << "watermark pixels lost on glass, of " << stripes;
+    }
 }
 
 }  // namespace
