@@ -1,8 +1,10 @@
 // List box renderer: every paint goes through an opaque printed buffer and
 // ends with the frame made opaque; after the control's own non-client painting
 // and after each vertical scroll step that moved the list the whole client
-// area is repainted at once, so no translucent strip stays. Other scrolling
-// repaints the frame.
+// area is repainted at once, so no translucent strip stays. The control
+// draws its focused item straight onto its window when the focus comes or
+// goes (also when another program's activation gives it back): that too is
+// followed by a repaint at once. Other scrolling repaints the frame.
 #include "aerobufp.h"
 #include "aerofram.h"
 #include "aerosubc.h"
@@ -31,6 +33,13 @@ static LRESULT ListBoxMessage(const GlassMessageContext *ctx, UINT message, WPAR
     case WM_NCPAINT: {
         LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
         RepaintListBoxNow(ctx->window);
+        return result;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        LRESULT result = PassToPrevious(ctx, message, wParam, lParam);
+        if (IsWindow(ctx->window))
+            RepaintListBoxNow(ctx->window);
         return result;
     }
     case WM_VSCROLL: {

@@ -103,6 +103,28 @@ TEST_F(ListBoxTest, NoBorderWithoutClientEdge)
     EXPECT_TRUE(rendered::AllOpaque(client));
 }
 
+// The list box draws its focused item straight onto its window when the
+// focus comes or goes, also when the dialog gives it back after another
+// program's activation: the client area is opaque again at once.
+TEST_F(ListBoxTest, FocusComingAndGoingLeavesTheClientOpaque)
+{
+    MakeGlassListBox();
+    SendMessageW(m_list, LB_SETCURSEL, 0, 0);
+    const SentMessage cases[] = {
+        {"focus comes", WM_SETFOCUS, 0, 0},
+        {"focus goes", WM_KILLFOCUS, 0, 0},
+        {"focus comes again", WM_SETFOCUS, 0, 0},
+    };
+    for (const SentMessage &sent : cases) {
+        SCOPED_TRACE(sent.name);
+        Painted(m_list);
+        m_recorder.Clear();
+        SendMessageW(m_list, sent.message, sent.wParam, sent.lParam);
+        EXPECT_GT(m_recorder.Count(WM_PRINTCLIENT), 0u);
+        EXPECT_TRUE(rendered::AllOpaque(glasstest::CaptureClient(m_list)));
+    }
+}
+
 // Each of these is followed at once by a full repaint of the client area.
 TEST_F(ListBoxTest, VerticalScrollAndFramePaintRepaintEverything)
 {
