@@ -32,6 +32,7 @@
 // index-dpi144.html, comdlg32.dll-1540-dpi144-glass.png).
 // Prints the path of each file written.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -232,6 +233,32 @@ void Settle(HWND window, DWORD ms)
     if (!SettleProgramWindow(window, ms))
         fwprintf(stderr, L"vitrelle-gallery: the dialog was still busy after %lu ms; pictured as it is\n",
                  static_cast<unsigned long>(ms));
+}
+
+// Every animation control of the dialog stopped on its first frame, so that
+// a picture shows the same frame whenever it is taken (a playing clip's
+// frame depends on the time). The program's own code is not involved: the
+// controls get the messages a program would send them.
+void StopClipsOnFirstFrame(HWND dialog, DWORD settle)
+{
+    std::vector<HWND> clips;
+    EnumChildWindows(dialog,
+                     [](HWND child, LPARAM param) -> BOOL {
+                         WCHAR name[32];
+                         if (GetClassNameW(child, name, 32) && _wcsicmp(name, L"SysAnimate32") == 0)
+                             reinterpret_cast<std::vector<HWND> *>(param)->push_back(child);
+                         return TRUE;
+                     },
+                     reinterpret_cast<LPARAM>(&clips));
+    if (clips.empty())
+        return;
+    for (HWND clip : clips) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(clip, ACM_STOP, 0, 0, SMTO_NORMAL, 10000, &result);
+        // Animate_Seek: the one frame, once.
+        SendMessageTimeoutW(clip, ACM_PLAY, 1, MAKELPARAM(0, 0), SMTO_NORMAL, 10000, &result);
+    }
+    Settle(dialog, settle);
 }
 
 bool Request(HWND server, ULONG_PTR kind, TestbedRequest *request)
@@ -441,6 +468,7 @@ HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d
         return NULL;
     }
     Settle(dialog, options.settle);
+    StopClipsOnFirstFrame(dialog, options.settle);
     return dialog;
 }
 
@@ -472,6 +500,7 @@ HWND StartDemo(Program &program, const Options &options, const wchar_t *build)
         return NULL;
     }
     Settle(main, options.settle);
+    StopClipsOnFirstFrame(main, options.settle);
     return main;
 }
 
@@ -636,6 +665,7 @@ int PreviewOne(const Options &options, const std::wstring &out, const std::wstri
         return 1;
     }
     Settle(dialog, options.settle);
+    StopClipsOnFirstFrame(dialog, options.settle);
     bool ok = SetComposition(program, dialog, true, options.settle);
     if (look)
         ok = Capture(program, dialog, Join(out, stem + L"-" + options.backdrop + L"-" + options.mode + L".png")) && ok;
