@@ -12,9 +12,12 @@ report_reruns() {
   once=$(sed -n -E 's/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*(Failed|Timeout|Exception|Not Run).*$/\1/p' "$log" | sort -u)
   final=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) (.*$/\1/p' "$log" | sort -u)
   rerun=$(comm -23 <(printf '%s\n' "$once" | sed '/^$/d') <(printf '%s\n' "$final" | sed '/^$/d'))
-  [ -n "$rerun" ] || return 0
+  if [ -z "$rerun" ]; then
+    log "reruns: none (no test failed and then passed when run again)"
+    return 0
+  fi
   log "=================================================================="
-  log "these tests failed, then passed when run again; each is a defect:"
+  log "reruns: $(printf '%s\n' "$rerun" | wc -l) tests failed, then passed when run again; each is a defect:"
   local name
   while IFS= read -r name; do log "  $name"; done <<<"$rerun"
   log "=================================================================="
