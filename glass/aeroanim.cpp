@@ -683,6 +683,10 @@ static void AdvanceAndDraw(HWND control, const SubclassRecord *record, Animation
         SendMessageW(control, ACM_STOP, 0, 0);
         state->loopCount = 0;
         state->currentFrame = state->fromFrame;
+        // A repaint that came before the tick ending the play still shows
+        // the frame the clip now rests on.
+        if (!step)
+            DrawClipFrame(control, record, state);
         return;
     }
     DrawClipFrame(control, record, state);

@@ -483,6 +483,33 @@ TEST_F(AnimateTest, RepeatTwoPlaysEveryFrameTwiceThenStopsAtFrameZero)
     EXPECT_FALSE(Flags(control) & SR_PLAYING);
 }
 
+// A repaint that comes after a pass's last frame was shown, before the
+// worker's tick that ends the play, shows the frame the clip rests on.
+TEST_F(AnimateTest, RepaintAtTheEndOfThePlayShowsTheFrameItRestsOn)
+{
+    HWND control = MakeAnimate(0);
+    OpenResource(control, kClip8);
+    ASSERT_TRUE(PumpUntilStopped(control));
+    // Animate_Seek: frame 1 once; its one tick shows it.
+    ASSERT_TRUE(SendMessageW(control, ACM_PLAY, 1, MAKELPARAM(1, 1)));
+    SendMessageW(control, m_redraw, ANIM_TICK, 0);
+    AnimationState *state = GetAnimationState(control);
+    ASSERT_EQ(2u, state->currentFrame);
+
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(control, dc);
+    // What the control's repaint posts.
+    SendMessageW(control, m_redraw, ANIM_DRAW_FRAME, 0);
+    glasstest::Pixels px = glasstest::CaptureClient(control);
+    ASSERT_FALSE(px.Empty());
+    EXPECT_EQ(Opaque(FrameColor(1, 4, 4)), px.At(4, 4)) << "the repaint left the clip out";
+    EXPECT_EQ(1u, state->currentFrame);
+    EXPECT_FALSE(Flags(control) & SR_PLAYING);
+}
+
 // Counts the notifications with which the stock control reports playing.
 int g_stockStarts = 0;
 int g_stockStops = 0;
