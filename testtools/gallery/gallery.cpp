@@ -164,6 +164,22 @@ public:
 
     HWND Server() const { return FindTestbedServer(m_pid); }
 
+    // Sends window a message whose lParam points to a copy of data made in
+    // the program's own memory (a control's messages carry no data across
+    // processes). FALSE when it could not be sent.
+    bool SendWithData(HWND window, UINT message, WPARAM wParam, const void *data, SIZE_T size) const
+    {
+        void *remote = VirtualAllocEx(m_process, NULL, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!remote)
+            return false;
+        DWORD_PTR result = 0;
+        bool sent = WriteProcessMemory(m_process, remote, data, size, NULL) &&
+                    SendMessageTimeoutW(window, message, wParam, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL,
+                                        10000, &result);
+        VirtualFreeEx(m_process, remote, 0, MEM_RELEASE);
+        return sent;
+    }
+
     // The program's visible, enabled top-level windows.
     std::vector<HWND> Windows() const
     {
@@ -235,28 +251,56 @@ void Settle(HWND window, DWORD ms)
                  static_cast<unsigned long>(ms));
 }
 
-// Every animation control of the dialog stopped on its first frame, so that
-// a picture shows the same frame whenever it is taken (a playing clip's
-// frame depends on the time). The program's own code is not involved: the
-// controls get the messages a program would send them.
-void StopClipsOnFirstFrame(HWND dialog, DWORD settle)
+// The date the demo's date controls show in the pictures, as today.
+const SYSTEMTIME PICTURE_DATE = { 2024, 3, 5, 15, 12, 0, 0, 0 };
+
+std::vector<HWND> ChildrenOfClass(HWND dialog, const wchar_t *className)
 {
-    std::vector<HWND> clips;
+    struct Search {
+        const wchar_t *className;
+        std::vector<HWND> found;
+    } search = { className, {} };
     EnumChildWindows(dialog,
                      [](HWND child, LPARAM param) -> BOOL {
-                         WCHAR name[32];
-                         if (GetClassNameW(child, name, 32) && _wcsicmp(name, L"SysAnimate32") == 0)
-                             reinterpret_cast<std::vector<HWND> *>(param)->push_back(child);
+                         Search *s = reinterpret_cast<Search *>(param);
+                         WCHAR name[64];
+                         if (GetClassNameW(child, name, 64) && _wcsicmp(name, s->className) == 0)
+                             s->found.push_back(child);
                          return TRUE;
                      },
-                     reinterpret_cast<LPARAM>(&clips));
-    if (clips.empty())
-        return;
-    for (HWND clip : clips) {
-        DWORD_PTR result = 0;
+                     reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What the time changes in a dialog held still, so that its pictures are the
+// same whenever they are taken; the controls get the messages a program
+// would send them. Every animation control stops on its clip's first frame.
+// In the demo, whose timer steps its progress bar, every progress bar stays
+// at a third of its range, and the date controls show PICTURE_DATE as today.
+void HoldStill(const Program &program, HWND dialog, bool demo, DWORD settle)
+{
+    DWORD_PTR result = 0;
+    for (HWND clip : ChildrenOfClass(dialog, L"SysAnimate32")) {
         SendMessageTimeoutW(clip, ACM_STOP, 0, 0, SMTO_NORMAL, 10000, &result);
         // Animate_Seek: the one frame, once.
         SendMessageTimeoutW(clip, ACM_PLAY, 1, MAKELPARAM(0, 0), SMTO_NORMAL, 10000, &result);
+    }
+    if (demo) {
+        for (HWND bar : ChildrenOfClass(dialog, L"msctls_progress32")) {
+            DWORD_PTR low = 0, high = 0;
+            SendMessageTimeoutW(bar, PBM_GETRANGE, TRUE, 0, SMTO_NORMAL, 10000, &low);
+            SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_NORMAL, 10000, &high);
+            SendMessageTimeoutW(bar, PBM_SETSTEP, 0, 0, SMTO_NORMAL, 10000, &result);
+            int lowLimit = int(low), highLimit = int(high);
+            SendMessageTimeoutW(bar, PBM_SETPOS, WPARAM(lowLimit + (highLimit - lowLimit) / 3), 0, SMTO_NORMAL,
+                                10000, &result);
+        }
+        for (HWND picker : ChildrenOfClass(dialog, L"SysDateTimePick32"))
+            program.SendWithData(picker, DTM_SETSYSTEMTIME, GDT_VALID, &PICTURE_DATE, sizeof(PICTURE_DATE));
+        for (HWND calendar : ChildrenOfClass(dialog, L"SysMonthCal32")) {
+            program.SendWithData(calendar, MCM_SETTODAY, 0, &PICTURE_DATE, sizeof(PICTURE_DATE));
+            program.SendWithData(calendar, MCM_SETCURSEL, 0, &PICTURE_DATE, sizeof(PICTURE_DATE));
+        }
     }
     Settle(dialog, settle);
 }
@@ -468,7 +512,7 @@ HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d
         return NULL;
     }
     Settle(dialog, options.settle);
-    StopClipsOnFirstFrame(dialog, options.settle);
+    HoldStill(program, dialog, true, options.settle);
     return dialog;
 }
 
@@ -500,7 +544,7 @@ HWND StartDemo(Program &program, const Options &options, const wchar_t *build)
         return NULL;
     }
     Settle(main, options.settle);
-    StopClipsOnFirstFrame(main, options.settle);
+    HoldStill(program, main, true, options.settle);
     return main;
 }
 
@@ -665,7 +709,7 @@ int PreviewOne(const Options &options, const std::wstring &out, const std::wstri
         return 1;
     }
     Settle(dialog, options.settle);
-    StopClipsOnFirstFrame(dialog, options.settle);
+    HoldStill(program, dialog, false, options.settle);
     bool ok = SetComposition(program, dialog, true, options.settle);
     if (look)
         ok = Capture(program, dialog, Join(out, stem + L"-" + options.backdrop + L"-" + options.mode + L".png")) && ok;
