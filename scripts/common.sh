@@ -70,11 +70,23 @@ valid_dpi() {
   echo "$1"
 }
 
+# The testbed's fonts (docs/testbed.md, "Fonts"): "pinned", the default,
+# copies Wine's own faces into the prefix and stops the run unless the dialog
+# font is that Tahoma; "host" is for experiments only: a prefix of its own
+# (wineprefix-hostfonts) without those faces, every dialog font from the
+# host's, and no check.
+VITRELLE_FONTS=${VITRELLE_FONTS:-pinned}
+
 # Wine: a private prefix, no crash debugger, no Mono or Gecko prompts.
 setup_wine_env() {
   valid_dpi "$VITRELLE_DPI" >/dev/null || die "DPI $VITRELLE_DPI is not between 96 and 192"
+  case "$VITRELLE_FONTS" in
+    pinned | host) ;;
+    *) die "VITRELLE_FONTS is \"$VITRELLE_FONTS\"; it is \"pinned\" (the default) or \"host\"" ;;
+  esac
   local suffix=""
   [ "$VITRELLE_DPI" = 96 ] || suffix="-dpi$VITRELLE_DPI"
+  [ "$VITRELLE_FONTS" = pinned ] || suffix="$suffix-hostfonts"
   export WINEPREFIX="$BUILD_DIR/wineprefix$suffix"
   WINE_SETUP_LOCK="$BUILD_DIR/wine-setup$suffix.lock"
   WINE_USERS_LOCK="$BUILD_DIR/wine-users$suffix.lock"
@@ -175,9 +187,13 @@ start_wine() {
   # Crash debugger off in the prefix too.
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 8>&- 9>&- || true
   if declare -F install_standins >/dev/null; then install_standins 8>&- 9>&-; fi
-  if declare -F install_testbed_fonts >/dev/null; then install_testbed_fonts 8>&- 9>&-; fi
+  if [ "$VITRELLE_FONTS" = pinned ] && declare -F install_testbed_fonts >/dev/null; then install_testbed_fonts 8>&- 9>&-; fi
   set_prefix_dpi 8>&- 9>&-
   flock -u 8
+  if [ "$VITRELLE_FONTS" = host ]; then
+    log "font pinning off (VITRELLE_FONTS=host): the dialog fonts of $WINEPREFIX are the host's"
+    return 0
+  fi
   # The check knows the base units at 96 DPI; the other prefixes get the same faces.
   if [ "$VITRELLE_DPI" = 96 ] && declare -F check_testbed_fonts >/dev/null; then check_testbed_fonts 8>&- 9>&-; fi
 }
