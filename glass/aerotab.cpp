@@ -25,6 +25,9 @@
 static const int SELECTED_TAB_GROWTH = 2;
 // Gap between a tab's edge, its image and its label.
 static const int TAB_CONTENT_GAP = 4;
+// How far the focus rectangle lies inside the tab, as the control draws it.
+// The control keeps this, the growth and the gap at every DPI.
+static const int TAB_FOCUS_INSET = 3;
 
 struct SiblingClip {
     HWND tab;
@@ -85,7 +88,7 @@ static int GetHotTab(HWND tab)
 
 // The item, its image at the left and its label centred in what is left.
 static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, int index, int state,
-                    const RECT *itemRect, BOOL focused)
+                    const RECT *itemRect, const RECT *focus)
 {
     const ThemeBinding *theme = ctx->record->theme;
     theme->DrawThemeBackground(hTheme, bufferDc, TABP_TABITEM, state, itemRect, NULL);
@@ -115,11 +118,8 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
                                DT_SINGLELINE | DT_CENTER | DT_VCENTER | GetAcceleratorTextFlags(ctx->window),
                                &content, &options);
     }
-    if (focused) {
-        RECT focus = *itemRect;
-        InflateRect(&focus, -3, -3);
-        DrawFocusRectDotted(&focus, bufferDc);
-    }
+    if (focus)
+        DrawFocusRectDotted(focus, bufferDc);
 }
 
 static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client)
@@ -155,12 +155,17 @@ static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc
             RECT itemRect;
             if (!SendMessageW(window, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&itemRect)))
                 continue;
+            // The focus lies inside the tab as it stands out, on every side.
+            RECT focus = itemRect;
             if (i == selected) {
+                InflateRect(&focus, SELECTED_TAB_GROWTH, SELECTED_TAB_GROWTH);
                 InflateRect(&itemRect, SELECTED_TAB_GROWTH, 0);
                 itemRect.top -= SELECTED_TAB_GROWTH;
                 itemRect.bottom += 1;
             }
-            DrawTab(ctx, hTheme, bufferDc, i, GetTabState(style, i, selected, hot), &itemRect, i == focusIndex);
+            InflateRect(&focus, -TAB_FOCUS_INSET, -TAB_FOCUS_INSET);
+            DrawTab(ctx, hTheme, bufferDc, i, GetTabState(style, i, selected, hot), &itemRect,
+                    i == focusIndex ? &focus : NULL);
         }
     }
     RestoreControlFont(bufferDc, previousFont);

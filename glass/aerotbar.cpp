@@ -31,11 +31,17 @@
 #include <utility>
 #include <vector>
 
-// Space between a button's image and its text in list toolbars.
+// Space between a button's image and its text.
 static const int TOOLBAR_TEXT_GAP = 2;
 
-// Width of a drop-down button's arrow part (TBSTYLE_EX_DRAWDDARROWS).
+// Width of a drop-down button's arrow part (TBSTYLE_EX_DRAWDDARROWS) where
+// the control does not report it (TB_GETITEMDROPDOWNRECT): the control keeps
+// it at every DPI then.
 static const int TOOLBAR_ARROW_WIDTH = 11;
+
+#ifndef TB_GETITEMDROPDOWNRECT
+#define TB_GETITEMDROPDOWNRECT (WM_USER + 103)
+#endif
 
 // One paint: the context the drawing gets (first, so that the drawer can
 // find the rest), the update rectangle, and what the toolbar's own print
@@ -135,7 +141,17 @@ static void DrawDropDownArrow(HDC bufferDc, const RECT *rect, UINT32 argb)
     }
 }
 
-static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, const TBBUTTON *button,
+// The arrow part at the right of button index (client coordinates).
+static void GetDropDownRect(HWND toolbar, int index, const RECT *buttonRect, RECT *arrowRect)
+{
+    if (SendMessageW(toolbar, TB_GETITEMDROPDOWNRECT, index, reinterpret_cast<LPARAM>(arrowRect)) &&
+        arrowRect->right > arrowRect->left)
+        return;
+    *arrowRect = *buttonRect;
+    arrowRect->left = arrowRect->right - TOOLBAR_ARROW_WIDTH;
+}
+
+static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, int index, const TBBUTTON *button,
                        const RECT *buttonRect, BOOL hot, LONG_PTR style)
 {
     const GlassMessageContext *ctx = &paint->ctx;
@@ -148,7 +164,8 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, c
                  !(button->fsStyle & BTNS_WHOLEDROPDOWN);
     BOOL arrow = split || (button->fsStyle & BTNS_WHOLEDROPDOWN);
     RECT arrowRect = *buttonRect;
-    arrowRect.left = arrowRect.right - TOOLBAR_ARROW_WIDTH;
+    if (arrow)
+        GetDropDownRect(toolbar, index, buttonRect, &arrowRect);
     RECT content = *buttonRect;
     if (arrow)
         content.right = arrowRect.left;
@@ -183,11 +200,16 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, c
     RECT textRect = *rect;
     if (imageWidth) {
         int x, y;
-        if (list || !text[0]) {
-            x = list && text[0] ? rect->left + TOOLBAR_TEXT_GAP * 2
-                                : rect->left + (rect->right - rect->left - imageWidth) / 2;
+        if (list && text[0]) {
+            // Where the control lays them out, by its padding (which it
+            // keeps at every DPI), whatever the button's height.
+            DWORD padding = static_cast<DWORD>(SendMessageW(toolbar, TB_GETPADDING, 0, 0));
+            x = rect->left + LOWORD(padding) / 2 + TOOLBAR_TEXT_GAP;
+            y = rect->top + HIWORD(padding) / 2;
+            textRect.left = x + imageWidth + LOWORD(padding) / 2;
+        } else if (list || !text[0]) {
+            x = rect->left + (rect->right - rect->left - imageWidth) / 2;
             y = rect->top + (rect->bottom - rect->top - imageHeight) / 2;
-            textRect.left = x + imageWidth + TOOLBAR_TEXT_GAP;
         } else {
             x = rect->left + (rect->right - rect->left - imageWidth) / 2;
             y = rect->top + TOOLBAR_TEXT_GAP + 1;
@@ -235,7 +257,7 @@ static void DrawToolbar(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffe
         if (button.fsStyle & BTNS_SEP)
             DrawSeparator(bufferDc, &rect, ColorRefToArgb(border));
         else
-            DrawButton(paint, hTheme, bufferDc, &button, &rect, i == hot, style);
+            DrawButton(paint, hTheme, bufferDc, i, &button, &rect, i == hot, style);
     }
     RestoreControlFont(bufferDc, previousFont);
 }

@@ -318,3 +318,115 @@ TEST_F(DpiTest, TrackbarChannelIsThePlainGroove)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Tabs and toolbars ------------------------------------------------------------
+HIMAGELIST SolidImages(int size, UINT32 color)
+{
+    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32, 1, 0);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    for (int i = 0; i < size * size; i++)
+        static_cast<UINT32 *>(bits)[i] = color;
+    ImageList_Add(images, bitmap, NULL);
+    DeleteObject(bitmap);
+    return images;
+}
+
+const UINT32 kImageColor = 0xFFD02020;
+
+void FillTabs(HWND tab)
+{
+    const wchar_t *labels[] = { L"General", L"Details" };
+    for (int i = 0; i < 2; i++) {
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t *>(labels[i]);
+        SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+// One button with a 16-pixel image and a label.
+void FillToolbar(HWND toolbar)
+{
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(SolidImages(16, kImageColor)));
+    TBBUTTON button = {};
+    button.idCommand = 200;
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = BTNS_BUTTON;
+    button.iString = reinterpret_cast<INT_PTR>(L"Open");
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+}
+
+bool IsImagePixel(UINT32 pixel)
+{
+    return BYTE(pixel >> 16) > 0xA0 && BYTE(pixel >> 8) < 0x60;
+}
+
+// The tab's focus rectangle and the toolbar's image and label stand where
+// the plain control's stand, at every DPI: the renderers take the control's
+// own layout (its padding, its item rectangles) and the constants the
+// control keeps at every DPI.
+TEST_F(DpiTest, TabAndToolbarPartsStandWhereThePlainOnesStand)
+{
+    const DWORD toolbarStyle = TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+    struct PartCase {
+        const char *name;
+        ControlSpec spec;
+        void (*fill)(HWND);
+        bool focused;   // the part is what the focus changes
+        bool image;     // the part is the image; else the label's core (or the focus)
+    } cases[] = {
+        { "tab: the focus rectangle", { WC_TABCONTROLW, NULL, WS_TABSTOP, 0, 10, 10, 150, 80, ID_CONTROL }, FillTabs,
+          true, false },
+        { "toolbar: the image", { TOOLBARCLASSNAMEW, NULL, toolbarStyle, 0, 10, 10, 200, 40, ID_CONTROL },
+          FillToolbar, false, true },
+        { "list toolbar: the image", { TOOLBARCLASSNAMEW, NULL, toolbarStyle | TBSTYLE_LIST, 0, 10, 10, 200, 40,
+          ID_CONTROL }, FillToolbar, false, true },
+        { "list toolbar: the label", { TOOLBARCLASSNAMEW, NULL, toolbarStyle | TBSTYLE_LIST, 0, 10, 10, 200, 40,
+          ID_CONTROL }, FillToolbar, false, false },
+    };
+    for (const PartCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT part[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = Dialog({ c.spec });
+            ASSERT_NE(nullptr, dialog);
+            HWND control = GetDlgItem(dialog, ID_CONTROL);
+            c.fill(control);
+            if (glass) {
+                ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0));
+            }
+            SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+            Pixels unfocused = PaintedUnfocused(dialog, control);
+            ASSERT_FALSE(unfocused.Empty());
+            if (c.focused) {
+                Pixels focused = PaintedWithFocus(control);
+                ASSERT_EQ(unfocused.width, focused.width);
+                part[glass] = PixelBounds(focused, [&](int x, int y) { return focused.At(x, y) != unfocused.At(x, y); });
+            } else if (c.image) {
+                part[glass] = PixelBounds(unfocused, [&](int x, int y) { return IsImagePixel(unfocused.At(x, y)); });
+            } else {
+                RECT button = {};
+                SendMessageW(control, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+                part[glass] = TextCoreBounds(unfocused, button, glass != 0);
+            }
+            Close(dialog);
+        }
+        ASSERT_GT(part[0].right, 0) << "nothing found on the plain control";
+        EXPECT_EQ(part[0].left, part[1].left);
+        EXPECT_EQ(part[0].top, part[1].top);
+        EXPECT_EQ(part[0].right, part[1].right);
+        EXPECT_EQ(part[0].bottom, part[1].bottom);
+    }
+}
+
+}  // namespace
