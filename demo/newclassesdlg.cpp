@@ -7,6 +7,7 @@
 #include "backdropmenu.h"
 #include "glass.h"
 #include "resource.h"
+#include "wizarddlg.h"
 
 static const wchar_t *const kTabLabels[] = {L"Files", L"Notes"};
 static const wchar_t *const kFiles[][2] = {
@@ -100,9 +101,14 @@ void CNewClassesDlg::ShowPage(int page)
 }
 
 // The tab control switches pages; the links switch them too, or open the
-// About box.
+// About box; the Wizard button opens the glass wizard.
 LRESULT CNewClassesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_NC_WIZARD && HIWORD(wParam) == BN_CLICKED) {
+        CGlassWizard wizard(this);   // modal to this dialog
+        wizard.DoModal();
+        return 0;
+    }
     if (message == WM_NOTIFY && lParam) {
         const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
         if (header->idFrom == IDC_NC_TAB && header->code == TCN_SELCHANGE) {

@@ -13,12 +13,17 @@
 #define IDD_MIXED_DIALOG        133
 #define IDD_NEWCLASSES_DIALOG   134
 #define IDS_NEWCLASSES          135
+#define IDD_WIZARD_WELCOME      136
+#define IDD_WIZARD_LOOK         137
+#define IDD_WIZARD_DONE         138
 #define IDB_DOGS                139
 #define IDB_DOGS_SELECTED       140
 #define IDB_BIRDS               141
 #define IDB_BIRDS_SELECTED      142
 #define IDB_FISH                143
 #define IDB_FISH_SELECTED       144
+#define IDB_WIZARD_HEADER       145
+#define IDB_WIZARD_WATERMARK    146
 
 // System-menu commands of the About and new-classes entries.
 #define IDM_ABOUTBOX            0x0010
@@ -92,7 +97,15 @@
 #define IDC_NC_SCROLLBAR        1005
 #define IDC_NC_LINK             1006
 #define IDC_NC_LINK_TRANSPARENT 1007
+#define IDC_NC_WIZARD           1008
 #define IDC_NC_FIRST_BUTTON     1100
+
+// The glass wizard's pages (136 to 138).
+#define IDC_WZ_TITLE            1000
+#define IDC_WZ_NAME             1001
+#define IDC_WZ_GLASS            1002
+#define IDC_WZ_PLAIN            1003
+#define IDC_WZ_ROUND            1004
 
 #ifndef IDC_STATIC
 #define IDC_STATIC              (-1)

@@ -1,11 +1,12 @@
 // The demo dialogs on the testbed's desktop composition: the composition
 // toggle, the month-calendar, rich-edit and mixed-controls dialogs that
 // extend the glass themselves around an opaque hole, and the new-classes
-// dialog opened from the system menu.
+// dialog opened from the system menu, and the wizard opened from it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <algorithm>
 #include <string>
@@ -366,7 +367,7 @@ TEST_F(DemoGlassTest, NewClassesDialogFromTheSystemMenuOnGlassWithPagesThatSwitc
             EXPECT_NE(GetPropW(window, L"VitrelleSubclass"), nullptr);
             ExpectMargins(window, -1, -1, -1, -1);
             for (int id : {IDC_NC_TOOLBAR, IDC_NC_TAB, IDC_NC_LIST, IDC_NC_NOTES, IDC_NC_RICHEDIT, IDC_NC_SCROLLBAR,
-                           IDC_NC_LINK, IDC_NC_LINK_TRANSPARENT, IDOK, IDCANCEL}) {
+                           IDC_NC_LINK, IDC_NC_LINK_TRANSPARENT, IDC_NC_WIZARD, IDOK, IDCANCEL}) {
                 EXPECT_NE(GetPropW(GetDlgItem(window, id), L"VitrelleSubclass"), nullptr) << id;
             }
             HWND tab = GetDlgItem(window, IDC_NC_TAB);
@@ -413,6 +414,75 @@ TEST_F(DemoGlassTest, NewClassesDialogFromTheSystemMenuOnGlassWithPagesThatSwitc
     });
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(aboutBoxes, 1);
+}
+
+// The opaque pixels of a rectangle of the client area with the colour rgb.
+static size_t OpaqueOfColour(const glasstest::Pixels &pixels, const RECT &r, UINT32 rgb)
+{
+    size_t count = 0;
+    for (int y = r.top; y < r.bottom && y < pixels.height; y++)
+        for (int x = r.left; x < r.right && x < pixels.width; x++)
+            count += pixels.Alpha(x, y) == 0xFF && Rgb(pixels, x, y) == rgb;
+    return count;
+}
+
+// The glass wizard, from the new-classes dialog's Wizard button, modal to
+// it: a sheet on glass whose first and last pages show the watermark
+// (navy and blue, opaque, on the left) and whose middle page shows its
+// header picture (aqua glass) in an opaque strip above the page; Back, Next
+// and Finish as each page asks.
+TEST_F(DemoGlassTest, WizardFromTheNewClassesDialogShowsItsWatermarkAndHeaderOnGlass)
+{
+    int wizards = 0;
+    RunModal(m_main, [&](HWND main) {
+        ModalWatcher watcher;
+        watcher.When(DialogCaptioned(L"New classes on glass"), [&](HWND window) {
+            glasstest::PumpUntilIdle();
+            EXPECT_NE(GetPropW(GetDlgItem(window, IDC_NC_WIZARD), L"VitrelleSubclass"), nullptr);
+            ModalWatcher wizardWatcher;
+            wizardWatcher.When(DialogCaptioned(L"Glass wizard"), [&](HWND sheet) {
+                wizards++;
+                glasstest::PumpUntilIdle();
+                EXPECT_EQ(GetWindow(sheet, GW_OWNER), window);
+                EXPECT_NE(GetPropW(sheet, L"VitrelleSubclass"), nullptr);
+                HWND back = GetDlgItem(sheet, 0x3023), next = GetDlgItem(sheet, 0x3024),
+                     finish = GetDlgItem(sheet, 0x3025);
+                for (int index = 0; index < 3; index++) {
+                    SCOPED_TRACE(index);
+                    if (index)
+                        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+                    glasstest::PumpUntilIdle();
+                    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                    ASSERT_EQ(page, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, index, 0)));
+                    EXPECT_NE(GetPropW(page, L"VitrelleSubclass"), nullptr);
+                    EXPECT_EQ(IsWindowEnabled(back) != FALSE, index > 0);
+                    EXPECT_EQ(IsWindowVisible(finish) != FALSE && IsWindowEnabled(finish) != FALSE, index == 2);
+                    EXPECT_EQ(IsWindowVisible(next) != FALSE && IsWindowEnabled(next) != FALSE, index < 2);
+                    RECT pageRect = ChildRect(page);
+                    glasstest::Pixels shown = glasstest::RepaintAndCapture(sheet);
+                    ASSERT_FALSE(shown.Empty());
+                    if (index == 1) {
+                        RECT strip = {0, 0, shown.width, pageRect.top};
+                        EXPECT_GT(pageRect.top, 30) << "the page is not below a header";
+                        EXPECT_GT(OpaqueOfColour(shown, strip, 0x00FFFF), size_t(400)) << "no header picture";
+                        EXPECT_EQ(size_t(0), OpaqueOfColour(shown, pageRect, 0x000080)) << "a watermark";
+                    } else {
+                        RECT left = {pageRect.left, pageRect.top, pageRect.left + 100, pageRect.bottom};
+                        EXPECT_GT(OpaqueOfColour(shown, left, 0x000080) + OpaqueOfColour(shown, left, 0x0000FF),
+                                  size_t(100 * 200))
+                            << "no watermark";
+                    }
+                }
+                SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+            });
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_NC_WIZARD, BN_CLICKED),
+                         LPARAM(GetDlgItem(window, IDC_NC_WIZARD)));
+            EXPECT_TRUE(IsWindowEnabled(window));
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        SendMessageW(main, WM_SYSCOMMAND, IDM_NEWCLASSES, 0);
+    });
+    EXPECT_EQ(wizards, 1);
 }
 
 // Without dwmapi.dll the entry fails: the mixed dialog takes no control over.

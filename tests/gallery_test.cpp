@@ -178,6 +178,35 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
     for (size_t i = 1; i < widths.size(); ++i)
         EXPECT_NE(widths[i - 1], widths[i]);
 
+    // The wizard (no backdrop pictures): its first page's watermark (navy
+    // and blue) and its inner page's header picture (aqua) show on glass
+    // where they show plain, pixel for pixel.
+    const struct {
+        const wchar_t *stem;
+        UINT32 colours[2];
+    } wizards[] = { { L"wizard", { 0xFF000080u, 0xFF0000FFu } }, { L"wizard-header", { 0xFF00FFFFu, 0xFF00FFFFu } } };
+    for (const auto &w : wizards) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(w.stem)));
+        std::wstring glassPath = out + L"\\" + w.stem + L"-glass.png";
+        std::wstring plainPath = out + L"\\" + w.stem + L"-plain.png";
+        glasstest::Pixels glass = LoadPng(glassPath);
+        glasstest::Pixels plain = LoadPng(plainPath);
+        ASSERT_FALSE(plain.Empty());
+        ASSERT_EQ(glass.data.size(), plain.data.size());
+        size_t shown = 0, lost = 0;
+        for (size_t i = 0; i < plain.data.size(); ++i) {
+            if (plain.data[i] != w.colours[0] && plain.data[i] != w.colours[1])
+                continue;
+            shown++;
+            lost += glass.data[i] != plain.data[i];
+        }
+        EXPECT_GT(shown, size_t(1000));
+        EXPECT_EQ(size_t(0), lost) << "of " << shown;
+        EXPECT_NE(dialogFace, glass.At(glass.width - 3, glass.height - 3)) << "the wizard is not on glass";
+        DeleteFileW(glassPath.c_str());
+        DeleteFileW(plainPath.c_str());
+    }
+
     std::string page = ReadText(out + L"\\index.html");
     ASSERT_FALSE(page.empty());
     size_t at = 0;
@@ -194,6 +223,9 @@ TEST(Gallery, DemoDialogsWithCompositionOnAndOffAndTheirPage)
         ASSERT_NE(std::string::npos, plain) << d.name;
         at = plain;
     }
+    for (const char *picture : { "wizard-glass.png", "wizard-plain.png", "wizard-header-glass.png" })
+        EXPECT_NE(std::string::npos, page.find(std::string("src=\"") + picture + "\"")) << picture;
+    EXPECT_EQ(std::string::npos, page.find("wizard-mica")) << "the wizard has no backdrop pictures";
     // The Windows 11 table: every dialog in every backdrop and mode.
     for (const char *picture : { "main-mica-dark.png", "monthcal-acrylic-light.png", "newclasses-mica-alt-dark.png" })
         EXPECT_NE(std::string::npos, page.find(std::string("src=\"") + picture + "\"")) << picture;

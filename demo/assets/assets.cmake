@@ -16,6 +16,8 @@ set(VITRELLE_ASSETS
   ${VITRELLE_ASSET_DIR}/tree142.bmp
   ${VITRELLE_ASSET_DIR}/tree143.bmp
   ${VITRELLE_ASSET_DIR}/tree144.bmp
+  ${VITRELLE_ASSET_DIR}/wizard145.bmp
+  ${VITRELLE_ASSET_DIR}/wizard146.bmp
   ${VITRELLE_ASSET_DIR}/clip130.avi)
 
 add_custom_command(OUTPUT ${VITRELLE_ASSETS}

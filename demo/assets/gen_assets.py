@@ -340,6 +340,47 @@ def picture129():
     return c
 
 
+def glass_pane(c, x0, y0, size):
+    """A square window of aqua glass: navy frame, mullion and transom,
+    white sheen streaks across each pane."""
+    c.rect(x0, y0, x0 + size, y0 + size, AQUA)
+    c.frame(x0, y0, x0 + size, y0 + size, NAVY)
+    c.frame(x0 + 1, y0 + 1, x0 + size - 1, y0 + size - 1, BLUE)
+    mid = x0 + size // 2
+    c.rect(mid - 1, y0, mid + 1, y0 + size, NAVY)
+    mid_y = y0 + size // 2
+    c.rect(x0, mid_y - 1, x0 + size, mid_y + 1, NAVY)
+    pane = size // 2 - 3
+    for ox, oy in ((x0 + 2, y0 + 2), (mid + 1, y0 + 2), (x0 + 2, mid_y + 1), (mid + 1, mid_y + 1)):
+        for i in range(pane // 2 + 1):
+            c.put(ox + i, oy + pane // 2 - i, WHITE)
+        for i in range(2, pane - 2):
+            c.put(ox + i, oy + pane - 1 - i, WHITE)
+
+
+def wizard_header():
+    """49 x 49, the wizard's header bitmap: a glass window on white."""
+    c = Canvas(49, 49, WHITE)
+    glass_pane(c, 4, 4, 41)
+    return c
+
+
+def wizard_watermark():
+    """164 x 314, the wizard's watermark: navy shading to blue from the top,
+    with a column of glass windows."""
+    c = Canvas(164, 314, NAVY)
+    for y in range(314):
+        # Ordered dither from navy (top) to blue (bottom).
+        level = y / 313.0
+        for x in range(164):
+            if level > ((x * 7 + y * 13) % 16) / 16.0:
+                c.put(x, y, BLUE)
+    for x, y, size in ((30, 36, 64), (86, 120, 48), (40, 190, 40)):
+        glass_pane(c, x, y, size)
+    c.rect(0, 290, 164, 292, AQUA)
+    return c
+
+
 DOG = [
     "................................",
     "......................kk........",
@@ -512,6 +553,10 @@ def main(argv):
         write('tree%d.bmp' % (139 + i), bmp_file(t))
     frames = clip_frames()
     write('clip130.avi', avi_file(frames))
+    header = wizard_header()
+    write('wizard145.bmp', bmp_file(header))
+    watermark = wizard_watermark()
+    write('wizard146.bmp', bmp_file(watermark))
 
     if preview:
         for i, (canvas, mask) in enumerate(icons):
@@ -529,6 +574,8 @@ def main(argv):
                 for x in range(CLIP_WIDTH):
                     sheet.put((i % 6) * CLIP_WIDTH + x, (i // 6) * CLIP_HEIGHT + y, fr.get(x, y))
         write('preview_clip.png', png_file(sheet, 2))
+        write('preview_wizard145.png', png_file(header, 4))
+        write('preview_wizard146.png', png_file(watermark, 2))
     return 0
 
 

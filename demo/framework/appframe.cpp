@@ -269,7 +269,7 @@ CDialog::~CDialog() {}
 
 // The owner of a dialog without a parent: the main window's top-level
 // window, unless that is the dialog itself or has no window yet.
-static HWND DialogOwner(const CDialog *dialog, CWnd *parent)
+HWND AfxGetDialogOwner(const CWnd *dialog, CWnd *parent)
 {
     CWnd *owner = parent != NULL ? parent : AfxGetMainWnd();
     if (owner == NULL || owner == dialog || owner->m_hWnd == NULL)
@@ -280,7 +280,7 @@ static HWND DialogOwner(const CDialog *dialog, CWnd *parent)
 
 INT_PTR CDialog::DoModal()
 {
-    HWND owner = DialogOwner(this, m_pParentWnd);
+    HWND owner = AfxGetDialogOwner(this, m_pParentWnd);
     HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(m_nIDTemplate), RT_DIALOG);
     INT_PTR result = DialogBoxParamW(module, MAKEINTRESOURCEW(m_nIDTemplate), owner, FrameworkDlgProc,
                                      reinterpret_cast<LPARAM>(this));

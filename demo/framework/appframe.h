@@ -300,6 +300,10 @@ private:
     void OnCancelCommand() { OnCancel(); }
 };
 
+// The owner of a modal dialog or sheet: the top-level window of parent, or
+// without one of the main window; NULL when that would be the window itself.
+HWND AfxGetDialogOwner(const CWnd *dialog, CWnd *parent);
+
 // The dialog procedure of every framework dialog: binds the dialog on
 // WM_INITDIALOG and runs OnInitDialog; everything else is left to the
 // dialog's default processing.

@@ -2,8 +2,9 @@
 // composition stand-in inside the program that shows them.
 //
 //   vitrelle-gallery --demo VITRELLE.EXE --out DIR [--main-only]
-//       The demo's five dialogs, each with composition on and off:
-//       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png; then on Windows 11
+//       The demo's five dialogs and its wizard (first and inner page), each
+//       with composition on and off:
+//       DIR\<dialog>-glass.png, DIR\<dialog>-plain.png; then the five on Windows 11
 //       (the testbed's build 22621) in each backdrop and mode, chosen from
 //       the main dialog's system menu: DIR\<dialog>-<backdrop>-<mode>.png;
 //       and DIR\index.html, which also shows the main dialog's pictures at
@@ -33,6 +34,7 @@
 // Prints the path of each file written.
 #include <windows.h>
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -390,15 +392,27 @@ struct GalleryDialog {
     const wchar_t *name;    // shown on the page
     WORD command;           // what opens it: the main dialog's button, or its system-menu entry; 0: the main dialog
     bool systemMenu;
+    WORD button;            // nonzero: the button of the dialog command opened that opens the one pictured
+    int page;               // for a property sheet: the page shown (PSM_SETCURSEL) when not 0
 };
 
 const GalleryDialog GALLERY[] = {
-    { L"main", L"Main dialog", 0, false },
-    { L"monthcal", L"Month calendar", 1006, false },
-    { L"richedit", L"Rich edit", 1036, false },
-    { L"mixed", L"Mixed controls", 1026, false },
-    { L"newclasses", L"New classes", 0x0020, true },
+    { L"main", L"Main dialog", 0, false, 0, 0 },
+    { L"monthcal", L"Month calendar", 1006, false, 0, 0 },
+    { L"richedit", L"Rich edit", 1036, false, 0, 0 },
+    { L"mixed", L"Mixed controls", 1026, false, 0, 0 },
+    { L"newclasses", L"New classes", 0x0020, true, 0, 0 },
+    // The glass wizard, from the new-classes dialog's Wizard button: its
+    // first page (the watermark) and its inner page (the header).
+    { L"wizard", L"Wizard, first page", 0x0020, true, 1008, 0 },
+    { L"wizard-header", L"Wizard, inner page", 0x0020, true, 1008, 1 },
 };
+
+// The dialogs shown on every backdrop: those the main dialog opens itself.
+bool OnEveryBackdrop(const GalleryDialog &d)
+{
+    return d.button == 0;
+}
 
 // The backdrops and modes, as the pictures name them, with the main
 // dialog's system-menu commands that choose them.
@@ -478,6 +492,8 @@ bool WriteIndex(const std::wstring &out, const std::wstring &suffix)
             fprintf(file, "<th>%s, %s</th>", Utf8(b.title).c_str(), Utf8(m.title).c_str());
     fputs("</tr>\n", file);
     for (const GalleryDialog &d : GALLERY) {
+        if (!OnEveryBackdrop(d))
+            continue;
         std::string stem = Utf8(d.file + suffix), name = Utf8(d.name);
         fprintf(file, "<tr><th>%s</th>", name.c_str());
         for (const Look &b : BACKDROPS)
@@ -495,9 +511,12 @@ bool WriteIndex(const std::wstring &out, const std::wstring &suffix)
 }
 
 // Opens the gallery dialog d from the main dialog (NULL when it did not
-// appear); the main dialog itself for d.command 0.
-HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d, const Options &options)
+// appear); the main dialog itself for d.command 0. *via is the dialog that
+// opened it when that is not the main dialog (else NULL).
+HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d, const Options &options,
+                       HWND *via)
 {
+    *via = NULL;
     if (!d.command)
         return main;
     if (d.systemMenu) {
@@ -513,18 +532,46 @@ HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d
     }
     Settle(dialog, options.settle);
     HoldStill(program, dialog, true, options.settle);
+    if (d.button) {
+        *via = dialog;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(d.button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, d.button)));
+        dialog = program.WaitForWindow(*via, options.timeout);
+        if (!dialog || dialog == main) {
+            fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not appear\n", d.name);
+            return NULL;
+        }
+        if (d.page) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(dialog, PSM_SETCURSEL, d.page, 0, SMTO_NORMAL, 10000, &result);
+        }
+        Settle(dialog, options.settle);
+    }
     return dialog;
 }
 
-bool CloseGalleryDialog(const Program &program, HWND main, HWND dialog, const GalleryDialog &d,
-                        const Options &options)
+bool CloseOne(const Program &program, HWND dialog, const GalleryDialog &d, const Options &options)
 {
-    if (dialog == main)
-        return true;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     if (!program.WaitForClose(dialog, options.timeout)) {
         fwprintf(stderr, L"vitrelle-gallery: the %ls dialog did not close\n", d.name);
         return false;
+    }
+    return true;
+}
+
+// Closes the dialog, and then the one that opened it.
+bool CloseGalleryDialog(const Program &program, HWND main, HWND dialog, HWND via, const GalleryDialog &d,
+                        const Options &options)
+{
+    if (dialog == main)
+        return true;
+    if (!CloseOne(program, dialog, d, options))
+        return false;
+    if (via) {
+        Settle(via, options.settle);
+        if (!CloseOne(program, via, d, options))
+            return false;
     }
     Settle(main, options.settle);
     return true;
@@ -560,7 +607,8 @@ bool PictureGlassAndPlain(const Options &options, const std::wstring &out)
     for (const GalleryDialog &d : GALLERY) {
         if (options.mainOnly && d.command)
             break;
-        HWND dialog = OpenGalleryDialog(program, main, d, options);
+        HWND via = NULL;
+        HWND dialog = OpenGalleryDialog(program, main, d, options, &via);
         if (!dialog) {
             ok = false;
             break;
@@ -568,7 +616,7 @@ bool PictureGlassAndPlain(const Options &options, const std::wstring &out)
         ok = CapturePair(program, dialog, Join(out, d.file + suffix + L"-glass.png"),
                          Join(out, d.file + suffix + L"-plain.png"), options.settle) &&
              ok;
-        if (!CloseGalleryDialog(program, main, dialog, d, options)) {
+        if (!CloseGalleryDialog(program, main, dialog, via, d, options)) {
             ok = false;
             break;
         }
@@ -589,7 +637,10 @@ bool PictureBackdrops(const Options &options, const std::wstring &out)
         return false;
     bool ok = true;
     for (const GalleryDialog &d : GALLERY) {
-        HWND dialog = OpenGalleryDialog(program, main, d, options);
+        if (!OnEveryBackdrop(d))
+            continue;
+        HWND via = NULL;
+        HWND dialog = OpenGalleryDialog(program, main, d, options, &via);
         if (!dialog) {
             ok = false;
             break;
@@ -611,7 +662,7 @@ bool PictureBackdrops(const Options &options, const std::wstring &out)
         DWORD_PTR result = 0;
         SendMessageTimeoutW(main, WM_SYSCOMMAND, BACKDROPS[0].command, 0, SMTO_NORMAL, 10000, &result);
         SendMessageTimeoutW(main, WM_SYSCOMMAND, MODES[0].command, 0, SMTO_NORMAL, 10000, &result);
-        if (!CloseGalleryDialog(program, main, dialog, d, options)) {
+        if (!CloseGalleryDialog(program, main, dialog, via, d, options)) {
             ok = false;
             break;
         }
