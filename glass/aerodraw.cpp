@@ -57,6 +57,39 @@ BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color)
     return TRUE;
 }
 
+// GDI+ takes a DC's coordinates without its layout. On a mirrored DC
+// (LAYOUT_RTL, every DC of a WS_EX_LAYOUTRTL window and the buffers over
+// them) the shape's points are therefore mapped to device pixels first, as
+// GDI maps them, and the DC draws in device pixels until the matching
+// EndDevicePixels. A rectangle's points are its two corners, right and
+// bottom outside it. Returns the saved state, 0 when dc is not mirrored.
+static int BeginDevicePixels(HDC dc, POINT *points, int count, BOOL rectangle)
+{
+    DWORD layout = GetLayout(dc);
+    if (layout == GDI_ERROR || !(layout & LAYOUT_RTL))
+        return 0;
+    LPtoDP(dc, points, count);
+    if (rectangle) {
+        // Mirrored, logical x is device width - 1 - x: a rectangle's device
+        // left is its right edge's point plus one.
+        LONG left = points[1].x + 1;
+        points[1].x = points[0].x + 1;
+        points[0].x = left;
+    }
+    int saved = SaveDC(dc);
+    SetLayout(dc, 0);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, NULL);
+    SetViewportOrgEx(dc, 0, 0, NULL);
+    return saved;
+}
+
+static void EndDevicePixels(HDC dc, int saved)
+{
+    if (saved)
+        RestoreDC(dc, saved);
+}
+
 // A pen and a graphics object on dc for one stroke; FALSE when either
 // cannot be created (nothing is then left to delete).
 struct PenCanvas {
@@ -86,21 +119,27 @@ static void ClosePenCanvas(PenCanvas *canvas)
 
 void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width)
 {
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    int saved = BeginDevicePixels(dc, corners, 2, TRUE);
     PenCanvas canvas;
-    if (!OpenPenCanvas(dc, dashStyle, argb, width, &canvas))
-        return;
-    GdipDrawRectangleI(canvas.graphics, canvas.pen, rect->left, rect->top,
-                       rect->right - rect->left - 1, rect->bottom - rect->top - 1);
-    ClosePenCanvas(&canvas);
+    if (OpenPenCanvas(dc, dashStyle, argb, width, &canvas)) {
+        GdipDrawRectangleI(canvas.graphics, canvas.pen, corners[0].x, corners[0].y,
+                           corners[1].x - corners[0].x - 1, corners[1].y - corners[0].y - 1);
+        ClosePenCanvas(&canvas);
+    }
+    EndDevicePixels(dc, saved);
 }
 
 void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 argb, float width)
 {
+    POINT ends[2] = {*from, *to};
+    int saved = BeginDevicePixels(dc, ends, 2, FALSE);
     PenCanvas canvas;
-    if (!OpenPenCanvas(dc, dashStyle, argb, width, &canvas))
-        return;
-    GdipDrawLineI(canvas.graphics, canvas.pen, from->x, from->y, to->x, to->y);
-    ClosePenCanvas(&canvas);
+    if (OpenPenCanvas(dc, dashStyle, argb, width, &canvas)) {
+        GdipDrawLineI(canvas.graphics, canvas.pen, ends[0].x, ends[0].y, ends[1].x, ends[1].y);
+        ClosePenCanvas(&canvas);
+    }
+    EndDevicePixels(dc, saved);
 }
 
 void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb)
@@ -113,12 +152,15 @@ void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
     GpSolidFill *brush = NULL;
     if (GdipCreateSolidFill(argb, &brush) != Gdiplus::Ok || !brush)
         return;
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    int saved = BeginDevicePixels(dc, corners, 2, TRUE);
     GpGraphics *graphics = NULL;
     if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
-        GdipFillRectangleI(graphics, brush, rect->left, rect->top, rect->right - rect->left - 1,
-                           rect->bottom - rect->top - 1);
+        GdipFillRectangleI(graphics, brush, corners[0].x, corners[0].y, corners[1].x - corners[0].x - 1,
+                           corners[1].y - corners[0].y - 1);
         GdipDeleteGraphics(graphics);
     }
+    EndDevicePixels(dc, saved);
     GdipDeleteBrush(brush);
 }
 

@@ -12,6 +12,7 @@
 
 struct FrameSurface {
     HDC windowDc;
+    DWORD layout;  // the window DC's own, put back before it is released
     HDC memoryDc;
     HBITMAP bitmap;
     HGDIOBJ previous;
@@ -21,7 +22,16 @@ struct FrameSurface {
 };
 
 // The control's window rectangle as it is on screen now, in a top-down
-// 32-bit surface (window coordinates). FALSE when any step fails.
+// 32-bit surface (window coordinates, left to right as on the screen: a
+// mirrored window's DC is read and written with its layout off, so that no
+// copy reflects it). FALSE when any step fails.
+static void ReleaseWindowDc(HWND control, FrameSurface *surface)
+{
+    if (surface->layout != GDI_ERROR && surface->layout != 0)
+        SetLayout(surface->windowDc, surface->layout);
+    ReleaseDC(control, surface->windowDc);
+}
+
 static BOOL OpenFrameSurface(HWND control, FrameSurface *surface)
 {
     ZeroMemory(surface, sizeof(*surface));
@@ -35,6 +45,9 @@ static BOOL OpenFrameSurface(HWND control, FrameSurface *surface)
     surface->windowDc = GetWindowDC(control);
     if (!surface->windowDc)
         return FALSE;
+    surface->layout = GetLayout(surface->windowDc);
+    if (surface->layout != GDI_ERROR && surface->layout != 0)
+        SetLayout(surface->windowDc, 0);
     surface->memoryDc = CreateCompatibleDC(surface->windowDc);
     void *bits = NULL;
     if (surface->memoryDc)
@@ -42,7 +55,7 @@ static BOOL OpenFrameSurface(HWND control, FrameSurface *surface)
     if (!surface->bitmap || !bits) {
         if (surface->memoryDc)
             DeleteDC(surface->memoryDc);
-        ReleaseDC(control, surface->windowDc);
+        ReleaseWindowDc(control, surface);
         return FALSE;
     }
     surface->bits = static_cast<UINT32 *>(bits);
@@ -65,7 +78,7 @@ static void CloseFrameSurface(HWND control, FrameSurface *surface, HRGN clip)
     SelectObject(surface->memoryDc, surface->previous);
     DeleteObject(surface->bitmap);
     DeleteDC(surface->memoryDc);
-    ReleaseDC(control, surface->windowDc);
+    ReleaseWindowDc(control, surface);
 }
 
 // The region of a rectangle less an inner one, or NULL.
@@ -159,12 +172,17 @@ void DrawClientEdgeBorder(HWND control, const SubclassRecord *record)
 }
 
 // The window rectangle and the client rectangle within it, both in window
-// coordinates (the window's top left is 0, 0).
+// coordinates as on the screen (the window's top left is 0, 0; a mirrored
+// window's scroll bar on the left is left of its client area).
 static BOOL GetClientRectInWindow(HWND control, RECT *window, RECT *client)
 {
-    if (!GetWindowRect(control, window) || !GetClientRect(control, client))
+    WINDOWINFO info;
+    ZeroMemory(&info, sizeof(info));
+    info.cbSize = sizeof(info);
+    if (!GetWindowInfo(control, &info))
         return FALSE;
-    MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(client), 2);
+    *window = info.rcWindow;
+    *client = info.rcClient;
     OffsetRect(client, -window->left, -window->top);
     OffsetRect(window, -window->left, -window->top);
     return TRUE;
@@ -233,7 +251,13 @@ void MakeClientPartOpaque(HWND window, const RECT *part)
     if (!IsWindowVisible(window) || !GetClientRectInWindow(window, &area, &client) || IsRectEmpty(&client))
         return;
     if (part) {
+        // Client coordinates run from the right edge in a mirrored window.
         RECT inWindow = *part;
+        if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+            LONG width = client.right - client.left;
+            inWindow.left = width - part->right;
+            inWindow.right = width - part->left;
+        }
         OffsetRect(&inWindow, client.left, client.top);
         if (!IntersectRect(&client, &client, &inWindow))
             return;

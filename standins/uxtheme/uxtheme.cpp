@@ -598,6 +598,8 @@ HRESULT DrawCompositedText(HTHEME theme, HDC dc, int partId, int stateId, LPCWST
     font.lfQuality = ANTIALIASED_QUALITY;
     HFONT smooth = haveFont ? CreateFontIndirectW(&font) : NULL;
 
+    DWORD layout = GetLayout(dc);
+    bool mirrored = IsMirrored(dc);
     UINT32 *maskBits = NULL, *targetBits = NULL;
     HBITMAP mask = CreateTopDownDib(dc, width, height, &maskBits);
     HBITMAP target = CreateTopDownDib(dc, width, height, &targetBits);
@@ -609,6 +611,14 @@ HRESULT DrawCompositedText(HTHEME theme, HDC dc, int partId, int stateId, LPCWST
     } else {
         HGDIOBJ oldMask = SelectObject(maskDC, mask);
         HGDIOBJ oldTarget = SelectObject(targetDC, target);
+        // On a mirrored DC the text is drawn as there, readable and aligned
+        // from the right, into scratch surfaces mirrored alike, so that no
+        // copy between them and the DC reflects anything.
+        if (mirrored) {
+            SetLayout(dc, LAYOUT_RTL);
+            SetLayout(maskDC, LAYOUT_RTL);
+            SetLayout(targetDC, LAYOUT_RTL);
+        }
         HGDIOBJ oldFont = smooth ? SelectObject(maskDC, smooth) : NULL;
         SetTextColor(maskDC, RGB(255, 255, 255));
         SetBkMode(maskDC, TRANSPARENT);
@@ -668,6 +678,8 @@ HRESULT DrawCompositedText(HTHEME theme, HDC dc, int partId, int stateId, LPCWST
         }
         if (!BitBlt(dc, area.left, area.top, width, height, targetDC, 0, 0, SRCCOPY))
             result = HRESULT_FROM_WIN32(GetLastError());
+        if (mirrored)
+            SetLayout(dc, layout);
         if (oldFont)
             SelectObject(maskDC, oldFont);
         SelectObject(targetDC, oldTarget);
