@@ -1,6 +1,6 @@
 // vitrelle-preview: shows any dialog of any module on glass.
 //
-//   vitrelle-preview [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] MODULE DIALOG-ID
+//   vitrelle-preview [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] [--rtl] MODULE DIALOG-ID
 //
 // MODULE (an .exe or .dll) is mapped as a data and image-resource file only
 // (as a data file alone when the loader refuses the image mapping); none of
@@ -10,7 +10,10 @@
 // OK and Cancel. A child template (a property sheet page) is shown as the
 // one page of a property sheet, put on glass through
 // SubclassPropertySheetForGlass with every class. --backdrop and --mode
-// hand the dialog (or the sheet) to SetGlassBackdrop as well.
+// hand the dialog (or the sheet) to SetGlassBackdrop as well. --rtl shows
+// the dialog mirrored, as in a right-to-left language: WS_EX_LAYOUTRTL is
+// added to its template before it is created (a page is mirrored within
+// its sheet).
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
@@ -146,6 +149,7 @@ struct PreviewState {
     BOOL backdropAsked;
     DWORD backdrop;
     DWORD mode;
+    BOOL mirrored;
 };
 
 // The look asked for, once the window is glass; a fallback or a refusal
@@ -292,6 +296,15 @@ int RunPreview(const wchar_t *modulePath, const wchar_t *dialogId, const Preview
         status = PREVIEW_EXIT_UNKNOWN_CLASS;
     } else {
         std::vector<BYTE> shown = MakeTopLevelTemplate(data, size, info);
+        if (look.mirrored) {
+            // The extended style stands before the style in an extended
+            // template, after it in a plain one.
+            DWORD offset = info.extended ? info.styleOffset - sizeof(DWORD) : info.styleOffset + sizeof(DWORD);
+            DWORD exStyle;
+            memcpy(&exStyle, shown.data() + offset, sizeof(exStyle));
+            exStyle |= WS_EX_LAYOUTRTL;
+            memcpy(shown.data() + offset, &exStyle, sizeof(exStyle));
+        }
         std::wstring title = L"Preview of dialog " + std::wstring(dialogId);
         PreviewState state = look;
         state.title = title.c_str();
@@ -331,10 +344,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     UseSystemDirectoryForDlls();
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    PreviewState look = {NULL, FALSE, 0, FALSE, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT};
+    PreviewState look = {NULL, FALSE, 0, FALSE, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT, FALSE};
     int first = 1;
     bool usable = argv != NULL;
     while (usable && first + 1 < argc && wcsncmp(argv[first], L"--", 2) == 0) {
+        if (wcscmp(argv[first], L"--rtl") == 0) {
+            look.mirrored = TRUE;
+            first += 1;
+            continue;
+        }
         if (wcscmp(argv[first], L"--backdrop") == 0)
             usable = FindNamedValue(kBackdrops, argv[first + 1], &look.backdrop);
         else if (wcscmp(argv[first], L"--mode") == 0)
@@ -345,11 +363,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         first += 2;
     }
     if (!usable || argc - first != 2) {
-        Report(L"usage: vitrelle-preview [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] MODULE DIALOG-ID\n"
+        Report(L"usage: vitrelle-preview [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] [--rtl] MODULE DIALOG-ID\n"
                L"  MODULE     an .exe or .dll whose dialog resource is shown (its code never runs)\n"
                L"  DIALOG-ID  the dialog's resource id: a number (102, 0x66, #102) or a name\n"
                L"  --backdrop the backdrop asked for (Windows 11 has the materials; classic glass elsewhere)\n"
-               L"  --mode     light or dark");
+               L"  --mode     light or dark\n"
+               L"  --rtl      the dialog mirrored, as in a right-to-left language (WS_EX_LAYOUTRTL)");
         if (argv)
             LocalFree(argv);
         return PREVIEW_EXIT_USAGE;

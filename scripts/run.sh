@@ -14,6 +14,9 @@
 #                                      the dialog on that backdrop in that mode,
 #                                      on Windows 11 as the testbed draws it;
 #                                      pictures named MODULE-ID-BACKDROP-MODE.png
+#   --rtl (with a MODULE)              the dialog mirrored, as in a right-to-left
+#                                      language (WS_EX_LAYOUTRTL added to its
+#                                      template); pictures named MODULE-ID-rtl-...
 #   --dpi N with any of these          the run at a system DPI of N (96 to 192),
 #                                      in the prefix of that DPI; pictures and
 #                                      pages named by it (-dpiN); the default
@@ -27,14 +30,15 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 usage() {
-  log "usage: scripts/run.sh [--dpi N] [MODULE DIALOG-ID | MODULE --all] [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark]"
+  log "usage: scripts/run.sh [--dpi N] [MODULE DIALOG-ID | MODULE --all] [--backdrop glass|mica|mica-alt|acrylic] [--mode light|dark] [--rtl]"
   exit 1
 }
 # --dpi N (96 to 192): this run in the prefix of that DPI, pictures named by it.
-# --backdrop and --mode: the look asked for a MODULE's dialog. Anywhere on
-# the line; the rest stays positional.
+# --backdrop, --mode and --rtl: the look asked for a MODULE's dialog.
+# Anywhere on the line; the rest stays positional.
 args=()
 look=()
+mirror=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --dpi) [ $# -ge 2 ] && VITRELLE_DPI=$(valid_dpi "$2") || usage; shift 2 ;;
@@ -44,12 +48,13 @@ while [ $# -gt 0 ]; do
     --mode)
       case "${2:-}" in light | dark) ;; *) usage ;; esac
       look+=(--mode "$2"); shift 2 ;;
+    --rtl) mirror=(--rtl); shift ;;
     *) args+=("$1"); shift ;;
   esac
 done
 set -- ${args[@]+"${args[@]}"}
 [ $# -eq 0 ] || [ $# -eq 2 ] || usage
-[ ${#look[@]} -eq 0 ] || [ $# -eq 2 ] || usage
+[ ${#look[@]} -eq 0 ] && [ ${#mirror[@]} -eq 0 ] || [ $# -eq 2 ] || usage
 
 GALLERY_DIR=${VITRELLE_GALLERY_DIR:-$BUILD_DIR/gallery}
 
@@ -103,7 +108,8 @@ if [ -n "${DISPLAY:-}" ] && [ "${2:-}" != "--all" ]; then
   if [ $# -eq 2 ]; then
     module=$(module_for_wine "$1")
     status=0
-    VITRELLE_TESTBED_BUILD=${look[0]+22621} wine "$preview" ${look[@]+"${look[@]}"} "$module" "$2" || status=$?
+    VITRELLE_TESTBED_BUILD=${look[0]+22621} wine "$preview" ${look[@]+"${look[@]}"} ${mirror[@]+"${mirror[@]}"} \
+      "$module" "$2" || status=$?
     exit "$status"
   fi
   wine "$BUILD_DIR/demo/vitrelle.exe"
@@ -119,9 +125,9 @@ if [ $# -eq 2 ]; then
   module=$(module_for_wine "$1")
   if [ "$2" = "--all" ]; then
     log "every dialog of $1:"
-    run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} --all -- "$module"
+    run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} ${mirror[@]+"${mirror[@]}"} --all -- "$module"
   fi
-  run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} -- "$module" "$2"
+  run_tool "$gallery" --preview "$(winepath -w "$preview")" --out "$out" ${look[@]+"${look[@]}"} ${mirror[@]+"${mirror[@]}"} -- "$module" "$2"
 fi
 
 # The main dialog alone, named by the DPI of the prefix it runs in.

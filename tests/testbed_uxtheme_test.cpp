@@ -772,6 +772,48 @@ TEST_F(TestbedTheme, CompositedTextHasAlphaOnItsGlyphsAndAPartlyTransparentGlow)
     UX(CloseThemeData)(theme);
 }
 
+// Composited text on a mirrored DC is drawn as GDI text on it: readable,
+// and aligned from the right; its glyphs have alpha exactly where plain
+// white text, anti-aliased alike, covers the same DC.
+TEST_F(TestbedTheme, CompositedTextOnAMirroredDCLiesWhereGdiTextDoes)
+{
+    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
+    ASSERT_TRUE(theme);
+    const DWORD layouts[] = { 0, LAYOUT_RTL };
+    for (DWORD layout : layouts) {
+        SCOPED_TRACE(layout ? "mirrored" : "left to right");
+        TextScene scene;
+        Surface mask(TextScene::W, TextScene::H, 0);
+        SetLayout(scene.surface.dc(), layout);
+        SetLayout(mask.dc(), layout);
+        HGDIOBJ old = SelectObject(mask.dc(), scene.font);
+        SetTextColor(mask.dc(), RGB(255, 255, 255));
+        SetBkMode(mask.dc(), TRANSPARENT);
+        RECT r = scene.rect;
+        DrawTextW(mask.dc(), L"Glass", -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(mask.dc(), old);
+        DTTOPTS options = {};
+        options.dwSize = sizeof(options);
+        options.dwFlags = DTT_COMPOSITED;
+        old = SelectObject(scene.surface.dc(), scene.font);
+        r = scene.rect;
+        ASSERT_EQ(S_OK, UX(DrawThemeTextEx)(theme, scene.surface.dc(), BP_PUSHBUTTON, PBS_NORMAL, L"Glass", -1,
+                                            DT_LEFT | DT_VCENTER | DT_SINGLELINE, &r, &options));
+        SelectObject(scene.surface.dc(), old);
+        int glyphs = 0, wrong = 0;
+        for (int y = 0; y < TextScene::H; ++y) {
+            for (int x = 0; x < TextScene::W; ++x) {
+                bool glyph = (mask.At(x, y) & 0xFF) != 0;
+                glyphs += glyph;
+                wrong += glyph != (scene.surface.Alpha(x, y) != 0);
+            }
+        }
+        EXPECT_GT(glyphs, 50);
+        EXPECT_EQ(0, wrong) << "pixels with alpha where the text is not, or none where it is";
+    }
+    UX(CloseThemeData)(theme);
+}
+
 TEST_F(TestbedTheme, CompositedTextTakesItsColourAndHasNoGlowUnlessAsked)
 {
     HTHEME theme = UX(OpenThemeData)(NULL, L"Button");

@@ -27,7 +27,9 @@
 // --backdrop glass|mica|mica-alt|acrylic and --mode light|dark: the dialog
 // on Windows 11 (the testbed's build 22621) with that look, one picture
 // DIR\<module>-<id>-<backdrop>-<mode>.png instead of the pair (composition
-// cannot be switched off there).
+// cannot be switched off there); --rtl: the dialog mirrored (the preview's
+// --rtl), every picture's and the page's name with -rtl after the id
+// (comdlg32.dll-1540-rtl-glass.png, comdlg32.dll-rtl.html).
 // At a system DPI other than 96, the dialog's part of every picture's name,
 // and every page's name, ends in -dpiN (main-dpi144-glass.png,
 // index-dpi144.html, comdlg32.dll-1540-dpi144-glass.png).
@@ -58,6 +60,7 @@ struct Options {
     bool mainOnly = false;
     std::wstring backdrop;   // empty: classic glass and the plain look
     std::wstring mode;
+    bool mirrored = false;   // --rtl: the dialog mirrored, pictures named -rtl
     DWORD settle = 10000;
     DWORD timeout = 20000;
 };
@@ -66,9 +69,9 @@ void Usage()
 {
     fwprintf(stderr, L"usage: vitrelle-gallery --demo VITRELLE.EXE --out DIR [--main-only] [--settle MS] [--timeout MS]\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR [--settle MS]\n"
-                     L"                        [--timeout MS] [--backdrop B] [--mode M] -- MODULE DIALOG-ID\n"
+                     L"                        [--timeout MS] [--backdrop B] [--mode M] [--rtl] -- MODULE DIALOG-ID\n"
                      L"       vitrelle-gallery --preview VITRELLE-PREVIEW.EXE --out DIR --all [--settle MS]\n"
-                     L"                        [--timeout MS] [--backdrop B] [--mode M] -- MODULE\n"
+                     L"                        [--timeout MS] [--backdrop B] [--mode M] [--rtl] -- MODULE\n"
                      L"  B: glass, mica, mica-alt or acrylic; M: light or dark\n");
 }
 
@@ -98,6 +101,8 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
             options->backdrop = argv[++i];
         } else if (hasValue && wcscmp(a, L"--mode") == 0) {
             options->mode = argv[++i];
+        } else if (wcscmp(a, L"--rtl") == 0) {
+            options->mirrored = true;
         } else {
             return false;
         }
@@ -106,7 +111,7 @@ bool ParseOptions(int argc, wchar_t **argv, Options *options)
         return false;
     if (options->preview.empty())
         return options->previewArguments.empty() && !options->all && options->backdrop.empty() &&
-               options->mode.empty();
+               options->mode.empty() && !options->mirrored;
     if (options->mainOnly)
         return false;
     // The preview checks the names; either one given means both.
@@ -701,9 +706,9 @@ std::wstring ModuleStem(const std::wstring &module)
 
 // Pictures of two modules' dialogs with the same id must not meet: the
 // stem names the module's file and the dialog (and a DPI other than 96).
-std::wstring PictureStem(const std::wstring &module, const std::wstring &dialogId)
+std::wstring PictureStem(const Options &options, const std::wstring &module, const std::wstring &dialogId)
 {
-    return ModuleStem(module) + L"-" + FileSafe(dialogId) + DpiSuffix();
+    return ModuleStem(module) + L"-" + FileSafe(dialogId) + (options.mirrored ? L"-rtl" : L"") + DpiSuffix();
 }
 
 std::string Utf8(const std::wstring &text)
@@ -741,6 +746,8 @@ int PreviewOne(const Options &options, const std::wstring &out, const std::wstri
     bool look = !options.backdrop.empty();
     if (look)
         arguments = { L"--backdrop", options.backdrop, L"--mode", options.mode };
+    if (options.mirrored)
+        arguments.push_back(L"--rtl");
     arguments.push_back(module);
     arguments.push_back(dialogId);
     std::wstring build(WINDOWS_11_BUILD, WINDOWS_11_BUILD + sizeof(WINDOWS_11_BUILD) - 1);
@@ -790,7 +797,7 @@ int RunPreview(const Options &options)
     const std::wstring &module = options.previewArguments[0];
     const std::wstring &dialogId = options.previewArguments[1];
     std::wstring problem;
-    int status = PreviewOne(options, out, module, dialogId, PictureStem(module, dialogId), &problem);
+    int status = PreviewOne(options, out, module, dialogId, PictureStem(options, module, dialogId), &problem);
     if (status != 0)
         fwprintf(stderr, L"vitrelle-gallery: %ls\n", problem.c_str());
     return status;
@@ -823,13 +830,13 @@ int RunPreviewAll(const Options &options)
 
     std::wstring out = FullPath(options.out);
     CreateDirectoryW(out.c_str(), NULL);
-    std::wstring name = ModuleStem(module) + DpiSuffix();
+    std::wstring name = ModuleStem(module) + (options.mirrored ? L"-rtl" : L"") + DpiSuffix();
     // With a backdrop the pictures and the page carry its name and mode.
     std::wstring look = options.backdrop.empty() ? L"" : L"-" + options.backdrop + L"-" + options.mode;
     std::string rows;
     size_t pictured = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
-        std::wstring stem = PictureStem(module, ids[i]);
+        std::wstring stem = PictureStem(options, module, ids[i]);
         std::wstring problem;
         int status = PreviewOne(options, out, module, ids[i], stem, &problem);
         if (status == 0) {
