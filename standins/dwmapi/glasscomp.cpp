@@ -15,6 +15,11 @@ BOOL ReadWindowPixels(HWND window, int width, int height, UINT32 *pixels)
     HDC windowDC = GetDC(window);
     if (!windowDC)
         return FALSE;
+    // As the screen shows them: a mirrored window's DC would reflect the
+    // copy into the left-to-right surface.
+    DWORD layout = GetLayout(windowDC);
+    if (layout != GDI_ERROR && layout != 0)
+        SetLayout(windowDC, 0);
     BOOL ok = ReadBackPixels(windowDC, 0, 0, width, height, pixels);
     DWORD error = GetLastError();
     ReleaseDC(window, windowDC);
