@@ -124,6 +124,7 @@ stop_wineserver_if_unused() {
 }
 
 cleanup_started() {
+  release_desktop
   if [ -n "$WINE_IN_USE" ]; then
     flock -u 8 || true
     flock -u 9 || true
@@ -189,6 +190,7 @@ start_wine() {
   if declare -F install_standins >/dev/null; then install_standins 8>&- 9>&-; fi
   if [ "$VITRELLE_FONTS" = pinned ] && declare -F install_testbed_fonts >/dev/null; then install_testbed_fonts 8>&- 9>&-; fi
   set_prefix_dpi 8>&- 9>&-
+  hold_desktop
   flock -u 8
   if [ "$VITRELLE_FONTS" = host ]; then
     log "font pinning off (VITRELLE_FONTS=host): the dialog fonts of $WINEPREFIX are the host's"
@@ -196,6 +198,38 @@ start_wine() {
   fi
   # The check knows the base units at 96 DPI; the other prefixes get the same faces.
   if [ "$VITRELLE_DPI" = 96 ] && declare -F check_testbed_fonts >/dev/null; then check_testbed_fonts 8>&- 9>&-; fi
+}
+
+# Wine starts the desktop process (explorer.exe /desktop) for the first
+# program that needs a desktop and ends it a second after the last one has
+# gone; it keeps that program's standard error, so ctest (or a command
+# substitution) would wait for it: a second for every test run while no
+# other program was up. vitrelle-desktop holds the desktop (one holder a
+# display) until the run releases it or the wineserver ends; the desktop
+# process is then started from here, with its output going nowhere.
+DESKTOP_HOLDER=""
+
+hold_desktop() {
+  local tool="$BUILD_DIR/testtools/desktop/vitrelle-desktop.exe" answer=""
+  [ -f "$tool" ] || return 0
+  exec 7< <(exec wine "$tool" hold "$DISPLAY" </dev/null 2>/dev/null 8>&- 9>&-)
+  read -r -t 60 -u 7 answer || true
+  exec 7<&-
+  case "$answer" in
+    ready*) DESKTOP_HOLDER=1 ;;
+    held*) ;;
+    *) log "the desktop holder did not start; each test program may wait a second for the desktop to end" ;;
+  esac
+}
+
+# Releases the holder this run started (with "any", whichever holds the
+# display: the DPI prefixes' holders outlive the fixture that started them).
+release_desktop() {
+  local tool="$BUILD_DIR/testtools/desktop/vitrelle-desktop.exe"
+  [ -n "$DESKTOP_HOLDER" ] || [ "${1:-}" = any ] || return 0
+  [ -f "$tool" ] || return 0
+  wine "$tool" release "$DISPLAY" </dev/null >/dev/null 2>&1 8>&- 9>&- || true
+  DESKTOP_HOLDER=""
 }
 
 # Runs "$@" (a command or a function) with Wine in the prefix of DPI $1, set
