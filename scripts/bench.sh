@@ -12,6 +12,8 @@ timed=1
 counted=1
 detail=""
 args=()
+only=()
+previous=""
 for arg in "$@"; do
   case "$arg" in
     --requests-only) timed="" ;;
@@ -19,6 +21,9 @@ for arg in "$@"; do
     --detail) detail=--detail ;;
     *) args+=("$arg") ;;
   esac
+  # --only WORD limits the count of requests too.
+  [ "$previous" = --only ] && only=(--only "$arg")
+  previous=$arg
 done
 
 prepare_headless
@@ -50,7 +55,7 @@ cp -al "$WINEPREFIX" "$count_prefix"
   wineserver -f -d1 2>&1 >/dev/null 8>&- 9>&- | python3 "$VITRELLE_ROOT/bench/count_requests.py" $detail &
   counter=$!
   sleep 1
-  wine "$bench" --requests >/dev/null 2>&1 8>&- 9>&- || log "the request count run failed"
+  wine "$bench" --requests ${only[@]+"${only[@]}"} >/dev/null 2>&1 8>&- 9>&- || log "the request count run failed"
   wineserver -k >/dev/null 2>&1 || true
   wait "$counter" || true
 )
