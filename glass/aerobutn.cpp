@@ -23,6 +23,10 @@
 // classic check-box and radio-button glyph at 96 DPI, scaled.
 static const int DEFAULT_GLYPH_SIZE = 13;
 
+// The theme class of every button part; one string, which names the theme
+// kept in the record.
+static const WCHAR BUTTON_THEME_CLASS[] = L"Button";
+
 // The theme state of a button part; the first rule that holds wins.
 static int MapCheckedState(LONG_PTR style, BOOL hot, BOOL pressed, int base)
 {
@@ -72,6 +76,7 @@ struct ButtonLook {
     LRESULT checkState;
     BOOL hot;
     BOOL focused;
+    BOOL captured;  // the window has the mouse capture
     BOOL pushed;    // held down by the mouse button or the space bar
 };
 
@@ -83,7 +88,15 @@ static void ReadButtonLook(HWND window, ButtonLook *look)
     look->checkState = SendMessageW(window, BM_GETCHECK, 0, 0);
     GetWindowRect(window, &windowRect);
     look->hot = GetCursorPos(&cursor) && PtInRect(&windowRect, cursor);
-    look->focused = GetFocus() == window && ShowsFocusCues(window);
+    // The focus and the capture of this thread's input, in one question.
+    GUITHREADINFO input = {};
+    input.cbSize = sizeof(input);
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &input)) {
+        input.hwndFocus = GetFocus();
+        input.hwndCapture = GetCapture();
+    }
+    look->focused = input.hwndFocus == window && ShowsFocusCues(window);
+    look->captured = input.hwndCapture == window;
     look->pushed = (SendMessageW(window, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
 }
 
@@ -228,11 +241,10 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     const ThemeBinding *theme = ctx->record->theme;
     ButtonLook look;
     ReadButtonLook(ctx->window, &look);
-    BOOL captured = GetCapture() == ctx->window;
     // Held down by the space bar, the button is as pressed as under the
     // captured mouse.
     BOOL hot = look.hot || look.pushed;
-    captured = captured || look.pushed;
+    BOOL captured = look.captured || look.pushed;
     int state = MapButtonThemeState(style, hot, look.pushed, look.checkState, BP_PUSHBUTTON, captured);
 
     theme->DrawThemeBackground(hTheme, bufferDc, BP_PUSHBUTTON, state, client, NULL);
@@ -472,11 +484,11 @@ static BOOL PaintButton(const GlassMessageContext *ctx)
             return FALSE;
         }
         if (push || check || type == BS_GROUPBOX) {
-            const ThemeBinding *theme = ctx->record->theme;
             // No theme for the control (a program turned visual styles off
             // for it, or the themes service is stopped): the stock control's
-            // own look, opaque.
-            HTHEME hTheme = OpenGlassTheme(ctx->record, ctx->window, L"Button");
+            // own look, opaque. The theme is kept in the record.
+            const ThemeBinding *theme = ctx->record->theme;
+            HTHEME hTheme = TakeKeptGlassTheme(ctx->record, ctx->window, BUTTON_THEME_CLASS);
             if (type == BS_GROUPBOX)
                 PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
             else if (!hTheme)
@@ -485,8 +497,7 @@ static BOOL PaintButton(const GlassMessageContext *ctx)
                 // Push-like check boxes and radio buttons are push buttons.
                 PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
                                   push || (check && (style & BS_PUSHLIKE)), textColor);
-            if (hTheme)
-                theme->CloseThemeData(hTheme);
+            ReturnKeptGlassTheme(GetLiveRecord(ctx), theme, hTheme, BUTTON_THEME_CLASS);
         } else {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
         }

@@ -161,6 +161,7 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
     SubclassRecord *record = ctx.record;
     if (!record)
         return PassToPrevious(&ctx, message, wParam, lParam);
+    RecordInHand hold(dialog, record);
 
     // Bindings released on WM_DESTROY while another subclass kept this
     // procedure in the chain: only the removal is left to do.
@@ -174,7 +175,10 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
 
     if (IsGlassLookChange(message, lParam))
         FollowGlassBackdrop(dialog, record);
-    if (message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE || message == WM_THEMECHANGED) {
+    if (FollowsHighContrastChange(message)) {
+        // Asked again first, so that whatever the dialog's own procedure
+        // repaints for the change is drawn for the new setting.
+        RefreshHighContrast();
         LRESULT result = PassToPrevious(&ctx, message, wParam, lParam);
         if (SubclassRecord *live = GetLiveRecord(&ctx))
             FollowHighContrast(dialog, live);

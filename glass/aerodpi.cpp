@@ -97,3 +97,44 @@ HTHEME OpenGlassTheme(const SubclassRecord *record, HWND window, LPCWSTR classLi
         return theme->OpenThemeData(window, classList);
     return theme->OpenThemeDataForDpi(window, classList, record->dpi);
 }
+
+HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList)
+{
+    if (!record)
+        return NULL;
+    HTHEME theme = NULL;
+    if (record->keptTheme && record->keptThemeClass == classList && record->keptThemeDpi == record->dpi) {
+        theme = record->keptTheme;
+        record->keptTheme = NULL;
+    } else {
+        ForgetKeptGlassTheme(record);
+        theme = OpenGlassTheme(record, window, classList);
+    }
+    record->keptThemeClass = classList;
+    record->keptThemeDpi = record->dpi;
+    return theme;
+}
+
+void ReturnKeptGlassTheme(SubclassRecord *record, const ThemeBinding *binding, HTHEME theme,
+                          LPCWSTR classList)
+{
+    if (!theme)
+        return;
+    if (record && !record->keptTheme && record->keptThemeClass == classList &&
+        record->keptThemeDpi == record->dpi) {
+        record->keptTheme = theme;
+        return;
+    }
+    if (binding)
+        binding->CloseThemeData(theme);
+}
+
+void ForgetKeptGlassTheme(SubclassRecord *record)
+{
+    if (!record)
+        return;
+    if (record->keptTheme && record->theme)
+        record->theme->CloseThemeData(record->keptTheme);
+    record->keptTheme = NULL;
+    record->keptThemeClass = NULL;
+}

@@ -37,6 +37,19 @@ void NoteDpiChange(HWND window, SubclassRecord *record, UINT message, WPARAM wPa
 // OpenThemeDataForDpi once a change of DPI was noted, and where the system
 // has that function; with OpenThemeData otherwise.
 HTHEME OpenGlassTheme(const SubclassRecord *record, HWND window, LPCWSTR classList);
+// The same, kept in the control's record between paints: opened at the
+// first take and handed out again while the class (the same string) and the
+// DPI stay the same, until the control's theme changes (WM_THEMECHANGED) or
+// its record is freed (ForgetKeptGlassTheme). A paint takes it out of the
+// record, so that nothing the paint sends meanwhile can close it, and
+// returns it; NULL when no theme opens (tried again at the next take).
+HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList);
+// Puts the theme back into record (NULL when the record is gone), or closes
+// it with binding when the theme or the DPI changed meanwhile.
+void ReturnKeptGlassTheme(SubclassRecord *record, const ThemeBinding *binding, HTHEME theme,
+                          LPCWSTR classList);
+// Closes the record's kept theme, if it has one, and forgets its class.
+void ForgetKeptGlassTheme(SubclassRecord *record);
 
 // A length given at GLASS_BASE_DPI, at dpi (rounded to the nearest pixel).
 int ScaleForDpi(int length, UINT dpi);

@@ -10,10 +10,60 @@
 #include <string.h>
 #include <wchar.h>
 
+// Records in hand, innermost last; a handler nested deeper than the table
+// reads the property as ever. Each entry is good while no record has been
+// freed since it was taken.
+struct HeldRecord {
+    HWND window;
+    SubclassRecord *record;
+    LONG freedBefore;
+};
+static const int MAX_RECORDS_IN_HAND = 16;
+static thread_local HeldRecord t_inHand[MAX_RECORDS_IN_HAND];
+static thread_local int t_inHandDepth = 0;
+// How many records the process has freed (any thread): a change makes the
+// records in hand stale.
+static volatile LONG g_recordsFreed = 0;
+
+static LONG RecordsFreed(void)
+{
+    return InterlockedCompareExchange(&g_recordsFreed, 0, 0);
+}
+
+// Called when a record's property is removed and the record is freed.
+static void NoteRecordFreed(void)
+{
+    InterlockedIncrement(&g_recordsFreed);
+}
+
+RecordInHand::RecordInHand(HWND window, SubclassRecord *record)
+{
+    if (t_inHandDepth < MAX_RECORDS_IN_HAND) {
+        HeldRecord &held = t_inHand[t_inHandDepth];
+        held.window = window;
+        held.record = record;
+        held.freedBefore = RecordsFreed();
+    }
+    t_inHandDepth++;
+}
+
+RecordInHand::~RecordInHand()
+{
+    t_inHandDepth--;
+}
+
 SubclassRecord *GetSubclassRecord(HWND window)
 {
     if (!window)
         return NULL;
+    int depth = t_inHandDepth < MAX_RECORDS_IN_HAND ? t_inHandDepth : MAX_RECORDS_IN_HAND;
+    if (depth > 0) {
+        LONG freed = RecordsFreed();
+        for (int i = depth - 1; i >= 0; i--) {
+            if (t_inHand[i].window == window && t_inHand[i].freedBefore == freed)
+                return t_inHand[i].record;
+        }
+    }
     return static_cast<SubclassRecord *>(GetPropW(window, GLASS_RECORD_PROPERTY));
 }
 
@@ -149,6 +199,8 @@ BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
     record->lastValue = -1;
     record->lastValue2 = -1;
     record->edgeArgbKnown = FALSE;
+    record->keptTheme = NULL;
+    record->keptThemeClass = NULL;
 
     if (!SetPropW(window, GLASS_RECORD_PROPERTY, record)) {
         DWORD error = GetLastError();
@@ -166,6 +218,7 @@ BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
         if (error == 0)
             error = ERROR_INVALID_WINDOW_HANDLE;
         RemovePropW(window, GLASS_RECORD_PROPERTY);
+        NoteRecordFreed();
         LocalFree(record);
         SetLastError(error);
         return FALSE;
@@ -216,6 +269,8 @@ BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *re
 void FreeSubclassRecord(HWND window, SubclassRecord *record)
 {
     RemovePropW(window, GLASS_RECORD_PROPERTY);
+    NoteRecordFreed();
+    ForgetKeptGlassTheme(record);
     ReleaseRecordBindings(record);
     LocalFree(record);
 }
@@ -223,12 +278,28 @@ void FreeSubclassRecord(HWND window, SubclassRecord *record)
 // ---------------------------------------------------------------------------
 // Renderer skeleton
 
-BOOL IsHighContrastOn(void)
+// The user's high-contrast setting as last asked: -1 not yet, else 0 or 1.
+static volatile LONG g_highContrast = -1;
+
+BOOL RefreshHighContrast(void)
 {
     HIGHCONTRASTW contrast = {};
     contrast.cbSize = sizeof(contrast);
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
-           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    BOOL on = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+              (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    InterlockedExchange(&g_highContrast, on ? 1 : 0);
+    return on;
+}
+
+BOOL IsHighContrastOn(void)
+{
+    LONG known = InterlockedCompareExchange(&g_highContrast, -1, -1);
+    return known < 0 ? RefreshHighContrast() : known != 0;
+}
+
+BOOL FollowsHighContrastChange(UINT message)
+{
+    return message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE || message == WM_THEMECHANGED;
 }
 
 BOOL IsRecordCompositionEnabled(const SubclassRecord *record)
@@ -287,10 +358,16 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
     ctx.prevWndProc = ctx.record ? ctx.record->prevWndProc : FallbackProcedure(window, cls->wndProc);
     if (!ctx.record)
         return PassToPrevious(&ctx, message, wParam, lParam);
+    RecordInHand hold(window, ctx.record);
 
-    // The theme the kept border colour came from is gone.
-    if (message == WM_THEMECHANGED)
+    // The theme the kept border colour and theme handle came from is gone;
+    // high contrast may have been switched.
+    if (message == WM_THEMECHANGED) {
         ctx.record->edgeArgbKnown = FALSE;
+        ForgetKeptGlassTheme(ctx.record);
+    }
+    if (FollowsHighContrastChange(message))
+        RefreshHighContrast();
     // A change of DPI is noted whatever the gate says, so that the control is
     // drawn at the new one once composition is on; the message itself goes on
     // as ever.
@@ -495,8 +572,11 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         error = static_cast<INT32>(GetLastError());
     if (!error && !bindings.theme->Load())
         error = static_cast<INT32>(GetLastError());
+    // The setting is asked afresh for each dialog; from then on the
+    // messages that follow a change of it refresh it.
+    BOOL highContrast = RefreshHighContrast();
     if (!error && !(flags & GLASS_NO_FRAME_EXTENSION) && bindings.dwm->DwmIsCompositionEnabled() &&
-        !IsHighContrastOn())
+        !highContrast)
         ExtendDialogFrame(bindings.dwm, dialog);
     if (!error) {
         HRESULT hr = bindings.theme->BufferedPaintInit();
@@ -517,7 +597,7 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         record->redrawMessage = redrawMessage;
         if (flags & GLASS_NO_FRAME_EXTENSION)
             record->flags |= SR_NO_FRAME_EXTENSION;
-        if (IsHighContrastOn())
+        if (highContrast)
             record->flags |= SR_HIGH_CONTRAST;
     }
     if (!error) {
@@ -545,6 +625,7 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         EnumChildWindows(dialog, DetachTakenOverChild, reinterpret_cast<LPARAM>(&walk));
     }
     RemovePropW(dialog, GLASS_RECORD_PROPERTY);
+    NoteRecordFreed();
     if (paintStarted)
         bindings.theme->BufferedPaintUnInit();
     ReleaseRecordBindings(&bindings);

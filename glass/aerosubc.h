@@ -55,9 +55,34 @@ struct SubclassRecord {
     mutable UINT32 edgeArgb;
     mutable BOOL edgeArgbKnown;
     UINT32 dpi;          // the DPI a WM_DPICHANGED named (0: the system's answer)
+    // The control's theme of keptThemeClass opened at keptThemeDpi
+    // (GetKeptGlassTheme, aerodpi.h), kept until the theme changes
+    // (WM_THEMECHANGED) or the record is freed. A new record starts without it.
+    HTHEME keptTheme;
+    LPCWSTR keptThemeClass;
+    UINT32 keptThemeDpi;
 };
 
+// The window's record: its property, or the record a library procedure of
+// this thread holds for it while handling a message (RecordInHand).
 SubclassRecord *GetSubclassRecord(HWND window);
+
+// While a library procedure handles a message, the record it read for its
+// window is in hand: what it sends to that window meanwhile (its font, its
+// text, its state; a control's colour request to its dialog) and its checks
+// that the record still stands find the record without reading the
+// property again (a round trip to the window server under Wine). A record
+// freed anywhere in the process makes every record in hand stale, and the
+// property is read again.
+class RecordInHand {
+public:
+    RecordInHand(HWND window, SubclassRecord *record);
+    ~RecordInHand();
+
+private:
+    RecordInHand(const RecordInHand &);
+    RecordInHand &operator=(const RecordInHand &);
+};
 
 // Attach and detach.
 BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags, const SubclassRecord *source);
@@ -139,8 +164,16 @@ WNDPROC FallbackProcedure(HWND window, WNDPROC self);
 // has high contrast on, the library steps aside as while composition is
 // off: the system's own colours and the plain look.
 BOOL IsRecordCompositionEnabled(const SubclassRecord *record);
-// Whether the user has high contrast on (SPI_GETHIGHCONTRAST).
+// Whether the user has high contrast on: SPI_GETHIGHCONTRAST, asked once
+// and kept for the process until RefreshHighContrast.
 BOOL IsHighContrastOn(void);
+// Asks the system again (at the entry, and on the messages that follow a
+// change of the setting: WM_SETTINGCHANGE, WM_SYSCOLORCHANGE,
+// WM_THEMECHANGED); returns the answer.
+BOOL RefreshHighContrast(void);
+// Whether message is one the system sends when high contrast may have
+// changed.
+BOOL FollowsHighContrastChange(UINT message);
 
 // The header strip a wizard sheet paints above its current page (a
 // PSH_WIZARD97 sheet with PSH_HEADER), in the sheet's client coordinates;

@@ -15,6 +15,8 @@ using glasstest::Pixels;
 namespace {
 
 bool g_highContrast = false;
+// How often the program asked the system for the setting.
+int g_contrastQueries = 0;
 
 typedef BOOL(WINAPI *SystemParametersInfoFn)(UINT, UINT, PVOID, UINT);
 SystemParametersInfoFn g_realSystemParametersInfo = NULL;
@@ -22,6 +24,8 @@ SystemParametersInfoFn g_realSystemParametersInfo = NULL;
 BOOL WINAPI FakeSystemParametersInfo(UINT action, UINT param, PVOID data, UINT winIni)
 {
     BOOL result = g_realSystemParametersInfo(action, param, data, winIni);
+    if (action == SPI_GETHIGHCONTRAST)
+        g_contrastQueries++;
     if (action == SPI_GETHIGHCONTRAST && result && data) {
         HIGHCONTRASTW *contrast = static_cast<HIGHCONTRASTW *>(data);
         if (g_highContrast)
@@ -142,6 +146,57 @@ TEST_F(ContrastTest, StepsAsideWhileOnAndTakesOverAgainAfter)
         }
         Close(dialog);
     }
+}
+
+// The setting is asked once, not at every message, and asked again on each
+// message the system sends when it changes: a setting change or a colour
+// change to the dialog, a theme change to any window (it reaches every
+// control, a control alone is enough). Each switch shows at the next paint.
+TEST_F(ContrastTest, KeepsTheSettingUntilTheSystemTellsOfAChange)
+{
+    HWND plainDialog = Dialog(Controls());
+    ASSERT_NE(nullptr, plainDialog);
+    SetFocus(NULL);
+    rendertest::Repaint(plainDialog);
+    // A label: it has no hot look that a cursor left over it would change.
+    const Pixels plainLabel = glasstest::CaptureControl(GetDlgItem(plainDialog, ID_FIRST + 2));
+
+    HWND dialog = GlassDialog(Controls());
+    ASSERT_NE(nullptr, dialog);
+    HWND label = GetDlgItem(dialog, ID_FIRST + 2);
+    SetFocus(NULL);
+    rendertest::Repaint(dialog);
+
+    g_contrastQueries = 0;
+    for (int i = 0; i < 3; i++)
+        rendertest::Repaint(dialog);
+    EXPECT_EQ(0, g_contrastQueries) << "the setting asked again while painting";
+
+    const struct {
+        const char *name;
+        UINT message;
+        WPARAM wParam;
+        bool toControl;
+    } changes[] = {
+        { "setting change", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, false },
+        { "colour change", WM_SYSCOLORCHANGE, 0, false },
+        { "theme change to a control", WM_THEMECHANGED, 0, true },
+    };
+    for (const auto &change : changes) {
+        for (bool on : { true, false }) {
+            SCOPED_TRACE(testing::Message() << change.name << (on ? ", switched on" : ", switched off"));
+            g_highContrast = on;
+            g_contrastQueries = 0;
+            SendMessageW(change.toControl ? label : dialog, change.message, change.wParam, 0);
+            glasstest::PumpUntilIdle();
+            EXPECT_LE(1, g_contrastQueries) << "not asked again after the change";
+            rendertest::Repaint(dialog);
+            EXPECT_EQ(on, Same(glasstest::CaptureControl(label), plainLabel, true))
+                << (on ? "still on glass after high contrast was switched on" : "not on glass again");
+        }
+    }
+    Close(dialog);
+    Close(plainDialog);
 }
 
 }  // namespace
