@@ -1337,6 +1337,56 @@ TEST_F(TestbedTheme, CheckBoxGlyphKeepsItsAlphaOnA32BitSurface)
     UX(CloseThemeData)(theme);
 }
 
+// On a mirrored DC a part Wine draws without alpha comes out as Wine draws
+// it there (reflected like any bitmap blitted into such a DC), with alpha
+// where it drew: drawn twice, so that the kept drawing is checked too.
+TEST_F(TestbedTheme, PartsOnAMirroredDCKeepTheirAlphaWhereWineDrawsThem)
+{
+    typedef HRESULT(WINAPI *DrawFn)(HTHEME, HDC, int, int, const RECT *, const RECT *);
+    HMODULE platform = GetModuleHandleW(L"uxtheme_wine.dll");
+    ASSERT_TRUE(platform);
+    DrawFn wineDraw = reinterpret_cast<DrawFn>(reinterpret_cast<void (*)()>(GetProcAddress(platform, "DrawThemeBackground")));
+    ASSERT_TRUE(wineDraw);
+    struct Case {
+        const wchar_t *className;
+        int partId, stateId;
+    };
+    const Case cases[] = {
+        { L"Button", BP_CHECKBOX, CBS_UNCHECKEDNORMAL },
+        { L"Trackbar", TKP_THUMBLEFT, TUS_NORMAL },
+    };
+    for (const Case &c : cases) {
+        HTHEME theme = UX(OpenThemeData)(NULL, c.className);
+        ASSERT_TRUE(theme);
+        for (DWORD layout : { DWORD(0), DWORD(LAYOUT_RTL) }) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.className)) << " part "
+                                            << c.partId << (layout ? ", mirrored" : ""));
+            RECT r = { 2, 1, 15, 22 };
+            Surface reference(24, 24, 0);
+            SetLayout(reference.dc(), layout);
+            ASSERT_EQ(S_OK, wineDraw(theme, reference.dc(), c.partId, c.stateId, &r, NULL));
+            for (int pass = 0; pass < 2; pass++) {
+                Surface drawn(24, 24, 0);
+                SetLayout(drawn.dc(), layout);
+                ASSERT_EQ(S_OK, UX(DrawThemeBackground)(theme, drawn.dc(), c.partId, c.stateId, &r, NULL));
+                int inked = 0, wrong = 0;
+                for (int y = 0; y < 24; y++) {
+                    for (int x = 0; x < 24; x++) {
+                        UINT32 wine = reference.At(x, y) & 0xFFFFFF, p = drawn.At(x, y);
+                        inked += wine != 0;
+                        // Wine's colour, with alpha where it drew (its edges
+                        // are partly covered).
+                        wrong += (p & 0xFFFFFF) != wine || ((p >> 24) != 0) != (wine != 0);
+                    }
+                }
+                EXPECT_GT(inked, 40);
+                EXPECT_EQ(0, wrong) << "pixels other than Wine's, or without their alpha, pass " << pass;
+            }
+        }
+        UX(CloseThemeData)(theme);
+    }
+}
+
 // A part is drawn with its alpha once and then kept while its theme is
 // open: drawn again, with the same or another geometry, state or clip, it
 // must come out exactly as a first drawing of that request would.
@@ -1525,3 +1575,4 @@ TEST(TestbedUxtheme, StoppedThemesOpenNothing)
 }
 
 }  // namespace
+

@@ -125,16 +125,18 @@ struct PartKey {
     int width;          // the area
     int height;
     UINT dpi;           // the handle's DPI when drawn (OpenHandle::dpi)
+    bool mirrored;      // drawn on a mirrored DC, kept in device order
 
     bool operator<(const PartKey &o) const
     {
         const int a[] = { call, partId, stateId, int(optionFlags), int(rect.left), int(rect.top), int(rect.right),
                           int(rect.bottom), int(clip.left), int(clip.top), int(clip.right), int(clip.bottom),
-                          int(hasClip), width, height, int(dpi) };
+                          int(hasClip), width, height, int(dpi), int(mirrored) };
         const int b[] = { o.call, o.partId, o.stateId, int(o.optionFlags), int(o.rect.left), int(o.rect.top),
                           int(o.rect.right), int(o.rect.bottom), int(o.clip.left), int(o.clip.top),
-                          int(o.clip.right), int(o.clip.bottom), int(o.hasClip), o.width, o.height, int(o.dpi) };
-        return std::lexicographical_compare(a, a + 16, b, b + 16);
+                          int(o.clip.right), int(o.clip.bottom), int(o.hasClip), o.width, o.height, int(o.dpi),
+                          int(o.mirrored) };
+        return std::lexicographical_compare(a, a + 17, b, b + 17);
     }
 };
 
@@ -718,6 +720,10 @@ bool DrawOver(HDC reference, const RECT &area, UINT32 background, Draw draw, std
         size_t count = size_t(width) * size_t(height);
         std::fill(bits, bits + count, background);
         HGDIOBJ old = SelectObject(dc, bitmap);
+        // Mirrored like the reference, the area's logical left at the
+        // surface's right edge: its pixels are in the reference's order.
+        if (IsMirrored(reference))
+            SetLayout(dc, LAYOUT_RTL);
         SetViewportOrgEx(dc, -area.left, -area.top, NULL);
         ok = draw(dc);
         GdiFlush();
@@ -792,7 +798,14 @@ bool DrawsWithAlpha(HDC dc)
                     (GetWorldTransform(dc, &transform) && transform.eM11 == 1.0f && transform.eM12 == 0.0f &&
                      transform.eM21 == 0.0f && transform.eM22 == 1.0f && transform.eDx == 0.0f &&
                      transform.eDy == 0.0f);
-    return identity && GetMapMode(dc) == MM_TEXT;
+    if (!identity)
+        return false;
+    if (GetMapMode(dc) == MM_TEXT)
+        return true;
+    // A mirrored DC has a mapping of its layout's own: one logical unit is
+    // still one pixel, x running from the right.
+    POINT units[2] = { { 0, 0 }, { 1, 1 } };
+    return IsMirrored(dc) && LPtoDP(dc, units, 2) && units[0].x - units[1].x == 1 && units[1].y - units[0].y == 1;
 }
 
 bool BlendPart(HDC dc, const RECT &area, HBITMAP bitmap)
@@ -869,6 +882,7 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
     key.width = width;
     key.height = height;
     key.dpi = HandleDpi(theme);
+    key.mirrored = IsMirrored(dc);
     HRESULT result = E_FAIL;
     if (BlendKeptPart(theme, key, dc, area, &result))
         return result;
@@ -887,6 +901,12 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
     if (!bitmap)
         return forward(dc);
     RecoverAlpha(overBlack, overWhite, bits);
+    // A mirrored DC's part came out in device order (DrawOver); the blend
+    // into that DC reflects it, so it is kept reflected.
+    if (key.mirrored) {
+        for (int y = 0; y < height; ++y)
+            std::reverse(bits + size_t(y) * size_t(width), bits + size_t(y + 1) * size_t(width));
+    }
     GdiFlush();
     if (!BlendPart(dc, area, bitmap)) {
         DeleteObject(bitmap);
@@ -1054,7 +1074,7 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackground(HTHEME theme, HDC dc, int p
     auto platform = PLATFORM(DrawThemeBackground);
     if (!platform)
         return E_NOTIMPL;
-    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0, 0 };
+    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0, 0, false };
     return DrawPartKeepingAlpha(dc, theme, key, theme ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, clip);
     });
@@ -1070,7 +1090,7 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackgroundEx(HTHEME theme, HDC dc, int
     // the alpha surfaces.
     bool plain = !options || (options->dwSize == sizeof(DTBGOPTS) && (options->dwFlags & ~DTBG_CLIPRECT) == 0);
     const RECT *clip = options && (options->dwFlags & DTBG_CLIPRECT) ? &options->rcClip : NULL;
-    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0, 0 };
+    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0, 0, false };
     return DrawPartKeepingAlpha(dc, theme, key, theme && plain ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, options);
     });
