@@ -84,6 +84,8 @@ inline HWND CreateEveryClassDialog()
     HWND dialog = glasstest::CreateTestDialog(specs, spec);
     if (!dialog)
         return NULL;
+    // No control takes the focus, whatever activation another program gives.
+    glasstest::KeepFocusOutOfDialog(dialog);
     everyclass::FillContent(dialog);
     HWND toolbar = GetDlgItem(dialog, kToolbarId);
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);

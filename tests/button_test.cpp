@@ -809,7 +809,7 @@ TEST_F(ButtonTest, GroupBoxKeepsTheControlsInsideIt)
         controls.insert(controls.end(), contents, contents + count);
         HWND dialog = GlassDialog(controls);
         ASSERT_NE(nullptr, dialog);
-        SetFocus(NULL);
+        glasstest::KeepFocusOutOfDialog(dialog);
         HWND group = GetDlgItem(dialog, GROUP);
 
         std::vector<Pixels> before;

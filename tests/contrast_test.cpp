@@ -111,7 +111,7 @@ TEST_F(ContrastTest, StepsAsideWhileOnAndTakesOverAgainAfter)
 {
     HWND plainDialog = Dialog(Controls());
     ASSERT_NE(nullptr, plainDialog);
-    SetFocus(NULL);
+    glasstest::KeepFocusOutOfDialog(plainDialog);
     rendertest::Repaint(plainDialog);
     const std::vector<Pixels> plain = Shown(plainDialog);
 
@@ -120,7 +120,7 @@ TEST_F(ContrastTest, StepsAsideWhileOnAndTakesOverAgainAfter)
         g_highContrast = onAtStart;
         HWND dialog = GlassDialog(Controls());
         ASSERT_NE(nullptr, dialog);
-        SetFocus(NULL);
+        glasstest::KeepFocusOutOfDialog(dialog);
         rendertest::Repaint(dialog);
         for (int round = 0; round < 3; round++) {
             const bool on = (round % 2 == 0) == onAtStart;

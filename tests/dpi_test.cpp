@@ -227,7 +227,7 @@ TEST_F(DpiTest, MovedDialogDrawsAtEachDpiAsOneMadeThere)
     Close(made);
     HWND moved = GlassDialog(controls);
     ASSERT_NE(nullptr, moved);
-    SetFocus(NULL);
+    glasstest::KeepFocusOutOfDialog(moved);
 
     MoveToDpi(moved, away);
     HWND check = GetDlgItem(moved, ID_CONTROL);

@@ -66,7 +66,7 @@ protected:
             RefuseTheme(control);
         if (glass && !SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0))
             ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
-        SetFocus(NULL);
+        glasstest::KeepFocusOutOfDialog(dialog);
         pixels = Painted(control);
         RECT corner = { 0, 0, 1, 1 };
         *background = glasstest::CaptureClient(dialog, &corner).At(0, 0);

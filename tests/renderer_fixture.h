@@ -110,7 +110,7 @@ inline glasstest::Pixels PaintedUnfocused(HWND dialog, HWND shown)
 {
     glasstest::Pixels pixels;
     for (int attempt = 0; attempt < 10; attempt++) {
-        SetFocus(NULL);
+        glasstest::KeepFocusOutOfDialog(dialog);
         Repaint(dialog);
         pixels = shown == dialog ? glasstest::CaptureClient(dialog) : glasstest::CaptureControl(shown);
         HWND focus = GetFocus();
@@ -145,7 +145,7 @@ protected:
         HWND dialog = glass ? GlassDialog({ spec }) : Dialog({ spec });
         if (!dialog)
             return NULL;
-        SetFocus(NULL);
+        glasstest::KeepFocusOutOfDialog(dialog);
         return GetDlgItem(dialog, spec.id);
     }
 
@@ -179,7 +179,7 @@ protected:
             control.id,
             [&](bool onGlass) {
                 HWND dialog = onGlass ? GlassDialog({ control }) : Dialog({ control });
-                SetFocus(NULL);
+                glasstest::KeepFocusOutOfDialog(dialog);
                 return dialog;
             },
             plain, glass);

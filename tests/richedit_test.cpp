@@ -112,7 +112,8 @@ TEST_F(RichEditTest, CompositionOffLooksAsWithoutTheLibrary)
                 HWND dialog = Dialog({FocusButton(), RichEdit(name)});
                 if (onGlass)
                     MakeGlass(dialog, GLASS_EVERY_CLASS);
-                SetFocus(GetDlgItem(dialog, IDOK));
+                // No caret in the rich edit, whatever activation comes.
+                glasstest::KeepFocusOutOfDialog(dialog);
                 return dialog;
             },
             &plain, &glass);

@@ -169,7 +169,7 @@ glasstest::Pixels PaintedOverFill(HWND control)
     glasstest::MoveCursorOutOfReservedSlot();
     glasstest::Pixels pixels;
     for (int attempt = 0; attempt < 20; attempt++) {
-        SetFocus(NULL);
+        glasstest::KeepFocusOutOfDialog(GetAncestor(control, GA_ROOT));
         HDC dc = GetWindowDC(control);
         RECT window;
         GetWindowRect(control, &window);

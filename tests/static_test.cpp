@@ -588,7 +588,7 @@ TEST_F(StaticTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
     CaptureWithAndWithoutLibrary(cases[0], &plain, &glass);
     ASSERT_TRUE(glasstest::SetComposition(TRUE));
     HWND running = GlassDialog({ cases[0] });
-    SetFocus(NULL);
+    glasstest::KeepFocusOutOfDialog(running);
     Pixels onGlass = Painted(GetDlgItem(running, ID_FIRST));
     EXPECT_FALSE(onGlass.data == plain.data);
     ASSERT_TRUE(glasstest::SetComposition(FALSE));

@@ -43,9 +43,24 @@ private:
     std::vector<WORD> m_words;
 };
 
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM)
+const wchar_t FOCUS_OUT_PROP[] = L"VitrelleTestFocusOut";
+
+INT_PTR CALLBACK PlainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    return message == WM_INITDIALOG;
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    // Handled here, the dialog manager does not move the focus to a control.
+    case WM_ACTIVATE:
+        return LOWORD(wParam) != WA_INACTIVE && GetPropW(dialog, FOCUS_OUT_PROP);
+    case WM_SETFOCUS:
+        return GetPropW(dialog, FOCUS_OUT_PROP) != NULL;
+    case WM_NCDESTROY:
+        RemovePropW(dialog, FOCUS_OUT_PROP);
+        return FALSE;
+    default:
+        return FALSE;
+    }
 }
 
 void InitControlsOnce()
@@ -287,6 +302,18 @@ void PumpFor(DWORD ms)
 
 // ---------------------------------------------------------------------------
 // The shared desktop
+
+void KeepFocusOutOfDialog(HWND dialog, bool keep)
+{
+    if (!keep) {
+        RemovePropW(dialog, FOCUS_OUT_PROP);
+        return;
+    }
+    SetPropW(dialog, FOCUS_OUT_PROP, reinterpret_cast<HANDLE>(1));
+    HWND focus = GetFocus();
+    if (focus && (focus == dialog || IsChild(dialog, focus)))
+        SetFocus(NULL);
+}
 
 void MoveCursorOutOfReservedSlot()
 {

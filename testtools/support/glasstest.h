@@ -79,6 +79,14 @@ void PumpFor(DWORD ms);
 // Moves the cursor to the screen's far corner if it is inside this
 // process's slot.
 void MoveCursorOutOfReservedSlot();
+// Takes the focus out of a dialog made by CreateTestDialog (with its own
+// procedure) and keeps it out (keep), or lets the dialog manager place it
+// again (!keep). When the foreground window goes, Wine activates another
+// program's window, maybe this dialog, and the dialog manager would then
+// give the focus to the control it last had, or to the first one: a
+// control's look would change under a test that left the focus nowhere.
+// Kept out, the activation and the focus stay with the dialog window itself.
+void KeepFocusOutOfDialog(HWND dialog, bool keep = true);
 
 // ---- Pixels ---------------------------------------------------------------
 // 32-bit BGRA pixels, top-down, alpha included (0xAARRGGBB as UINT32).

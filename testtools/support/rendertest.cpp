@@ -179,6 +179,7 @@ void GlassDialogTest::Close(HWND dialog)
 glasstest::Pixels GlassDialogTest::PaintedWithFocus(HWND control)
 {
     HWND dialog = GetAncestor(control, GA_ROOT);
+    glasstest::KeepFocusOutOfDialog(dialog, false);
     for (int attempt = 0; attempt < 40; attempt++) {
         SetForegroundWindow(dialog);
         SetFocus(control);
