@@ -551,6 +551,7 @@ HWND OpenGalleryDialog(const Program &program, HWND main, const GalleryDialog &d
             SendMessageTimeoutW(dialog, PSM_SETCURSEL, d.page, 0, SMTO_NORMAL, 10000, &result);
         }
         Settle(dialog, options.settle);
+        HoldStill(program, dialog, true, options.settle);
     }
     return dialog;
 }
