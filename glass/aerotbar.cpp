@@ -224,7 +224,7 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, i
         if (state)
             PrepareGlowTextOptions(theme, GetGlassWindowDpi(ctx->window, ctx->record), &options);
         else
-            PrepareBackdropTextOptions(ctx->record, ctx->window, FALSE, &options);
+            PrepareBackdropTextOptions(ctx->record, ctx->window, !(button->fsState & TBSTATE_ENABLED), &options);
         DWORD flags = DT_SINGLELINE | DT_END_ELLIPSIS | (list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP);
         if (!imageWidth)
             flags = DT_SINGLELINE | DT_END_ELLIPSIS | DT_CENTER | DT_VCENTER;

@@ -9,6 +9,7 @@
 
 #include <vssym32.h>
 
+#include <algorithm>
 #include <string>
 
 using rendered::SentMessage;
@@ -220,6 +221,29 @@ TEST_F(ToolbarTest, TextIsGlowingThemeTextInTheButtonsState)
         EXPECT_GE(call->rect.top, rect.top + kImageSize);
         EXPECT_LE(call->rect.bottom, rect.bottom);
     }
+}
+
+// A disabled button's label on the backdrop is grey, as the plain control's
+// is: its darkest letters are far lighter than an enabled button's.
+TEST_F(ToolbarTest, DisabledLabelIsGrey)
+{
+    HWND toolbar = MakeGlassToolbar(kToolbar, true);
+    glasstest::Pixels pixels = Painted(toolbar);
+    ASSERT_FALSE(pixels.Empty());
+    int darkest[kButtonCount];
+    for (int b : {kNormal, kDisabled}) {
+        RECT rect = ButtonRect(toolbar, IndexOf(b));
+        darkest[b] = 0xFF;
+        // Below the image: the label, over its glow.
+        for (int y = rect.top + kImageSize + 3; y < rect.bottom && y < pixels.height; y++) {
+            for (int x = rect.left; x < rect.right; x++) {
+                if (pixels.Alpha(x, y) == 0xFF)
+                    darkest[b] = std::min(darkest[b], int(pixels.At(x, y) >> 16 & 0xFF));
+            }
+        }
+    }
+    EXPECT_LT(darkest[kNormal], 0x40) << "no dark letters on the enabled button";
+    EXPECT_GT(darkest[kDisabled], darkest[kNormal] + 0x30);
 }
 
 // An owner that answers the first notification with the default sees just
