@@ -38,6 +38,22 @@ void FillReport(HWND list)
     }
 }
 
+// Two columns narrower than a wide list, and rows.
+void NarrowColumns(HWND list)
+{
+    FillReport(list);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, 20);
+}
+
+// One row and no column.
+void OneItem(HWND list)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<wchar_t *>(L"Item");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 HWND HeaderOf(HWND list)
 {
     return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
@@ -219,25 +235,81 @@ TEST_F(ListViewTest, ListViewWithoutHeaderStillBorderedAndOpaque)
     EXPECT_EQ(0, rendered::RingPixelsOtherThanOpaque(pixels, rendered::EditBorderArgb(m_list)));
 }
 
+// A control of spec, filled by prepare (or not), and the part of it looked at
+// (the control itself when NULL).
+struct HeaderCase {
+    const char *name;
+    glasstest::ControlSpec spec;
+    void (*prepare)(HWND list);
+    HWND (*part)(HWND list);
+};
+
 // A list view's header composes on glass as on the plain dialog: its
-// titles, and the strip right of the last column (all of it without
-// columns) in the face colour.
+// titles, and the strip right of the last column as the header draws it;
+// a list view without a header (LVS_NOCOLUMNHEADER) likewise.
 TEST_F(ListViewTest, HeaderComposesAsWithoutTheLibrary)
 {
-    const struct {
-        const char *name;
-        void (*prepare)(HWND list);
-    } cases[] = {
-        {"columns narrower than the list", [](HWND list) {
-             FillReport(list);
-             SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, 20);
-         }},
-        {"no columns", NULL},
-    };
     glasstest::ControlSpec wide = kReport;
     wide.cx = 140;
+    glasstest::ControlSpec headless = wide;
+    headless.style |= LVS_NOCOLUMNHEADER;
+    const HeaderCase cases[] = {
+        {"columns narrower than the list", wide, NarrowColumns, HeaderOf},
+        {"LVS_NOCOLUMNHEADER, the whole list view", headless, FillReport, NULL},
+        {"LVS_NOCOLUMNHEADER without columns", headless, NULL, NULL},
+    };
     for (const auto &c : cases)
-        EXPECT_EQ(0, ComposedDifferences({wide}, kListId, c.prepare, HeaderOf)) << c.name;
+        EXPECT_EQ(0, ComposedDifferences({c.spec}, kListId, c.prepare, c.part)) << c.name;
+}
+
+// A header without items shows, opaque, what the plain header draws right
+// of its last item (the theme's normal item) over its whole width, as
+// Windows draws an empty header; Wine's own paint of it leaves the face
+// colour, a grey bar on glass where the plain dialog shows nothing.
+TEST_F(ListViewTest, HeaderWithoutItemsShowsAnEmptyItemNotTheFace)
+{
+    glasstest::ControlSpec wide = kReport;
+    wide.cx = 140;
+    HWND plainDialog = Dialog({wide});
+    HWND plainList = GetDlgItem(plainDialog, kListId);
+    NarrowColumns(plainList);
+    rendertest::Repaint(plainDialog);
+    glasstest::Pixels plain = glasstest::CaptureControl(HeaderOf(plainList));
+    Close(plainDialog);
+    ASSERT_FALSE(plain.Empty());
+    const UINT32 rest = plain.At(plain.width * 3 / 4, plain.height / 2) & 0xFFFFFF;
+    const UINT32 face = GetSysColor(COLOR_BTNFACE);
+    const UINT32 faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    ASSERT_NE(faceRgb, rest) << "the plain header draws the face colour right of its last item";
+
+    const glasstest::ControlSpec alone = {WC_HEADERW, NULL, HDS_BUTTONS, 0, 10, 10, 100, 12, kListId};
+    const HeaderCase cases[] = {
+        {"a report without columns", wide, NULL, HeaderOf},
+        {"a report with an item and no columns", wide, OneItem, HeaderOf},
+        {"a stand-alone header without items", alone, NULL, NULL},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = Dialog({c.spec});
+        HWND control = GetDlgItem(dialog, kListId);
+        if (c.prepare)
+            c.prepare(control);
+        HWND header = c.part ? c.part(control) : control;
+        ASSERT_NE(nullptr, header);
+        MakeGlass(dialog);
+        glasstest::Pixels shown = Painted(header);
+        ASSERT_FALSE(shown.Empty());
+        size_t seeThrough = 0, asRest = 0, asFace = 0;
+        for (UINT32 p : shown.data) {
+            seeThrough += (p >> 24) != 0xFF;
+            asRest += (p & 0xFFFFFF) == rest;
+            asFace += (p & 0xFFFFFF) == faceRgb;
+        }
+        EXPECT_EQ(size_t(0), seeThrough);
+        EXPECT_GT(asRest, shown.data.size() / 2);
+        EXPECT_EQ(size_t(0), asFace);
+        Close(dialog);
+    }
 }
 
 // The header in a list view comes with the list view; one that is the
