@@ -278,6 +278,25 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     RestoreControlFont(bufferDc, previousFont);
 }
 
+// A disabled glyph of the theme may be see-through inside, where the plain
+// control shows the face behind it: here it stands on that face too, opaque,
+// not on the glass, where its faint outline would vanish. area is the
+// rectangle the theme centres the glyph in.
+static void FillGlyphFace(const RECT *area, int glyphSize, int part, HDC dc)
+{
+    RECT square;
+    square.left = area->left + (area->right - area->left - glyphSize) / 2;
+    square.top = area->top + (area->bottom - area->top - glyphSize) / 2;
+    square.right = square.left + glyphSize;
+    square.bottom = square.top + glyphSize;
+    InflateRect(&square, -1, -1);
+    UINT32 face = ColorRefToArgb(GetSysColor(COLOR_BTNFACE));
+    if (part == BP_RADIOBUTTON)
+        FillEllipseSolid(&square, dc, face);
+    else
+        FillRectSolid(&square, dc, face);
+}
+
 static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
                              LONG_PTR style, COLORREF textColor)
 {
@@ -303,6 +322,8 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
         glyph.top = glyph.bottom - glyphSize;
         break;
     }
+    if (!IsWindowEnabled(ctx->window))
+        FillGlyphFace(&glyph, glyphSize, part, bufferDc);
     theme->DrawThemeBackground(hTheme, bufferDc, part, state, &glyph, NULL);
 
     RECT content = *client;

@@ -147,7 +147,8 @@ void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb)
     DrawLine(from, to, dc, Gdiplus::DashStyleSolid, argb, 1.0f);
 }
 
-void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
+// A rectangle or the ellipse inscribed in it, filled with argb.
+static void FillShapeSolid(const RECT *rect, HDC dc, UINT32 argb, BOOL ellipse)
 {
     GpSolidFill *brush = NULL;
     if (GdipCreateSolidFill(argb, &brush) != Gdiplus::Ok || !brush)
@@ -156,12 +157,25 @@ void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
     int saved = BeginDevicePixels(dc, corners, 2, TRUE);
     GpGraphics *graphics = NULL;
     if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok && graphics) {
-        GdipFillRectangleI(graphics, brush, corners[0].x, corners[0].y, corners[1].x - corners[0].x - 1,
-                           corners[1].y - corners[0].y - 1);
+        INT width = corners[1].x - corners[0].x - 1, height = corners[1].y - corners[0].y - 1;
+        if (ellipse)
+            GdipFillEllipseI(graphics, brush, corners[0].x, corners[0].y, width, height);
+        else
+            GdipFillRectangleI(graphics, brush, corners[0].x, corners[0].y, width, height);
         GdipDeleteGraphics(graphics);
     }
     EndDevicePixels(dc, saved);
     GdipDeleteBrush(brush);
+}
+
+void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb)
+{
+    FillShapeSolid(rect, dc, argb, FALSE);
+}
+
+void FillEllipseSolid(const RECT *rect, HDC dc, UINT32 argb)
+{
+    FillShapeSolid(rect, dc, argb, TRUE);
 }
 
 void DrawFocusRectDotted(const RECT *rect, HDC dc)

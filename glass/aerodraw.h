@@ -27,6 +27,8 @@ void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float
 void DrawLine(const POINT *from, const POINT *to, HDC dc, int dashStyle, UINT32 argb, float width);
 void DrawSolidLine(const POINT *from, const POINT *to, HDC dc, UINT32 argb);
 void FillRectSolid(const RECT *rect, HDC dc, UINT32 argb);
+// The ellipse inscribed in rect, filled with argb (straight alpha).
+void FillEllipseSolid(const RECT *rect, HDC dc, UINT32 argb);
 void DrawFocusRectDotted(const RECT *rect, HDC dc);
 // The same dotted frame in another colour (a focus cue on a dark backdrop).
 void DrawFocusRectDottedArgb(const RECT *rect, HDC dc, UINT32 argb);

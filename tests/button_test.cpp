@@ -985,6 +985,63 @@ TEST_F(ButtonTest, DisabledCaptionsReadAtLeastAsWellAsPlainOverAnyBackdrop)
     }
 }
 
+// A disabled glyph stands on the face colour as on the plain dialog: inside
+// its outline no pixel is see-through, and an unchecked glyph's inside is
+// the plain one's (the theme's disabled radio glyph is see-through inside,
+// its faint outline alone on the glass otherwise). The checked mark stands
+// a pixel aside of the plain one's, as every glyph on glass does.
+TEST_F(ButtonTest, DisabledGlyphsStandOnTheFaceAsPlain)
+{
+    const struct {
+        const char *name;
+        ControlSpec spec;
+        WPARAM check;
+    } cases[] = {
+        { "radio", { L"Button", L"Radio", BS_AUTORADIOBUTTON | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST }, BST_UNCHECKED },
+        { "radio checked", { L"Button", L"Radio", BS_AUTORADIOBUTTON | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST },
+          BST_CHECKED },
+        { "check box", { L"Button", L"Check", BS_AUTOCHECKBOX | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST }, BST_UNCHECKED },
+        { "check box checked", { L"Button", L"Check", BS_AUTOCHECKBOX | WS_DISABLED, 0, 10, 10, 80, 14, ID_FIRST },
+          BST_CHECKED },
+    };
+    auto alike = [](UINT32 a, UINT32 b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixels shown[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND control = Alone(c.spec, glass != 0);
+            ASSERT_NE(nullptr, control);
+            SendMessageW(control, BM_SETCHECK, c.check, 0);
+            shown[glass] = Painted(control);
+            Close(GetParent(control));
+        }
+        const Pixels &plain = shown[0], &onGlass = shown[1];
+        ASSERT_FALSE(plain.Empty());
+        ASSERT_EQ(plain.data.size(), onGlass.data.size());
+        const UINT32 face = plain.At(plain.width - 1, 0) & 0xFFFFFF;
+        RECT glyph = PixelBounds(plain, [&](int x, int y) { return x < 16 && (plain.At(x, y) & 0xFFFFFF) != face; });
+        ASSERT_GT(glyph.right - glyph.left, 8) << "no glyph on the plain control";
+        InflateRect(&glyph, -3, -3);
+        int seeThrough = 0, unlike = 0;
+        for (int y = glyph.top; y < glyph.bottom; y++) {
+            for (int x = glyph.left; x < glyph.right; x++) {
+                seeThrough += onGlass.Alpha(x, y) != 0xFF;
+                unlike += !alike(onGlass.At(x, y), plain.At(x, y));
+            }
+        }
+        EXPECT_EQ(0, seeThrough) << "of " << (glyph.right - glyph.left) * (glyph.bottom - glyph.top)
+                                 << " pixels inside the glyph";
+        if (c.check == BST_UNCHECKED) {
+            EXPECT_EQ(0, unlike);
+        }
+    }
+}
+
 // ---- Message flow --------------------------------------------------------------
 TEST_F(ButtonTest, OnlyPaintingIsTakenOverWhileCompositionIsOn)
 {
