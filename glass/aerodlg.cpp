@@ -95,7 +95,9 @@ static BOOL PaintWizardHeader(const GlassMessageContext *ctx)
     SubclassRecord *record = GetLiveRecord(ctx);
     if (!record || !IsRecordCompositionEnabled(record) || FAILED(ExtendDialogFrame(record->dwm, ctx->window)))
         return TRUE;
-    HDC dc = GetDC(ctx->window);
+    // The sheet's buttons and page are not painted again after this paint:
+    // they are clipped out.
+    HDC dc = GetDCEx(ctx->window, NULL, DCX_CACHE | DCX_CLIPCHILDREN);
     if (dc) {
         ExcludeClipRect(dc, header.left, header.top, header.right, header.bottom);
         PaintClientBlack(ctx->window, dc);

@@ -619,6 +619,41 @@ TEST_F(PropSheetTest, WizardHeaderShowsAsPlain)
 }
 
 
+// A wizard on glass that moves from an exterior page to a page under its
+// header paints its header strip and the glass around it without wiping out
+// its buttons: Back, Next and Cancel stay opaque, without a repaint of the
+// whole sheet.
+TEST_F(PropSheetTest, WizardButtonsStayWhenItsHeaderIsPainted)
+{
+    SheetDefinition definition(0, PSH_MODELESS | PSH_WIZARD97 | PSH_HEADER, L"Wizard");
+    definition.pages[0].dwFlags |= PSP_HIDEHEADER;
+    for (int i = 1; i < kPageCount; i++) {
+        definition.pages[i].dwFlags |= PSP_USEHEADERTITLE;
+        definition.pages[i].pszHeaderTitle = L"Header title";
+    }
+    HWND sheet = ShowWizard(definition, true);
+    ASSERT_NE(nullptr, sheet);
+    SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_NEXT);
+    glasstest::PumpUntilIdle();
+    SetCurSel(sheet, 1);
+    glasstest::PumpUntilIdle();
+    glasstest::Pixels shown = glasstest::CaptureClient(sheet);
+    ASSERT_FALSE(shown.Empty());
+    for (int id : {0x3023 /* Back */, 0x3024 /* Next */, IDCANCEL}) {
+        SCOPED_TRACE(id);
+        HWND button = GetDlgItem(sheet, id);
+        ASSERT_TRUE(button && IsWindowVisible(button));
+        RECT r;
+        GetWindowRect(button, &r);
+        MapWindowPoints(NULL, sheet, reinterpret_cast<POINT *>(&r), 2);
+        size_t opaque = 0, all = 0;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++, all++)
+                opaque += shown.Alpha(x, y) == 0xFF;
+        EXPECT_GT(opaque, all / 2) << "the button is wiped out";
+    }
+}
+
 // A bitmap of two colours in stripes, which nothing else in a sheet draws.
 HBITMAP StripedBitmap(int width, int height)
 {
