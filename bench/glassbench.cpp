@@ -699,6 +699,13 @@ LRESULT CALLBACK TickTimingProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcW(g_tickPrevious, window, message, wParam, lParam);
 }
 
+// The renderer's kept frame dropped, so that the next draw decodes and keys
+// the frame again.
+void ForgetKeptFrame(const AnimationState *state)
+{
+    const_cast<AnimationState *>(state)->kept.valid = FALSE;
+}
+
 void BenchAnimation()
 {
     const everyclass::ClassControl &row = everyclass::kControls[everyclass::kAnimateRow];
@@ -717,17 +724,24 @@ void BenchAnimation()
     }
     char measured[64];
 
-    // One frame: decode, key colour, draw.
-    std::vector<double> frames;
+    // One frame: decode, key colour, draw (the kept frame forgotten before
+    // each sample); then the same frame drawn again, as a repaint does.
+    std::vector<double> frames, again;
     for (int i = 0; i < (g_quick ? 60 : 300); i++) {
+        ForgetKeptFrame(state);
         double start = Now();
         SendMessageW(animate, g_redrawMessage, ANIM_DRAW_FRAME, 0);
-        frames.push_back(Now() - start);
+        double middle = Now();
+        SendMessageW(animate, g_redrawMessage, ANIM_DRAW_FRAME, 0);
+        frames.push_back(middle - start);
+        again.push_back(Now() - middle);
     }
     double frameUs = Median(frames);
     snprintf(measured, sizeof(measured), "%.3f ms (%ldx%ld)", frameUs / 1000, state->streamInfo.rcFrame.right,
              state->streamInfo.rcFrame.bottom);
     Report("animation frame (decode, key colour, draw)", measured, "< 2 ms", frameUs < 2000);
+    snprintf(measured, sizeof(measured), "%.3f ms", Median(again) / 1000);
+    printf("  %-44s %-28s (information)\n", "animation frame drawn again (kept)", measured);
 
     // Ticks while the program is idle otherwise.
     g_tickPrevious = reinterpret_cast<WNDPROC>(
@@ -813,6 +827,7 @@ void BenchAnimationClips()
         std::vector<double> frames;
         int samples = size[0] * size[1] > 1000000 ? (g_quick ? 3 : 7) : (g_quick ? 20 : 60);
         for (int i = 0; state && state->frameTimeMs > 0 && i < samples; i++) {
+            ForgetKeptFrame(state);
             double start = Now();
             SendMessageW(animate, g_redrawMessage, ANIM_DRAW_FRAME, 0);
             frames.push_back(Now() - start);

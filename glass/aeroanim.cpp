@@ -6,6 +6,7 @@
 // the stock control play and repaints what the control prints, with alpha.
 #include "aeroanim.h"
 #include "aerobufp.h"
+#include "aerodraw.h"
 #include "aerofram.h"
 
 #include <commctrl.h>
@@ -111,8 +112,21 @@ static BOOL DeleteTempClipFile(AnimationState *state)
     return deleted;
 }
 
+// The kept frame's surface freed (it is made again for the next frame).
+static void FreeKeptFrame(KeptFrame *kept)
+{
+    if (kept->dc) {
+        SelectObject(kept->dc, kept->previous);
+        DeleteDC(kept->dc);
+    }
+    if (kept->bitmap)
+        DeleteObject(kept->bitmap);
+    ZeroMemory(kept, sizeof(*kept));
+}
+
 void CloseAnimationClip(AnimationState *state)
 {
+    FreeKeptFrame(&state->kept);
     if (state->getFrame) {
         AVIStreamGetFrameClose(state->getFrame);
         state->getFrame = NULL;
@@ -938,10 +952,59 @@ static COLORREF ArgbToColorRef(Gdiplus::ARGB argb)
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
+// The key of what the control shows for frame now: the kept frame is drawn
+// again only while it matches.
+static void GetFrameKey(HWND control, const SubclassRecord *record, const AnimationState *state,
+                        const RECT *client, KeptFrame *key)
+{
+    ZeroMemory(key, sizeof(*key));
+    key->frame = state->currentFrame;
+    key->frameRect = state->streamInfo.rcFrame;
+    key->keyColor = state->keyColor;
+    key->width = client->right - client->left;
+    key->height = client->bottom - client->top;
+    key->style = GetWindowLongPtrW(control, GWL_STYLE) & (ACS_TRANSPARENT | ACS_CENTER);
+    key->dpi = record->dpi;
+}
+
+static BOOL IsKeptFrame(const KeptFrame *kept, const KeptFrame *key)
+{
+    return kept->valid && kept->frame == key->frame && kept->width == key->width &&
+           kept->height == key->height && kept->style == key->style && kept->dpi == key->dpi &&
+           EqualRect(&kept->frameRect, &key->frameRect) && kept->keyColor == key->keyColor;
+}
+
+// What bufferDc holds over (0, 0, key's size) copied into the kept frame,
+// its surface made (or made again at another size) first; on failure
+// nothing is kept.
+static void KeepFrame(KeptFrame *kept, HDC bufferDc, const KeptFrame *key)
+{
+    if (!kept->dc || kept->width != key->width || kept->height != key->height) {
+        FreeKeptFrame(kept);
+        void *bits = NULL;
+        kept->dc = CreateCompatibleDC(bufferDc);
+        kept->bitmap = kept->dc ? CreateArgbSection(kept->dc, key->width, key->height, &bits) : NULL;
+        if (!kept->bitmap) {
+            FreeKeptFrame(kept);
+            return;
+        }
+        kept->previous = SelectObject(kept->dc, kept->bitmap);
+    }
+    HDC dc = kept->dc;
+    HBITMAP bitmap = kept->bitmap;
+    HGDIOBJ previous = kept->previous;
+    *kept = *key;
+    kept->dc = dc;
+    kept->bitmap = bitmap;
+    kept->previous = previous;
+    kept->valid = BitBlt(dc, 0, 0, key->width, key->height, bufferDc, 0, 0, SRCCOPY);
+}
+
 // Draws image (may be NULL) at (x, y) through a buffered paint over client,
-// erased to clear glass first.
+// erased to clear glass first. With keep, what the buffer then holds is
+// kept for key.
 static void DrawArgbOnGlass(const SubclassRecord *record, HDC dc, const RECT *client,
-                            GpBitmap *image, INT x, INT y)
+                            GpBitmap *image, INT x, INT y, KeptFrame *keep, const KeptFrame *key)
 {
     HDC bufferDc = NULL;
     HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, client, BPPF_ERASE, NULL, &bufferDc);
@@ -956,7 +1019,22 @@ static void DrawArgbOnGlass(const SubclassRecord *record, HDC dc, const RECT *cl
         }
         GdipDeleteGraphics(graphics);
     }
+    if (keep)
+        KeepFrame(keep, bufferDc, key);
     record->theme->EndBufferedPaint(buffer, TRUE);
+}
+
+// The kept frame drawn through a buffered paint over client, as it was
+// drawn first; FALSE when no buffer was had.
+static BOOL DrawKeptFrame(const SubclassRecord *record, HDC dc, const RECT *client, const KeptFrame *kept)
+{
+    HDC bufferDc = NULL;
+    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, client, BPPF_ERASE, NULL, &bufferDc);
+    if (!buffer)
+        return FALSE;
+    BitBlt(bufferDc, 0, 0, kept->width, kept->height, kept->dc, 0, 0, SRCCOPY);
+    record->theme->EndBufferedPaint(buffer, TRUE);
+    return TRUE;
 }
 
 // Every pixel of the ARGB bitmap in the key colour made transparent, its
@@ -1007,6 +1085,14 @@ void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *s
     HDC dc = GetDC(control);
     if (!dc)
         return;
+    // The frame drawn last is drawn again as it was, without decoding.
+    KeptFrame key;
+    GetFrameKey(control, record, state, &client, &key);
+    if (IsKeptFrame(&state->kept, &key) && DrawKeptFrame(record, dc, &client, &state->kept)) {
+        DrawClientEdgeBorder(control, record);
+        ReleaseDC(control, dc);
+        return;
+    }
     // Whatever its header claims, a frame is drawn only from inside the
     // block the decoder returned; one that does not fit draws nothing.
     const BITMAPINFOHEADER *block =
@@ -1049,7 +1135,7 @@ void DrawClipFrame(HWND control, const SubclassRecord *record, AnimationState *s
             x = (client.right - client.left - width) / 2;
             y = (client.bottom - client.top - height) / 2;
         }
-        DrawArgbOnGlass(record, dc, &client, copy, x, y);
+        DrawArgbOnGlass(record, dc, &client, copy, x, y, &state->kept, &key);
         GdipDisposeImage(copy);
         DrawClientEdgeBorder(control, record);
     }
@@ -1144,7 +1230,7 @@ LRESULT DrawPrintedControl(HWND control, SubclassRecord *record, UINT message, W
         DeleteDC(memory);
 
     LRESULT result = CallWindowProcW(previous, control, message, wParam, lParam);
-    DrawArgbOnGlass(record, dc, &client, copy, 0, 0);
+    DrawArgbOnGlass(record, dc, &client, copy, 0, 0, NULL, NULL);
     if (copy)
         GdipDisposeImage(copy);
     ReleaseDC(control, dc);

@@ -17,6 +17,24 @@
 // keyColor when the clip gives none: no pixel colour ever equals it.
 #define ANIM_NO_KEY_COLOR CLR_INVALID
 
+// The last frame the renderer drew, as its buffer held it (the frame keyed
+// over clear glass, client-sized): drawn again as it is while the clip, the
+// frame, the client size, the style bits that place and key it, the frame
+// rectangle, the key colour and the DPI stay the same. Freed with the clip.
+struct KeptFrame {
+    HDC dc;                     // a memory DC holding bitmap, or NULL
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    BOOL valid;
+    UINT32 frame;
+    LONG width;
+    LONG height;
+    LONG_PTR style;             // ACS_TRANSPARENT | ACS_CENTER
+    UINT32 dpi;
+    RECT frameRect;             // the clip's facts that place and key it
+    COLORREF keyColor;
+};
+
 // Per-control state, LocalAlloc'd zero-filled on the first ACM_OPENW and
 // stored in the record's rendererState.
 struct AnimationState {
@@ -39,6 +57,7 @@ struct AnimationState {
     WCHAR tempFilePath[MAX_PATH];
     BOOL stockPlays;            // composition is off: the stock control advances the request
     volatile LONG tickQueued;   // 1 from the worker's post of a tick until the tick is handled
+    KeptFrame kept;             // the last frame drawn, as the buffer held it
 };
 
 // The control's state, or NULL (no record, or no clip opened yet).

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -842,6 +843,51 @@ TEST_F(AnimateTest, FrameRectangleOtherThanTheFrameTakesTheFrameSize)
         EXPECT_EQ(Opaque(kKeyColor), px.At(ox + 15, oy + 11));
         EXPECT_EQ(0u, px.At(ox + 16, oy + 12)) << "clear glass past the frame";
         EXPECT_EQ(0u, px.At(ox - 1, oy - 1));
+    }
+}
+
+// The frame drawn last is kept and drawn again as it was; whatever changes
+// what the control shows (the frame, the control's size, its style, the
+// frame rectangle, the key colour) draws the picture a fresh decode draws.
+TEST_F(AnimateTest, KeptFrameServesOnlyWhileNothingItShowsChanged)
+{
+    HWND control = MakeAnimate(ACS_TRANSPARENT | ACS_CENTER);
+    OpenResource(control, kClip8);
+    ASSERT_TRUE(PumpUntilStopped(control));
+    AnimationState *state = GetAnimationState(control);
+    ASSERT_NE(nullptr, state);
+    const SubclassRecord *record = GetSubclassRecord(control);
+    auto drawn = [control, record, state] {
+        DrawClipFrame(control, record, state);
+        return glasstest::CaptureClient(control);
+    };
+    state->currentFrame = 2;
+    glasstest::Pixels first = drawn();
+    ASSERT_FALSE(first.Empty());
+    ASSERT_TRUE(state->kept.valid) << "the frame drawn is not kept";
+    EXPECT_EQ(first.data, drawn().data) << "the kept frame is not the frame drawn";
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } changes[] = {
+        { "another frame", [state] { state->currentFrame = 1; } },
+        { "another size", [control] { SetWindowPos(control, NULL, 0, 0, 80, 30, SWP_NOMOVE | SWP_NOZORDER); } },
+        { "not centred", [control] { SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) & ~LONG_PTR(ACS_CENTER)); } },
+        { "not transparent", [control] { SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) & ~LONG_PTR(ACS_TRANSPARENT)); } },
+        { "another frame rectangle", [state] { SetRect(&state->streamInfo.rcFrame, 0, 0, 8, 6); } },
+        { "another key colour", [state] { state->keyColor = FrameColor(3, 0, 0); } },
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        drawn();
+        c.change();
+        glasstest::PumpUntilIdle();
+        glasstest::Pixels afterChange = drawn();
+        state->kept.valid = FALSE;
+        glasstest::Pixels fresh = drawn();
+        ASSERT_FALSE(fresh.Empty());
+        EXPECT_EQ(fresh.data, afterChange.data) << "the kept frame was drawn after a change";
     }
 }
 
