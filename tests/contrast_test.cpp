@@ -156,15 +156,16 @@ TEST_F(ContrastTest, KeepsTheSettingUntilTheSystemTellsOfAChange)
 {
     HWND plainDialog = Dialog(Controls());
     ASSERT_NE(nullptr, plainDialog);
-    SetFocus(NULL);
+    glasstest::KeepFocusOutOfDialog(plainDialog);
     rendertest::Repaint(plainDialog);
-    // A label: it has no hot look that a cursor left over it would change.
+    // A label: it has no hot or focused look that the cursor or the
+    // activation could change under the test.
     const Pixels plainLabel = glasstest::CaptureControl(GetDlgItem(plainDialog, ID_FIRST + 2));
 
     HWND dialog = GlassDialog(Controls());
     ASSERT_NE(nullptr, dialog);
     HWND label = GetDlgItem(dialog, ID_FIRST + 2);
-    SetFocus(NULL);
+    glasstest::KeepFocusOutOfDialog(dialog);
     rendertest::Repaint(dialog);
 
     g_contrastQueries = 0;
