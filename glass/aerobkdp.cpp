@@ -10,6 +10,7 @@
 #include "aerobkdp.h"
 
 #include "aerodlg.h"
+#include "aerodpi.h"
 #include "aerosubc.h"
 
 #include <math.h>
@@ -36,14 +37,15 @@ struct BackdropState {
     DWORD mode;      // GLASS_MODE_*
     DWORD shown;     // GLASS_BACKDROP_*
     BOOL darkText;
+    BOOL darkParts;
 };
 
-// Bits 0-3 asked, 4-7 mode, 8-11 shown, 12 dark text, 16 always set (a
-// property value of 0 would read as no property).
+// Bits 0-3 asked, 4-7 mode, 8-11 shown, 12 dark text, 13 dark parts, 16
+// always set (a property value of 0 would read as no property).
 static HANDLE PackState(const BackdropState *state)
 {
     ULONG_PTR value = state->asked | state->mode << 4 | state->shown << 8 | (state->darkText ? 1u : 0u) << 12 |
-                      1u << 16;
+                      (state->darkParts ? 1u : 0u) << 13 | 1u << 16;
     return reinterpret_cast<HANDLE>(value);
 }
 
@@ -56,6 +58,7 @@ static BOOL LoadState(HWND dialog, BackdropState *state)
     state->mode = static_cast<DWORD>((value >> 4) & 0xF);
     state->shown = static_cast<DWORD>((value >> 8) & 0xF);
     state->darkText = (value >> 12) & 1;
+    state->darkParts = (value >> 13) & 1;
     return TRUE;
 }
 
@@ -134,33 +137,30 @@ static BOOL IsMaterial(DWORD backdrop)
     return backdrop >= GLASS_BACKDROP_MICA && backdrop <= GLASS_BACKDROP_ACRYLIC;
 }
 
-struct DarkTextWalk {
-    BOOL dark;
+// The dark-look bits (SR_DARK_TEXT, SR_DARK_PARTS) a record gets.
+struct DarkLookWalk {
+    UINT32 bits;
 };
 
-static void MarkRecord(HWND window, BOOL dark)
+static void MarkRecord(HWND window, UINT32 bits)
 {
     SubclassRecord *record = GetSubclassRecord(window);
-    if (!record)
-        return;
-    if (dark)
-        record->flags |= SR_DARK_TEXT;
-    else
-        record->flags &= ~SR_DARK_TEXT;
+    if (record)
+        record->flags = (record->flags & ~UINT32(SR_DARK_TEXT | SR_DARK_PARTS)) | bits;
 }
 
 static BOOL CALLBACK MarkDescendant(HWND window, LPARAM context)
 {
-    MarkRecord(window, reinterpret_cast<const DarkTextWalk *>(context)->dark);
+    MarkRecord(window, reinterpret_cast<const DarkLookWalk *>(context)->bits);
     return TRUE;
 }
 
 // The dialog's record and every record below it; controls taken over later
-// copy the bit from their parent's record.
-static void MarkDarkText(HWND dialog, BOOL dark)
+// copy the bits from their parent's record.
+static void MarkDarkLook(HWND dialog, const BackdropState *state)
 {
-    MarkRecord(dialog, dark);
-    DarkTextWalk walk = {dark};
+    DarkLookWalk walk = {(state->darkText ? UINT32(SR_DARK_TEXT) : 0u) | (state->darkParts ? UINT32(SR_DARK_PARTS) : 0u)};
+    MarkRecord(dialog, walk.bits);
     EnumChildWindows(dialog, MarkDescendant, reinterpret_cast<LPARAM>(&walk));
 }
 
@@ -192,16 +192,20 @@ static BOOL ApplyState(HWND dialog, const SubclassRecord *record, BackdropState 
             ExtendDialogFrame(dwm, dialog);
     }
     BOOL darkText = IsMaterial(shown) ? dark : shown == GLASS_BACKDROP_GLASS && IsGlassColorDark(dwm);
-    BOOL changed = shown != state->shown || darkText != state->darkText;
+    // Dark parts only in dark mode on a material; classic glass of a dark
+    // colour keeps the light parts.
+    BOOL darkParts = IsMaterial(shown) && dark;
+    BOOL changed = shown != state->shown || darkText != state->darkText || darkParts != state->darkParts;
     state->shown = shown;
     state->darkText = darkText;
+    state->darkParts = darkParts;
     return changed;
 }
 
 static void StoreAndRepaint(HWND dialog, const BackdropState *state, BOOL changed)
 {
     SetPropW(dialog, BACKDROP_PROPERTY, PackState(state));
-    MarkDarkText(dialog, state->darkText);
+    MarkDarkLook(dialog, state);
     if (changed)
         RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
@@ -244,6 +248,7 @@ BOOL WINAPI SetGlassBackdrop(HWND dialog, DWORD backdrop, DWORD mode, DWORD *sho
     if (!LoadState(dialog, &state)) {
         state.shown = GLASS_BACKDROP_GLASS;
         state.darkText = FALSE;
+        state.darkParts = FALSE;
     }
     state.asked = backdrop;
     state.mode = mode;
@@ -292,4 +297,47 @@ void FollowGlassBackdrop(HWND dialog, SubclassRecord *record)
 void ForgetGlassBackdrop(HWND dialog)
 {
     RemovePropW(dialog, BACKDROP_PROPERTY);
+}
+
+// The dark variants of the classes the renderers draw parts with: the
+// class name prefixed with the application name the system's own dark
+// controls use (Windows 10 1809 on).
+struct DarkVariant {
+    LPCWSTR lightClass;
+    LPCWSTR darkClass;
+};
+
+static const DarkVariant g_darkVariants[] = {
+    {L"Button", L"DarkMode_Explorer::Button"},
+    {L"Tab", L"DarkMode_Explorer::Tab"},
+};
+
+LPCWSTR GetPartThemeClass(const SubclassRecord *record, LPCWSTR lightClass)
+{
+    if (record && (record->flags & SR_DARK_PARTS))
+        for (const DarkVariant &variant : g_darkVariants)
+            if (lstrcmpiW(variant.lightClass, lightClass) == 0)
+                return variant.darkClass;
+    return lightClass;
+}
+
+HTHEME OpenPartTheme(const SubclassRecord *record, HWND window, LPCWSTR classList)
+{
+    for (const DarkVariant &variant : g_darkVariants) {
+        if (classList != variant.darkClass)
+            continue;
+        HTHEME light = OpenGlassTheme(record, window, variant.lightClass);
+        if (!light)
+            return NULL;
+        // Opened without the window, so that the window's own theme handle
+        // (GetWindowTheme) stays the one its code opened; at the window's
+        // DPI where the system can open a class for one.
+        const ThemeBinding *theme = record->theme;
+        HTHEME dark = theme->OpenThemeDataForDpi(NULL, variant.darkClass, GetGlassWindowDpi(window, record));
+        if (!dark)
+            return light;
+        theme->CloseThemeData(light);
+        return dark;
+    }
+    return OpenGlassTheme(record, window, classList);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <uxtheme.h>
 
 struct SubclassRecord;
 
@@ -23,6 +24,17 @@ BOOL IsDarkTextRecord(const SubclassRecord *record);
 // The colour of a focus cue or marker drawn on the backdrop: black, or
 // white on a dark material.
 UINT32 GetBackdropCueArgb(const SubclassRecord *record);
+
+// The class a renderer draws a control's own parts with: lightClass
+// ("Button", "Tab"), or in dark mode on a material (SR_DARK_PARTS) the name
+// of its dark variant where one is known (a string of the library's own,
+// the same each time).
+LPCWSTR GetPartThemeClass(const SubclassRecord *record, LPCWSTR lightClass);
+// Opens such a class for window. A light class opens as OpenGlassTheme does;
+// a dark variant opens without the window where the system's style has it,
+// else its light class does. NULL when the window has no theme at all (the
+// variant is then not asked for either). Close with CloseThemeData.
+HTHEME OpenPartTheme(const SubclassRecord *record, HWND window, LPCWSTR classList);
 
 // Whether message may change the look of a dialog that asked for a
 // backdrop: composition, theme or app mode ("ImmersiveColorSet").

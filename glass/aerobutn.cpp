@@ -259,7 +259,9 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     }
 
     DTTOPTS options;
-    PrepareGlowTextOptions(theme, GetGlassWindowDpi(ctx->window, ctx->record), &options);
+    UINT32 cue;
+    PreparePartTextOptions(theme, hTheme, BP_PUSHBUTTON, state, GetGlassWindowDpi(ctx->window, ctx->record),
+                           &options, &cue);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
     if (caption) {
@@ -273,7 +275,7 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     if (look.focused) {
         RECT focus = *client;
         InflateRect(&focus, -3, -3);
-        DrawFocusRectDotted(&focus, bufferDc);
+        DrawFocusRectDottedArgb(&focus, bufferDc, cue);
     }
     RestoreControlFont(bufferDc, previousFont);
 }
@@ -507,9 +509,11 @@ static BOOL PaintButton(const GlassMessageContext *ctx)
         if (push || check || type == BS_GROUPBOX) {
             // No theme for the control (a program turned visual styles off
             // for it, or the themes service is stopped): the stock control's
-            // own look, opaque. The theme is kept in the record.
+            // own look, opaque. The theme is kept in the record, under the
+            // class asked for: the dark variant's name in dark mode.
             const ThemeBinding *theme = ctx->record->theme;
-            HTHEME hTheme = TakeKeptGlassTheme(ctx->record, ctx->window, BUTTON_THEME_CLASS);
+            LPCWSTR themeClass = GetPartThemeClass(ctx->record, BUTTON_THEME_CLASS);
+            HTHEME hTheme = TakeKeptGlassTheme(ctx->record, ctx->window, themeClass, OpenPartTheme);
             if (type == BS_GROUPBOX)
                 PaintGroupBox(ctx, hTheme, dc, &ps, &client, style);
             else if (!hTheme)
@@ -518,7 +522,7 @@ static BOOL PaintButton(const GlassMessageContext *ctx)
                 // Push-like check boxes and radio buttons are push buttons.
                 PaintThemedButton(ctx, hTheme, dc, &ps, &client, style,
                                   push || (check && (style & BS_PUSHLIKE)), textColor);
-            ReturnKeptGlassTheme(GetLiveRecord(ctx), theme, hTheme, BUTTON_THEME_CLASS);
+            ReturnKeptGlassTheme(GetLiveRecord(ctx), theme, hTheme, themeClass);
         } else {
             PaintControlWithAlpha(ctx->window, dc, &ps.rcPaint, (ctx->record->flags & SR_FRAMED) != 0);
         }

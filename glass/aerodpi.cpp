@@ -98,7 +98,7 @@ HTHEME OpenGlassTheme(const SubclassRecord *record, HWND window, LPCWSTR classLi
     return theme->OpenThemeDataForDpi(window, classList, record->dpi);
 }
 
-HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList)
+HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList, GlassThemeOpen open)
 {
     if (!record)
         return NULL;
@@ -108,7 +108,7 @@ HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList
         record->keptTheme = NULL;
     } else {
         ForgetKeptGlassTheme(record);
-        theme = OpenGlassTheme(record, window, classList);
+        theme = open(record, window, classList);
     }
     record->keptThemeClass = classList;
     record->keptThemeDpi = record->dpi;

@@ -43,7 +43,10 @@ HTHEME OpenGlassTheme(const SubclassRecord *record, HWND window, LPCWSTR classLi
 // its record is freed (ForgetKeptGlassTheme). A paint takes it out of the
 // record, so that nothing the paint sends meanwhile can close it, and
 // returns it; NULL when no theme opens (tried again at the next take).
-HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList);
+// open opens the class (OpenGlassTheme unless another is given).
+typedef HTHEME (*GlassThemeOpen)(const SubclassRecord *record, HWND window, LPCWSTR classList);
+HTHEME TakeKeptGlassTheme(SubclassRecord *record, HWND window, LPCWSTR classList,
+                          GlassThemeOpen open = OpenGlassTheme);
 // Puts the theme back into record (NULL when the record is gone), or closes
 // it with binding when the theme or the DPI changed meanwhile.
 void ReturnKeptGlassTheme(SubclassRecord *record, const ThemeBinding *binding, HTHEME theme,

@@ -37,6 +37,9 @@
 #define SR_HIGH_CONTRAST      0x400
 // A property sheet's record (SubclassPropertySheetForGlass).
 #define SR_PROPERTY_SHEET     0x800
+// Control parts take the theme's dark variants where it has them: the
+// dialog shows a material in dark mode (aerobkdp.h).
+#define SR_DARK_PARTS         0x1000
 
 // The record of every taken-over window (LocalAlloc memory, zero-filled).
 // A control's record starts as a byte copy of its parent's.

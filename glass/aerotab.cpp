@@ -10,6 +10,7 @@
 // sheet's page) are clipped out of both, so the tab control never paints
 // over them; its own erase is skipped, since the paint covers everything.
 // A border is made opaque as the control drew it (DrawGlassFrame).
+#include "aerobkdp.h"
 #include "aerobufp.h"
 #include "aerodpi.h"
 #include "aerodraw.h"
@@ -92,6 +93,12 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
 {
     const ThemeBinding *theme = ctx->record->theme;
     theme->DrawThemeBackground(hTheme, bufferDc, TABP_TABITEM, state, itemRect, NULL);
+    // The label and the focus cue in the part's own colours: light on a
+    // dark variant's tab.
+    DTTOPTS options;
+    UINT32 cue;
+    PreparePartTextOptions(theme, hTheme, TABP_TABITEM, state, GetGlassWindowDpi(ctx->window, ctx->record),
+                           &options, &cue);
 
     WCHAR text[256] = L"";
     TCITEMW item = {};
@@ -112,14 +119,12 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
         content.left += TAB_CONTENT_GAP + imageWidth;
     }
     if (text[0]) {
-        DTTOPTS options;
-        PrepareGlowTextOptions(theme, GetGlassWindowDpi(ctx->window, ctx->record), &options);
         theme->DrawThemeTextEx(hTheme, bufferDc, TABP_TABITEM, state, text, -1,
                                DT_SINGLELINE | DT_CENTER | DT_VCENTER | GetAcceleratorTextFlags(ctx->window),
                                &content, &options);
     }
     if (focus)
-        DrawFocusRectDotted(focus, bufferDc);
+        DrawFocusRectDottedArgb(focus, bufferDc, cue);
 }
 
 static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client)
@@ -179,7 +184,8 @@ static void PaintTab(const GlassMessageContext *ctx)
         ExcludeOverlappingSiblings(ctx->window, dc);
         LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
         const ThemeBinding *theme = ctx->record->theme;
-        HTHEME hTheme = IsDrawnHere(style) ? OpenGlassTheme(ctx->record, ctx->window, L"Tab") : NULL;
+        HTHEME hTheme =
+            IsDrawnHere(style) ? OpenPartTheme(ctx->record, ctx->window, GetPartThemeClass(ctx->record, L"Tab")) : NULL;
         if (hTheme) {
             DrawInGlassBuffer(ctx, dc, &ps.rcPaint, hTheme, DrawTabs);
             theme->CloseThemeData(hTheme);

@@ -7,6 +7,7 @@
 #include "aerosubc.h"
 
 #include <math.h>
+#include <vssym32.h>
 
 LPWSTR AllocWindowCaption(HWND window)
 {
@@ -91,6 +92,26 @@ COLORREF GetGlassDisabledTextColor(void)
     return RGB(LinearToChannel(ChannelToLinear(GetRValue(gray)) * scale),
                LinearToChannel(ChannelToLinear(GetGValue(gray)) * scale),
                LinearToChannel(ChannelToLinear(GetBValue(gray)) * scale));
+}
+
+// A part's text counts as light from this luminance on: white text is 1.0,
+// black 0.0, and the light theme's greys lie well below.
+static const double LIGHT_PART_TEXT_LUMINANCE = 0.5;
+void PreparePartTextOptions(const ThemeBinding *theme, HTHEME part, int partId, int stateId, UINT dpi,
+                            DTTOPTS *options, UINT32 *cueArgb)
+{
+    COLORREF text = 0;
+    if (theme && part && SUCCEEDED(theme->GetThemeColor(part, partId, stateId, TMT_TEXTCOLOR, &text)) &&
+        ColorLuminance(text) >= LIGHT_PART_TEXT_LUMINANCE) {
+        ZeroMemory(options, sizeof(*options));
+        options->dwSize = sizeof(*options);
+        options->dwFlags = DTT_COMPOSITED | DTT_TEXTCOLOR;
+        options->crText = text;
+        *cueArgb = 0xFFFFFFFFu;
+        return;
+    }
+    PrepareGlowTextOptions(theme, dpi, options);
+    *cueArgb = 0xFF000000u;
 }
 
 void ApplyParentTextColor(COLORREF text, DTTOPTS *options)

@@ -29,6 +29,13 @@ void ApplyParentTextColor(COLORREF text, DTTOPTS *options);
 // record), light text without a glow, which would brighten the material;
 // a lighter grey when disabled.
 void PrepareBackdropTextOptions(const SubclassRecord *record, HWND window, BOOL disabled, DTTOPTS *options);
+// Text drawn on a control's own theme part (a push button's face, a tab) in
+// the part's own text colour: over a glow where that colour is dark, as
+// PrepareGlowTextOptions; where it is light (a dark variant's part), without
+// one, which would wash the light text out. *cueArgb receives the colour a
+// focus cue on the part is drawn in: black, or white on a dark part.
+void PreparePartTextOptions(const ThemeBinding *theme, HTHEME part, int partId, int stateId, UINT dpi,
+                            DTTOPTS *options, UINT32 *cueArgb);
 // The system's grey text colour, darkened so that over the glow it reads at
 // least at the contrast the plain control's grey has on the face colour.
 COLORREF GetGlassDisabledTextColor(void);

@@ -1,13 +1,16 @@
 // Every renderer on Windows 11's materials, light and dark: in light mode
 // each control paints exactly what it paints on classic glass; in dark mode
-// the controls' own parts stay as they are while text drawn on the backdrop
-// turns light and loses its glow; text reads at 4.5:1 or better over every
-// material, wallpaper and glass colour of the testbed; focus cues show.
+// text drawn on the backdrop turns light and loses its glow, and the parts
+// the theme has dark variants of turn dark, with light text on them (light
+// again where the system refuses the variants); text reads at 4.5:1 or
+// better over every material, wallpaper and glass colour of the testbed;
+// focus cues show.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@
 namespace {
 
 using backdroplooks::kCheckId;
+using backdroplooks::kPushId;
+using backdroplooks::kRadioId;
+using backdroplooks::kTabId;
 using backdroplooks::kTextControls;
 using backdroplooks::Look;
 using backdroplooks::TextControl;
@@ -91,18 +97,91 @@ protected:
 };
 
 class BackdropRenderers : public BackdropDialogs, public testing::WithParamInterface<Look> {};
+// The materials in dark mode alone.
+class DarkBackdropRenderers : public BackdropRenderers {};
 
 size_t CountAlphaAbove(const glasstest::Pixels &p, BYTE alpha)
 {
     return rendertest::CountAlphaAbove(p, alpha);
 }
 
+// The parts drawn from a theme class that has a dark variant, and where each
+// lies in its control: the push button's face with its caption, the first
+// (selected) tab with its label, the glyphs of a check box and a radio
+// button (13 pixels, at the left, centred on the height).
+enum PartPlace { WHOLE_CONTROL, FIRST_TAB, GLYPH };
+struct DarkPart {
+    const char *name;
+    WORD id;
+    PartPlace place;
+};
+
+const DarkPart kDarkParts[] = {
+    {"push button", kPushId, WHOLE_CONTROL},
+    {"tab", kTabId, FIRST_TAB},
+    {"check box glyph", kCheckId, GLYPH},
+    {"radio button glyph", kRadioId, GLYPH},
+};
+
+bool HasDarkPart(WORD id)
+{
+    for (const DarkPart &part : kDarkParts)
+        if (part.id == id)
+            return true;
+    return false;
+}
+
+// The part's area in its control's client coordinates.
+RECT PartArea(HWND control, const DarkPart &part)
+{
+    RECT r;
+    GetClientRect(control, &r);
+    if (part.place == GLYPH) {
+        int top = (r.bottom - 13) / 2;
+        SetRect(&r, 0, top, 13, top + 13);
+    } else if (part.place == FIRST_TAB) {
+        SendMessageW(control, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    }
+    return r;
+}
+
+// The median luminance of the opaque pixels of area, or -1 without any.
+double PartLuminance(const glasstest::Pixels &p, const RECT &area)
+{
+    std::vector<double> values;
+    for (int y = std::max(0, int(area.top)); y < std::min(p.height, int(area.bottom)); ++y)
+        for (int x = std::max(0, int(area.left)); x < std::min(p.width, int(area.right)); ++x)
+            if (p.Alpha(x, y) == 0xFF)
+                values.push_back(glasstest::RelativeLuminance(p.At(x, y)));
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The pixels of area that are opaque in part (a light label's glow reaches
+// into a glyph's translucent edge; the dark mode's label has none).
+std::vector<UINT32> OpaquePixels(const glasstest::Pixels &p, const glasstest::Pixels &part, const RECT &area)
+{
+    std::vector<UINT32> out;
+    for (int y = std::max(0, int(area.top)); y < std::min(p.height, int(area.bottom)); ++y)
+        for (int x = std::max(0, int(area.left)); x < std::min(p.width, int(area.right)); ++x)
+            if (part.Alpha(x, y) == 0xFF)
+                out.push_back(p.At(x, y));
+    return out;
+}
+
+// A part counts as dark below this luminance (the dark variants' faces lie
+// near 0.02), as light above LIGHT_PART.
+const double DARK_PART = 0.1;
+const double LIGHT_PART = 0.5;
+
 }  // namespace
 
-// Light mode draws every control as on classic glass; dark mode keeps every
-// control part as it is and redraws only the text on the backdrop, light
-// and without its glow.
-TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
+// Light mode draws every control as on classic glass; dark mode redraws the
+// text on the backdrop, light and without its glow, and the parts with a
+// dark variant; every other control part stays as it is.
+TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkLook)
 {
     const Look &look = GetParam();
     HWND dialog = EveryClassDialog();
@@ -135,15 +214,18 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkText)
         SCOPED_TRACE(testing::Message() << "control " << ids[i] << " ("
                                         << std::string(className, className + wcslen(className)) << ")");
         ASSERT_FALSE(onGlass[i].Empty());
-        bool darkText = look.mode == GLASS_MODE_DARK && backdroplooks::IsBackdropText(ids[i]);
-        if (!darkText) {
+        bool dark = look.mode == GLASS_MODE_DARK;
+        bool darkText = dark && backdroplooks::IsBackdropText(ids[i]);
+        if (!darkText && !(dark && HasDarkPart(ids[i]))) {
             EXPECT_TRUE(onGlass[i].data == onMaterial[i].data);
             continue;
         }
         EXPECT_FALSE(onGlass[i].data == onMaterial[i].data);
         // The glow is a wide halo of partly covered pixels; without it far
         // fewer pixels carry any alpha.
-        EXPECT_LT(2 * CountAlphaAbove(onMaterial[i], 0), CountAlphaAbove(onGlass[i], 0));
+        if (darkText) {
+            EXPECT_LT(2 * CountAlphaAbove(onMaterial[i], 0), CountAlphaAbove(onGlass[i], 0));
+        }
     }
 }
 
@@ -188,7 +270,82 @@ TEST_P(BackdropRenderers, FocusCueShows)
     EXPECT_GT(changed, 10u) << "no focus rectangle was drawn";
 }
 
+// In dark mode each part with a dark variant is dark, and the text on it
+// light at 4.5:1 or better against it; where the system refuses the
+// variants, the parts are exactly the light mode's.
+TEST_P(DarkBackdropRenderers, PartsTakeTheDarkVariants)
+{
+    const Look &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+    std::vector<glasstest::Pixels> light;
+    for (const DarkPart &part : kDarkParts)
+        light.push_back(Painted(GetDlgItem(dialog, part.id)));
+
+    SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
+    glasstest::Pixels captured;
+    glasstest::Pixels composed = glasstest::ComposeGlass(dialog, &captured);
+    ASSERT_FALSE(composed.Empty());
+    for (size_t i = 0; i < sizeof(kDarkParts) / sizeof(kDarkParts[0]); ++i) {
+        const DarkPart &part = kDarkParts[i];
+        SCOPED_TRACE(part.name);
+        HWND control = GetDlgItem(dialog, part.id);
+        RECT area = PartArea(control, part);
+        glasstest::Pixels painted = Painted(control);
+        EXPECT_GT(PartLuminance(light[i], area), LIGHT_PART) << "the light part";
+        double luminance = PartLuminance(painted, area);
+        EXPECT_GE(luminance, 0.0);
+        EXPECT_LT(luminance, DARK_PART);
+        if (part.place == GLYPH)
+            continue;
+        RECT onDialog = area;
+        MapWindowPoints(control, dialog, reinterpret_cast<POINT *>(&onDialog), 2);
+        glasstest::TextContrast c = glasstest::MeasureTextContrast(composed, captured, onDialog);
+        EXPECT_GT(c.textPixels, 0u) << "no text found";
+        EXPECT_GT(c.textLuminance, c.backLuminance) << "the text is not light";
+        EXPECT_GE(c.ratio, 4.5) << "text " << c.textLuminance << " over " << c.backLuminance;
+    }
+
+    glasstest::RefuseDarkThemes(TRUE);
+    everyclass::Repaint(dialog);
+    for (size_t i = 0; i < sizeof(kDarkParts) / sizeof(kDarkParts[0]); ++i) {
+        const DarkPart &part = kDarkParts[i];
+        SCOPED_TRACE(std::string(part.name) + ", variants refused");
+        HWND control = GetDlgItem(dialog, part.id);
+        RECT area = PartArea(control, part);
+        glasstest::Pixels painted = Painted(control);
+        EXPECT_TRUE(OpaquePixels(painted, light[i], area) == OpaquePixels(light[i], light[i], area));
+    }
+}
+
+// A dialog that was dark and is light again paints every control exactly
+// as one that never was dark.
+TEST_P(DarkBackdropRenderers, BackToLightIsAsNeverDark)
+{
+    const Look &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    std::vector<WORD> ids = ControlIds(dialog);
+    SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+    std::vector<glasstest::Pixels> before = CaptureControls(dialog, ids);
+    SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
+    std::vector<glasstest::Pixels> dark = CaptureControls(dialog, ids);
+    SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+    std::vector<glasstest::Pixels> after = CaptureControls(dialog, ids);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_TRUE(after[i].data == before[i].data) << "control " << ids[i];
+        if (HasDarkPart(ids[i])) {
+            EXPECT_FALSE(dark[i].data == before[i].data) << "control " << ids[i] << " was never dark";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, BackdropRenderers, testing::ValuesIn(backdroplooks::kMaterials),
+                         [](const testing::TestParamInfo<Look> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, DarkBackdropRenderers,
+                         testing::Values(backdroplooks::kMaterials[1], backdroplooks::kMaterials[3],
+                                         backdroplooks::kMaterials[5]),
                          [](const testing::TestParamInfo<Look> &info) { return std::string(info.param.name); });
 
 // Classic glass, at the darkest and the lightest colour a user can pick,

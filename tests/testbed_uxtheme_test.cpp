@@ -1574,5 +1574,85 @@ TEST(TestbedUxtheme, StoppedThemesOpenNothing)
     DestroyWindow(window);
 }
 
+// ---- Dark variants -------------------------------------------------------
+
+// The median luminance (Rec. 709 weights on the sRGB values, enough to
+// tell dark from light) of the opaque pixels, and their count.
+double MedianLightness(const Surface &surface, size_t *opaque)
+{
+    std::vector<double> values;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x) {
+            UINT32 p = surface.At(x, y);
+            if ((p >> 24) == 0xFF)
+                values.push_back((0.2126 * ((p >> 16) & 0xFF) + 0.7152 * ((p >> 8) & 0xFF) + 0.0722 * (p & 0xFF)) /
+                                 255.0);
+        }
+    *opaque = values.size();
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each dark class the stand-in supplies opens in every form as a handle of
+// its own; its parts are dark where the light class's are light, its text
+// colour light, and everything else is the light class's. Refused, the
+// class is asked of the platform's module as it is.
+TEST_F(TestbedTheme, DarkVariantsDrawDarkAndAnswerAsTheLightClass)
+{
+    struct Case {
+        const wchar_t *dark;
+        const wchar_t *light;
+        int partId;
+        int stateId;
+        SIZE size;
+    };
+    const Case cases[] = {
+        { L"DarkMode_Explorer::Button", L"Button", BP_PUSHBUTTON, PBS_NORMAL, { 60, 22 } },
+        { L"DarkMode_Explorer::Button", L"Button", BP_CHECKBOX, CBS_UNCHECKEDNORMAL, { 13, 13 } },
+        { L"DarkMode_Explorer::Tab", L"Tab", TABP_TABITEM, TIS_NORMAL, { 40, 20 } },
+        { L"DarkMode_Explorer::Tab", L"Tab", TABP_TABITEM, TIS_SELECTED, { 40, 20 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.partId << "/" << c.stateId);
+        HTHEME light = UX(OpenThemeData)(NULL, c.light);
+        HTHEME dark = UX(OpenThemeData)(NULL, c.dark);
+        HTHEME forDpi = Ux<HTHEME(WINAPI *)(HWND, LPCWSTR, UINT)>("OpenThemeDataForDpi")(NULL, c.dark, 96);
+        ASSERT_TRUE(light && dark && forDpi);
+        EXPECT_NE(light, dark);
+        RECT rect = { 0, 0, c.size.cx, c.size.cy };
+        Surface lit(c.size.cx, c.size.cy, 0), darkened(c.size.cx, c.size.cy, 0);
+        ASSERT_EQ(S_OK, UX(DrawThemeBackground)(light, lit.dc(), c.partId, c.stateId, &rect, NULL));
+        ASSERT_EQ(S_OK, UX(DrawThemeBackground)(dark, darkened.dc(), c.partId, c.stateId, &rect, NULL));
+        size_t litOpaque = 0, darkOpaque = 0;
+        EXPECT_GT(MedianLightness(lit, &litOpaque), 0.6);
+        EXPECT_LT(MedianLightness(darkened, &darkOpaque), 0.2);
+        EXPECT_EQ(litOpaque, darkOpaque) << "the dark part covers another area";
+        COLORREF text = 0;
+        ASSERT_EQ(S_OK, UX(GetThemeColor)(dark, c.partId, c.stateId, TMT_TEXTCOLOR, &text));
+        EXPECT_GT(GetRValue(text) + GetGValue(text) + GetBValue(text), 3 * 200);
+        SIZE lightSize = {}, darkSize = {};
+        EXPECT_EQ(UX(GetThemePartSize)(light, NULL, c.partId, c.stateId, &rect, TS_TRUE, &lightSize),
+                  UX(GetThemePartSize)(dark, NULL, c.partId, c.stateId, &rect, TS_TRUE, &darkSize));
+        EXPECT_EQ(lightSize.cx, darkSize.cx);
+        EXPECT_EQ(lightSize.cy, darkSize.cy);
+        RECT lightContent = {}, darkContent = {};
+        UX(GetThemeBackgroundContentRect)(light, NULL, c.partId, c.stateId, &rect, &lightContent);
+        UX(GetThemeBackgroundContentRect)(dark, NULL, c.partId, c.stateId, &rect, &darkContent);
+        EXPECT_TRUE(EqualRect(&lightContent, &darkContent));
+        EXPECT_EQ(S_OK, UX(CloseThemeData)(forDpi));
+        EXPECT_EQ(S_OK, UX(CloseThemeData)(dark));
+        // Still open once: it draws.
+        EXPECT_EQ(S_OK, UX(CloseThemeData)(light));
+    }
+    // Wine's style has no such class.
+    glasstest::RefuseDarkThemes(TRUE);
+    SetLastError(0);
+    EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"DarkMode_Explorer::Button"));
+    EXPECT_EQ(DWORD(HRESULT_FROM_WIN32(ERROR_NOT_FOUND)), GetLastError());
+    glasstest::RefuseDarkThemes(FALSE);
+}
+
 }  // namespace
 

@@ -118,6 +118,10 @@ typedef UINT (WINAPI *PFN_TestbedGetThemeTextCalls)(TestbedThemeTextCall *calls,
 // OpenThemeDataEx and OpenThemeDataForDpi of the process fails (NULL, last
 // error HRESULT_FROM_WIN32(ERROR_NOT_FOUND), E_PROP_ID_UNSUPPORTED) until FALSE; handles already open stay good.
 typedef void (WINAPI *PFN_TestbedStopThemes)(BOOL stopped);
+// As on a system whose style has no dark variants: with TRUE the dark
+// classes the stand-in supplies ("DarkMode_Explorer::Button", ...) are
+// asked of the platform's module as they are, until FALSE.
+typedef void (WINAPI *PFN_TestbedRefuseDarkThemes)(BOOL refused);
 typedef void (WINAPI *PFN_TestbedClearThemeTextCalls)(void);
 
 #ifdef __cplusplus

@@ -1,8 +1,8 @@
 // Theme completion for the testbed: forwards every export to the platform's
 // own theme module (installed as uxtheme_wine.dll, see uxtheme.def) and
 // supplies what it lacks: buffered paint as documented (paint parameters,
-// alpha), theme parts and bitmaps with alpha, composited text with glow and
-// the two theme classes of text on glass.
+// alpha), theme parts and bitmaps with alpha, composited text with glow,
+// the two theme classes of text on glass and dark variants of classes.
 #include <windows.h>
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -917,6 +917,212 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
     return result;
 }
 
+
+// ---------------------------------------------------------------------------
+// Dark variants of classes: "DarkMode_Explorer::Button" and the like, which
+// the platform's style lacks. Such a class is opened as its light class and
+// handed out as a handle of its own (a DarkHandle); every export that takes
+// a handle answers for the light class through it, except what makes the
+// variant dark: its parts are drawn and its colours given with their
+// lightness inverted, hue kept, into [DARK_FLOOR, 255], so that the light
+// face becomes a dark face, dark borders and glyphs light ones; text colour
+// where the light class has none is DARK_TEXT.
+
+struct DarkClassInfo {
+    const wchar_t *name;     // as asked for
+    const wchar_t *light;    // the class it is drawn from
+};
+
+const DarkClassInfo DARK_CLASSES[] = {
+    { L"DarkMode_Explorer::Button", L"Button" },
+    { L"DarkMode_Explorer::Tab", L"Tab" },
+};
+
+const int DARK_FLOOR = 0x20;
+const COLORREF DARK_TEXT = RGB(255, 255, 255);
+
+struct DarkHandle {
+    HTHEME light;
+    const DarkClassInfo *info;
+    LONG opens;
+    std::map<unsigned long long, HBITMAP> bitmaps;  // GBF_DIRECT bitmaps
+};
+
+std::map<HTHEME, DarkHandle *> *g_darkHandles;  // by the handle handed out
+volatile LONG g_darkRefused;                     // TestbedRefuseDarkThemes
+
+const DarkClassInfo *FindDarkClass(LPCWSTR classList)
+{
+    if (!classList || InterlockedCompareExchange(&g_darkRefused, 0, 0))
+        return NULL;
+    for (const DarkClassInfo &info : DARK_CLASSES)
+        if (_wcsicmp(classList, info.name) == 0)
+            return &info;
+    return NULL;
+}
+
+DarkHandle *DarkOf(HTHEME theme)
+{
+    Lock lock;
+    if (!theme || !g_darkHandles)
+        return NULL;
+    auto it = g_darkHandles->find(theme);
+    return it == g_darkHandles->end() ? NULL : it->second;
+}
+
+// The handle the platform knows for theme.
+HTHEME Light(HTHEME theme)
+{
+    DarkHandle *dark = DarkOf(theme);
+    return dark ? dark->light : theme;
+}
+
+// One handle per light handle and class, as the platform shares its own.
+HTHEME NoteDarkOpen(HTHEME light, const DarkClassInfo *info)
+{
+    if (!light)
+        return NULL;
+    Lock lock;
+    if (!g_darkHandles)
+        return NULL;
+    for (auto &d : *g_darkHandles)
+        if (d.second->light == light && d.second->info == info) {
+            ++d.second->opens;
+            return d.first;
+        }
+    DarkHandle *dark = new (std::nothrow) DarkHandle();
+    if (!dark)
+        return NULL;
+    dark->light = light;
+    dark->info = info;
+    dark->opens = 1;
+    HTHEME handle = reinterpret_cast<HTHEME>(dark);
+    (*g_darkHandles)[handle] = dark;
+    return handle;
+}
+
+// FALSE when theme is no dark handle. On the last close the handle goes;
+// *light receives the platform's handle to close.
+bool NoteDarkClose(HTHEME theme, HTHEME *light)
+{
+    DarkHandle *gone = NULL;
+    {
+        Lock lock;
+        if (!theme || !g_darkHandles)
+            return false;
+        auto it = g_darkHandles->find(theme);
+        if (it == g_darkHandles->end())
+            return false;
+        *light = it->second->light;
+        if (--it->second->opens <= 0) {
+            gone = it->second;
+            g_darkHandles->erase(it);
+        }
+    }
+    if (gone) {
+        for (auto &b : gone->bitmaps)
+            DeleteObject(b.second);
+        delete gone;
+    }
+    return true;
+}
+
+BYTE DarkChannel(int value, int lightest, int darkest)
+{
+    int inverted = value + 255 - lightest - darkest;
+    inverted = inverted < 0 ? 0 : (inverted > 255 ? 255 : inverted);
+    return BYTE(DARK_FLOOR + inverted * (255 - DARK_FLOOR) / 255);
+}
+
+COLORREF DarkColor(COLORREF color)
+{
+    int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    int lightest = std::max(r, std::max(g, b)), darkest = std::min(r, std::min(g, b));
+    return RGB(DarkChannel(r, lightest, darkest), DarkChannel(g, lightest, darkest),
+               DarkChannel(b, lightest, darkest));
+}
+
+// Premultiplied pixels made dark in place, alpha kept.
+void MakeDark(UINT32 *pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        UINT32 p = pixels[i];
+        UINT32 alpha = p >> 24;
+        if (!alpha)
+            continue;
+        COLORREF straight = RGB(std::min(255u, ((p >> 16) & 0xFF) * 255 / alpha),
+                                std::min(255u, ((p >> 8) & 0xFF) * 255 / alpha), std::min(255u, (p & 0xFF) * 255 / alpha));
+        COLORREF dark = DarkColor(straight);
+        pixels[i] = alpha << 24 | UINT32(GetRValue(dark) * alpha / 255) << 16 |
+                    UINT32(GetGValue(dark) * alpha / 255) << 8 | UINT32(GetBValue(dark) * alpha / 255);
+    }
+}
+
+// The colours of a dark handle: the light class's made dark; a text colour
+// the light class lacks is DARK_TEXT.
+HRESULT DarkThemeColor(HTHEME light, int partId, int stateId, int propId, COLORREF *color)
+{
+    if (!color)
+        return E_POINTER;
+    COLORREF base = 0;
+    HRESULT hr = PLATFORM(GetThemeColor)(light, partId, stateId, propId, &base);
+    if (SUCCEEDED(hr)) {
+        *color = DarkColor(base);
+        return hr;
+    }
+    if (propId != TMT_TEXTCOLOR)
+        return hr;
+    *color = DARK_TEXT;
+    return S_OK;
+}
+
+// A part of a dark handle: the light part drawn over black and over white
+// into surfaces of the visible area, its alpha recovered, made dark, and
+// blended over what the DC holds, whatever the DC.
+template <typename Draw>
+HRESULT DrawDarkPart(HDC dc, const RECT *rect, const RECT *clip, Draw forward)
+{
+    RECT area = {}, box = {};
+    if (!dc || !rect)
+        return forward(dc);
+    if (!IntersectRect(&area, rect, rect) || (clip && !IntersectRect(&area, &area, clip)))
+        return S_OK;
+    int kind = GetClipBox(dc, &box);
+    if (kind == NULLREGION || (kind != ERROR && !IntersectRect(&area, &area, &box)))
+        return S_OK;
+    HRESULT result = E_FAIL;
+    auto draw = [&](HDC surface) {
+        result = forward(surface);
+        return SUCCEEDED(result);
+    };
+    std::vector<UINT32> overBlack, overWhite;
+    if (!DrawOver(dc, area, 0x00000000, draw, overBlack) || !DrawOver(dc, area, 0x00FFFFFF, draw, overWhite))
+        return result;
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = CreateTopDownDib(dc, area.right - area.left, area.bottom - area.top, &bits);
+    if (!bitmap)
+        return E_OUTOFMEMORY;
+    RecoverAlpha(overBlack, overWhite, bits);
+    MakeDark(bits, overBlack.size());
+    GdiFlush();
+    BlendPart(dc, area, bitmap);
+    DeleteObject(bitmap);
+    return result;
+}
+
+// A dark handle's part bitmap at its true size (GetThemeBitmap).
+HBITMAP RenderDarkPartBitmap(HTHEME light, int partId, int stateId)
+{
+    HBITMAP bitmap = RenderPartBitmap(light, partId, stateId);
+    DIBSECTION section = {};
+    if (bitmap && GetObjectW(bitmap, sizeof(section), &section) == int(sizeof(section)) && section.dsBm.bmBits) {
+        GdiFlush();
+        MakeDark(static_cast<UINT32 *>(section.dsBm.bmBits),
+                 size_t(section.dsBm.bmWidth) * size_t(abs(section.dsBm.bmHeight)));
+    }
+    return bitmap;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -926,6 +1132,8 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
 // is stopped.
 static volatile LONG g_themesStopped = 0;
 
+extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme);
+
 static bool ThemesStopped()
 {
     if (!InterlockedCompareExchange(&g_themesStopped, 0, 0))
@@ -934,12 +1142,30 @@ static bool ThemesStopped()
     return true;
 }
 
+// A dark variant is its light class opened, under a handle of its own.
+template <typename Open>
+static HTHEME OpenClass(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Open open)
+{
+    const DarkClassInfo *dark = FindDarkClass(classList);
+    if (!dark)
+        return OpenWithExtras(window, classList, flags, dpi, open);
+    HTHEME light = OpenWithExtras(window, dark->light, flags, dpi, open);
+    if (!light)
+        return NULL;
+    HTHEME handle = NoteDarkOpen(light, dark);
+    if (!handle) {
+        StandinCloseThemeData(light);
+        SetLastError(ERROR_OUTOFMEMORY);
+    }
+    return handle;
+}
+
 extern "C" HTHEME WINAPI StandinOpenThemeData(HWND window, LPCWSTR classList)
 {
     auto open = PLATFORM(OpenThemeData);
     if (!open || ThemesStopped())
         return NULL;
-    return OpenWithExtras(window, classList, 0, 0, [&](LPCWSTR list) { return open(window, list); });
+    return OpenClass(window, classList, 0, 0, [&](LPCWSTR list) { return open(window, list); });
 }
 
 extern "C" HTHEME WINAPI StandinOpenThemeDataEx(HWND window, LPCWSTR classList, DWORD flags)
@@ -947,7 +1173,7 @@ extern "C" HTHEME WINAPI StandinOpenThemeDataEx(HWND window, LPCWSTR classList, 
     auto open = PLATFORM(OpenThemeDataEx);
     if (!open || ThemesStopped())
         return NULL;
-    return OpenWithExtras(window, classList, flags, 0, [&](LPCWSTR list) { return open(window, list, flags); });
+    return OpenClass(window, classList, flags, 0, [&](LPCWSTR list) { return open(window, list, flags); });
 }
 
 typedef HTHEME(WINAPI *OpenThemeDataForDpiFn)(HWND, LPCWSTR, UINT);
@@ -957,11 +1183,14 @@ extern "C" HTHEME WINAPI StandinOpenThemeDataForDpi(HWND window, LPCWSTR classLi
     OpenThemeDataForDpiFn open = Platform<OpenThemeDataForDpiFn>("OpenThemeDataForDpi");
     if (!open || ThemesStopped())
         return NULL;
-    return OpenWithExtras(window, classList, 0, dpi ? dpi : UINT(-1), [&](LPCWSTR list) { return open(window, list, dpi); });
+    return OpenClass(window, classList, 0, dpi ? dpi : UINT(-1), [&](LPCWSTR list) { return open(window, list, dpi); });
 }
 
 extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme)
 {
+    HTHEME light = NULL;
+    if (NoteDarkClose(theme, &light))
+        theme = light;
     std::vector<HBITMAP> released;
     bool served = false;
     {
@@ -1002,6 +1231,8 @@ extern "C" HRESULT WINAPI StandinCloseThemeData(HTHEME theme)
 
 extern "C" HRESULT WINAPI StandinGetThemeColor(HTHEME theme, int partId, int stateId, int propId, COLORREF *color)
 {
+    if (DarkHandle *dark = DarkOf(theme))
+        return DarkThemeColor(dark->light, partId, stateId, propId, color);
     ExtraClass kind = ExtraClassOf(theme);
     if (kind != EXTRA_NONE && propId == TMT_TEXTCOLOR) {
         if (!color)
@@ -1013,6 +1244,7 @@ extern "C" HRESULT WINAPI StandinGetThemeColor(HTHEME theme, int partId, int sta
 
 extern "C" HRESULT WINAPI StandinGetThemeInt(HTHEME theme, int partId, int stateId, int propId, int *value)
 {
+    theme = Light(theme);
     ExtraClass kind = ExtraClassOf(theme);
     if (kind != EXTRA_NONE && propId == TMT_TEXTGLOWSIZE) {
         if (!value)
@@ -1026,6 +1258,20 @@ extern "C" HRESULT WINAPI StandinDrawThemeTextEx(HTHEME theme, HDC dc, int partI
                                                 int length, DWORD flags, LPRECT rect, const DTTOPTS *options)
 {
     RecordText(partId, stateId, text, length, flags, rect, options);
+    if (DarkHandle *dark = DarkOf(theme)) {
+        // The variant's text colour unless the caller gives one.
+        DTTOPTS colored = {};
+        if (options)
+            colored = *options;
+        colored.dwSize = options ? options->dwSize : sizeof(colored);
+        if (!(colored.dwFlags & DTT_TEXTCOLOR)) {
+            int state = (colored.dwFlags & DTT_STATEID) ? colored.iStateId : stateId;
+            DarkThemeColor(dark->light, partId, state,
+                           (colored.dwFlags & DTT_COLORPROP) ? colored.iColorPropId : TMT_TEXTCOLOR, &colored.crText);
+            colored.dwFlags = (colored.dwFlags & ~DWORD(DTT_COLORPROP)) | DTT_TEXTCOLOR;
+        }
+        return StandinDrawThemeTextEx(dark->light, dc, partId, stateId, text, length, flags, rect, &colored);
+    }
     auto platform = PLATFORM(DrawThemeTextEx);
     bool valid = theme && dc && text && rect && (!options || options->dwSize == sizeof(DTTOPTS));
     bool measuring = (flags & DT_CALCRECT) || (options && (options->dwFlags & DTT_CALCRECT));
@@ -1058,7 +1304,7 @@ extern "C" HRESULT WINAPI StandinDrawThemeTextEx(HTHEME theme, HDC dc, int partI
 extern "C" HRESULT WINAPI StandinDrawThemeText(HTHEME theme, HDC dc, int partId, int stateId, LPCWSTR text,
                                               int length, DWORD flags, DWORD flags2, LPCRECT rect)
 {
-    if (ExtraClassOf(theme) != EXTRA_NONE && rect) {
+    if ((DarkOf(theme) || ExtraClassOf(theme) != EXTRA_NONE) && rect) {
         RECT copy = *rect;
         DTTOPTS options = {};
         options.dwSize = sizeof(options);
@@ -1074,6 +1320,10 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackground(HTHEME theme, HDC dc, int p
     auto platform = PLATFORM(DrawThemeBackground);
     if (!platform)
         return E_NOTIMPL;
+    if (DarkHandle *dark = DarkOf(theme))
+        return DrawDarkPart(dc, rect, clip, [&](HDC target) {
+            return platform(dark->light, target, partId, stateId, rect, clip);
+        });
     PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0, 0, false };
     return DrawPartKeepingAlpha(dc, theme, key, theme ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, clip);
@@ -1090,6 +1340,10 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackgroundEx(HTHEME theme, HDC dc, int
     // the alpha surfaces.
     bool plain = !options || (options->dwSize == sizeof(DTBGOPTS) && (options->dwFlags & ~DTBG_CLIPRECT) == 0);
     const RECT *clip = options && (options->dwFlags & DTBG_CLIPRECT) ? &options->rcClip : NULL;
+    if (DarkHandle *dark = DarkOf(theme))
+        return DrawDarkPart(dc, plain ? rect : NULL, clip, [&](HDC target) {
+            return platform(dark->light, target, partId, stateId, rect, options);
+        });
     PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0, 0, false };
     return DrawPartKeepingAlpha(dc, theme, key, theme && plain ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, options);
@@ -1108,6 +1362,31 @@ extern "C" HRESULT WINAPI StandinGetThemeBitmap(HTHEME theme, int partId, int st
         return E_INVALIDARG;
     if (propId != 0 && propId != TMT_DIBDATA && propId != TMT_GLYPHDIBDATA)
         return THEME_NOT_FOUND;
+    if (DarkHandle *dark = DarkOf(theme)) {
+        // GBF_DIRECT bitmaps are kept with the handle, one a part and state.
+        unsigned long long key = (static_cast<unsigned long long>(partId & 0xFFFF) << 16) | (stateId & 0xFFFF);
+        if (flags == GBF_DIRECT) {
+            Lock lock;
+            auto kept = dark->bitmaps.find(key);
+            if (kept != dark->bitmaps.end()) {
+                *bitmap = kept->second;
+                return S_OK;
+            }
+        }
+        HBITMAP rendered = RenderDarkPartBitmap(dark->light, partId, stateId);
+        if (!rendered)
+            return THEME_NOT_FOUND;
+        if (flags == GBF_DIRECT) {
+            Lock lock;
+            auto kept = dark->bitmaps.insert({ key, rendered });
+            if (!kept.second) {
+                DeleteObject(rendered);
+                rendered = kept.first->second;
+            }
+        }
+        *bitmap = rendered;
+        return S_OK;
+    }
     if (flags == GBF_COPY) {
         *bitmap = RenderPartBitmap(theme, partId, stateId);
         return *bitmap ? S_OK : THEME_NOT_FOUND;
@@ -1271,6 +1550,134 @@ extern "C" HRESULT WINAPI StandinBufferedPaintSetAlpha(HPAINTBUFFER buffer, cons
     return S_OK;
 }
 
+// Every other export that takes a handle answers for a dark handle's light
+// class.
+#define LIGHT(name) PLATFORM(name)
+extern "C" HRESULT WINAPI StandinDrawThemeEdge(HTHEME t, HDC dc, int p, int s, const RECT *r, UINT e, UINT f, RECT *c)
+{
+    return LIGHT(DrawThemeEdge)(Light(t), dc, p, s, r, e, f, c);
+}
+extern "C" HRESULT WINAPI StandinDrawThemeIcon(HTHEME t, HDC dc, int p, int s, const RECT *r, HIMAGELIST l, int i)
+{
+    return LIGHT(DrawThemeIcon)(Light(t), dc, p, s, r, l, i);
+}
+extern "C" HRESULT WINAPI StandinGetThemeBackgroundContentRect(HTHEME t, HDC dc, int p, int s, const RECT *r,
+                                                              RECT *c)
+{
+    return LIGHT(GetThemeBackgroundContentRect)(Light(t), dc, p, s, r, c);
+}
+extern "C" HRESULT WINAPI StandinGetThemeBackgroundExtent(HTHEME t, HDC dc, int p, int s, const RECT *r, RECT *e)
+{
+    return LIGHT(GetThemeBackgroundExtent)(Light(t), dc, p, s, r, e);
+}
+extern "C" HRESULT WINAPI StandinGetThemeBackgroundRegion(HTHEME t, HDC dc, int p, int s, const RECT *r, HRGN *g)
+{
+    return LIGHT(GetThemeBackgroundRegion)(Light(t), dc, p, s, r, g);
+}
+extern "C" HRESULT WINAPI StandinGetThemeBool(HTHEME t, int p, int s, int prop, BOOL *v)
+{
+    return LIGHT(GetThemeBool)(Light(t), p, s, prop, v);
+}
+extern "C" HRESULT WINAPI StandinGetThemeEnumValue(HTHEME t, int p, int s, int prop, int *v)
+{
+    return LIGHT(GetThemeEnumValue)(Light(t), p, s, prop, v);
+}
+extern "C" HRESULT WINAPI StandinGetThemeFilename(HTHEME t, int p, int s, int prop, LPWSTR b, int n)
+{
+    return LIGHT(GetThemeFilename)(Light(t), p, s, prop, b, n);
+}
+extern "C" HRESULT WINAPI StandinGetThemeFont(HTHEME t, HDC dc, int p, int s, int prop, LOGFONTW *f)
+{
+    return LIGHT(GetThemeFont)(Light(t), dc, p, s, prop, f);
+}
+extern "C" HRESULT WINAPI StandinGetThemeIntList(HTHEME t, int p, int s, int prop, INTLIST *l)
+{
+    return LIGHT(GetThemeIntList)(Light(t), p, s, prop, l);
+}
+extern "C" HRESULT WINAPI StandinGetThemeMargins(HTHEME t, HDC dc, int p, int s, int prop, RECT *r, MARGINS *m)
+{
+    return LIGHT(GetThemeMargins)(Light(t), dc, p, s, prop, r, m);
+}
+extern "C" HRESULT WINAPI StandinGetThemeMetric(HTHEME t, HDC dc, int p, int s, int prop, int *v)
+{
+    return LIGHT(GetThemeMetric)(Light(t), dc, p, s, prop, v);
+}
+extern "C" HRESULT WINAPI StandinGetThemePartSize(HTHEME t, HDC dc, int p, int s, RECT *r, THEMESIZE e, SIZE *z)
+{
+    return LIGHT(GetThemePartSize)(Light(t), dc, p, s, r, e, z);
+}
+extern "C" HRESULT WINAPI StandinGetThemePosition(HTHEME t, int p, int s, int prop, POINT *v)
+{
+    return LIGHT(GetThemePosition)(Light(t), p, s, prop, v);
+}
+extern "C" HRESULT WINAPI StandinGetThemePropertyOrigin(HTHEME t, int p, int s, int prop, PROPERTYORIGIN *o)
+{
+    return LIGHT(GetThemePropertyOrigin)(Light(t), p, s, prop, o);
+}
+extern "C" HRESULT WINAPI StandinGetThemeRect(HTHEME t, int p, int s, int prop, RECT *r)
+{
+    return LIGHT(GetThemeRect)(Light(t), p, s, prop, r);
+}
+extern "C" HRESULT WINAPI StandinGetThemeString(HTHEME t, int p, int s, int prop, LPWSTR b, int n)
+{
+    return LIGHT(GetThemeString)(Light(t), p, s, prop, b, n);
+}
+extern "C" BOOL WINAPI StandinGetThemeSysBool(HTHEME t, int id)
+{
+    return LIGHT(GetThemeSysBool)(Light(t), id);
+}
+extern "C" COLORREF WINAPI StandinGetThemeSysColor(HTHEME t, int id)
+{
+    return LIGHT(GetThemeSysColor)(Light(t), id);
+}
+extern "C" HBRUSH WINAPI StandinGetThemeSysColorBrush(HTHEME t, int id)
+{
+    return LIGHT(GetThemeSysColorBrush)(Light(t), id);
+}
+extern "C" HRESULT WINAPI StandinGetThemeSysFont(HTHEME t, int id, LOGFONTW *f)
+{
+    return LIGHT(GetThemeSysFont)(Light(t), id, f);
+}
+extern "C" HRESULT WINAPI StandinGetThemeSysInt(HTHEME t, int id, int *v)
+{
+    return LIGHT(GetThemeSysInt)(Light(t), id, v);
+}
+extern "C" int WINAPI StandinGetThemeSysSize(HTHEME t, int id)
+{
+    return LIGHT(GetThemeSysSize)(Light(t), id);
+}
+extern "C" HRESULT WINAPI StandinGetThemeSysString(HTHEME t, int id, LPWSTR b, int n)
+{
+    return LIGHT(GetThemeSysString)(Light(t), id, b, n);
+}
+extern "C" HRESULT WINAPI StandinGetThemeTextExtent(HTHEME t, HDC dc, int p, int s, LPCWSTR x, int n, DWORD f,
+                                                   const RECT *r, RECT *e)
+{
+    return LIGHT(GetThemeTextExtent)(Light(t), dc, p, s, x, n, f, r, e);
+}
+extern "C" HRESULT WINAPI StandinGetThemeTextMetrics(HTHEME t, HDC dc, int p, int s, TEXTMETRICW *m)
+{
+    return LIGHT(GetThemeTextMetrics)(Light(t), dc, p, s, m);
+}
+extern "C" HRESULT WINAPI StandinGetThemeTransitionDuration(HTHEME t, int p, int from, int to, int prop, DWORD *d)
+{
+    return LIGHT(GetThemeTransitionDuration)(Light(t), p, from, to, prop, d);
+}
+extern "C" HRESULT WINAPI StandinHitTestThemeBackground(HTHEME t, HDC dc, int p, int s, DWORD o, const RECT *r,
+                                                       HRGN g, POINT pt, WORD *code)
+{
+    return LIGHT(HitTestThemeBackground)(Light(t), dc, p, s, o, r, g, pt, code);
+}
+extern "C" BOOL WINAPI StandinIsThemeBackgroundPartiallyTransparent(HTHEME t, int p, int s)
+{
+    return LIGHT(IsThemeBackgroundPartiallyTransparent)(Light(t), p, s);
+}
+extern "C" BOOL WINAPI StandinIsThemePartDefined(HTHEME t, int p, int s)
+{
+    return LIGHT(IsThemePartDefined)(Light(t), p, s);
+}
+#undef LIGHT
+
 // The platform's exports without a name, at their ordinals (see uxtheme.def).
 #define ORDINAL(n) TESTBED_ORDINAL_THUNK(PlatformModule, n)
 ORDINAL(1) ORDINAL(2) ORDINAL(3) ORDINAL(4) ORDINAL(7) ORDINAL(8) ORDINAL(9) ORDINAL(10)
@@ -1284,6 +1691,11 @@ ORDINAL(63)
 extern "C" void WINAPI TestbedStopThemes(BOOL stopped)
 {
     InterlockedExchange(&g_themesStopped, stopped ? 1 : 0);
+}
+
+extern "C" void WINAPI TestbedRefuseDarkThemes(BOOL refused)
+{
+    InterlockedExchange(&g_darkRefused, refused ? 1 : 0);
 }
 
 extern "C" void WINAPI TestbedRecordThemeText(BOOL enable)
@@ -1320,6 +1732,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         g_paints = new (std::nothrow) std::map<HPAINTBUFFER, PaintState>();
         g_windowlessOpens = new (std::nothrow) std::vector<WindowlessOpen>();
         g_servedOpens = new (std::nothrow) std::map<HTHEME, LONG>();
+        g_darkHandles = new (std::nothrow) std::map<HTHEME, DarkHandle *>();
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         if (g_handles) {
             for (auto &h : *g_handles) {
@@ -1336,6 +1749,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         // The kept platform handles go with the process.
         delete g_windowlessOpens;
         delete g_servedOpens;
+        if (g_darkHandles)
+            for (auto &d : *g_darkHandles) {
+                for (auto &b : d.second->bitmaps)
+                    DeleteObject(b.second);
+                delete d.second;
+            }
+        delete g_darkHandles;
+        g_darkHandles = NULL;
         g_windowlessOpens = NULL;
         g_servedOpens = NULL;
         g_handles = NULL;

@@ -783,6 +783,12 @@ void StopThemes(BOOL stopped)
         stop(stopped);
 }
 
+void RefuseDarkThemes(BOOL refused)
+{
+    if (PFN_TestbedRefuseDarkThemes refuse = ThemeExport<PFN_TestbedRefuseDarkThemes>("TestbedRefuseDarkThemes"))
+        refuse(refused);
+}
+
 void RecordThemeText(BOOL enable)
 {
     if (PFN_TestbedRecordThemeText record = ThemeExport<PFN_TestbedRecordThemeText>("TestbedRecordThemeText"))
@@ -891,6 +897,7 @@ void ResetTestbed()
     if (PFN_TestbedReset reset = DwmExport<PFN_TestbedReset>("TestbedReset"))
         reset();
     StopThemes(FALSE);
+    RefuseDarkThemes(FALSE);
     RecordThemeText(FALSE);
     ClearThemeTextCalls();
     PumpUntilIdle(500);

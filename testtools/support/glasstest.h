@@ -219,6 +219,9 @@ struct ThemeTextCall {
 // As while the themes service is stopped: every theme open of this process
 // fails while stopped is TRUE (ResetTestbed starts them again).
 void StopThemes(BOOL stopped);
+// As on a system without dark variants of theme classes while refused is
+// TRUE (ResetTestbed gives them back).
+void RefuseDarkThemes(BOOL refused);
 // Starts or stops recording DrawThemeTextEx calls of this process.
 void RecordThemeText(BOOL enable);
 std::vector<ThemeTextCall> ThemeTextCalls();
