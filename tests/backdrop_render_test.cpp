@@ -307,15 +307,65 @@ TEST_P(DarkBackdropRenderers, PartsTakeTheDarkVariants)
         EXPECT_GE(c.ratio, 4.5) << "text " << c.textLuminance << " over " << c.backLuminance;
     }
 
+    // Another program may take or give the activation meanwhile, which
+    // changes a push button's look: a round whose two light pictures
+    // differ is taken again.
     glasstest::RefuseDarkThemes(TRUE);
-    everyclass::Repaint(dialog);
+    std::vector<glasstest::Pixels> refused;
+    for (int round = 0; round < 3; ++round) {
+        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+        light.clear();
+        for (const DarkPart &part : kDarkParts)
+            light.push_back(Painted(GetDlgItem(dialog, part.id)));
+        SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
+        refused.clear();
+        for (const DarkPart &part : kDarkParts)
+            refused.push_back(Painted(GetDlgItem(dialog, part.id)));
+        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+        bool same = true;
+        for (size_t i = 0; i < light.size(); ++i)
+            same = same && Painted(GetDlgItem(dialog, kDarkParts[i].id)).data == light[i].data;
+        if (same)
+            break;
+    }
     for (size_t i = 0; i < sizeof(kDarkParts) / sizeof(kDarkParts[0]); ++i) {
         const DarkPart &part = kDarkParts[i];
         SCOPED_TRACE(std::string(part.name) + ", variants refused");
-        HWND control = GetDlgItem(dialog, part.id);
-        RECT area = PartArea(control, part);
-        glasstest::Pixels painted = Painted(control);
-        EXPECT_TRUE(OpaquePixels(painted, light[i], area) == OpaquePixels(light[i], light[i], area));
+        RECT area = PartArea(GetDlgItem(dialog, part.id), part);
+        EXPECT_GT(PartLuminance(refused[i], area), LIGHT_PART);
+        // The push button, the dialog's first control, takes the focus
+        // whenever another program's activation passes to the dialog: its
+        // pixels may show a focus cue in one picture and not in the other.
+        if (part.id != kPushId) {
+            EXPECT_TRUE(OpaquePixels(refused[i], light[i], area) == OpaquePixels(light[i], light[i], area));
+        }
+    }
+}
+
+// The focus rectangles on a dark push button and a dark tab are white.
+TEST_P(DarkBackdropRenderers, FocusCuesShowOnDarkParts)
+{
+    const Look &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    SetLook(dialog, look.backdrop, look.mode);
+    for (WORD id : {kPushId, kTabId}) {
+        SCOPED_TRACE(testing::Message() << "control " << id);
+        HWND control = GetDlgItem(dialog, id);
+        // The focus elsewhere first: the push button is the dialog's first
+        // control, which takes the focus when the dialog is activated.
+        PaintedWithFocus(GetDlgItem(dialog, everyclass::kFirstId + 2));
+        glasstest::Pixels unfocused = Painted(control);
+        glasstest::Pixels focused = PaintedWithFocus(control);
+        ASSERT_EQ(unfocused.data.size(), focused.data.size());
+        size_t changed = 0;
+        for (size_t i = 0; i < focused.data.size(); ++i) {
+            if (focused.data[i] == unfocused.data[i] || (focused.data[i] >> 24) != 0xFF)
+                continue;
+            ++changed;
+            EXPECT_GT(glasstest::RelativeLuminance(focused.data[i]), 0.9);
+        }
+        EXPECT_GT(changed, 10u) << "no focus rectangle was drawn";
     }
 }
 
