@@ -198,9 +198,12 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkLook)
         onMaterial = CaptureControls(dialog, ids);
         SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
         again = CaptureControls(dialog, ids);
+        // In light mode the material's pictures must match too: one taken
+        // while the activation was elsewhere differs from both.
         bool same = true;
         for (size_t i = 0; i < ids.size(); ++i)
-            same = same && again[i].data == onGlass[i].data;
+            same = same && again[i].data == onGlass[i].data &&
+                   (look.mode == GLASS_MODE_DARK || onMaterial[i].data == onGlass[i].data);
         if (same)
             break;
     }
@@ -377,12 +380,23 @@ TEST_P(DarkBackdropRenderers, BackToLightIsAsNeverDark)
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     std::vector<WORD> ids = ControlIds(dialog);
-    SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
-    std::vector<glasstest::Pixels> before = CaptureControls(dialog, ids);
-    SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
-    std::vector<glasstest::Pixels> dark = CaptureControls(dialog, ids);
-    SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
-    std::vector<glasstest::Pixels> after = CaptureControls(dialog, ids);
+    // Another program may take or give the activation meanwhile, which
+    // changes a push button's look: a round whose light pictures differ is
+    // taken again.
+    std::vector<glasstest::Pixels> before, dark, after;
+    for (int round = 0; round < 3; ++round) {
+        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+        before = CaptureControls(dialog, ids);
+        SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
+        dark = CaptureControls(dialog, ids);
+        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
+        after = CaptureControls(dialog, ids);
+        bool same = true;
+        for (size_t i = 0; i < ids.size(); ++i)
+            same = same && after[i].data == before[i].data;
+        if (same)
+            break;
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
         EXPECT_TRUE(after[i].data == before[i].data) << "control " << ids[i];
         if (HasDarkPart(ids[i])) {
