@@ -443,7 +443,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
         int state = MapButtonThemeState(style, FALSE, FALSE, 0, BP_GROUPBOX, FALSE);
 
         COLORREF border = 0;
-        GetEditBorderColor(ctx->window, theme, &border);
+        GetEditBorderColor(theme, &border);
         DrawRectOutline(&frame, bufferDc, 0, ColorRefToArgb(border), 1.0f);
 
         if (caption) {

@@ -46,9 +46,12 @@ void ClientRectToScreen(HWND window, RECT *rect)
     SetRect(rect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
 }
 
-BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color)
+BOOL GetEditBorderColor(const ThemeBinding *theme, COLORREF *color)
 {
-    HTHEME hTheme = theme ? theme->OpenThemeData(window, L"Edit") : NULL;
+    // Opened on no window: opened on one, the "Edit" theme would become that
+    // window's own (GetWindowTheme), which a control of another class then
+    // draws its parts with (a date-time picker's button lost its arrow).
+    HTHEME hTheme = theme ? theme->OpenThemeData(NULL, L"Edit") : NULL;
     if (!hTheme)
         return FALSE;
     theme->GetThemeColor(hTheme, 5 /* EP_BACKGROUNDWITHBORDER */, 1 /* EBWBS_NORMAL */,

@@ -20,7 +20,7 @@ void ScreenRectToClient(HWND window, RECT *rect);
 void ClientRectToScreen(HWND window, RECT *rect);
 
 // The "Edit" theme's border colour; FALSE (color untouched) without the theme.
-BOOL GetEditBorderColor(HWND window, const ThemeBinding *theme, COLORREF *color);
+BOOL GetEditBorderColor(const ThemeBinding *theme, COLORREF *color);
 
 // dashStyle is a Gdiplus::DashStyle.
 void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width);

@@ -140,7 +140,7 @@ static BOOL GetClientEdgeArgb(HWND control, const SubclassRecord *record, UINT32
         return TRUE;
     }
     COLORREF color = 0;
-    GetEditBorderColor(control, record ? record->theme : NULL, &color);
+    GetEditBorderColor(record ? record->theme : NULL, &color);
     *argb = ColorRefToArgb(color);
     if (record) {
         record->edgeArgb = *argb;

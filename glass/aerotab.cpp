@@ -147,7 +147,7 @@ static void DrawTabs(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc
             frame.top = itemRect.bottom;
     }
     COLORREF border = 0;
-    GetEditBorderColor(window, ctx->record->theme, &border);
+    GetEditBorderColor(ctx->record->theme, &border);
     DrawRectOutline(&frame, bufferDc, 0, ColorRefToArgb(border), 1.0f);
 
     HFONT previousFont = SelectControlFont(window, bufferDc);

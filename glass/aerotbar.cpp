@@ -240,7 +240,7 @@ static void DrawToolbar(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffe
     int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
     int hot = static_cast<int>(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0));
     COLORREF border = 0;
-    GetEditBorderColor(toolbar, ctx->record->theme, &border);
+    GetEditBorderColor(ctx->record->theme, &border);
 
     HFONT previousFont = SelectControlFont(toolbar, bufferDc);
     for (int i = 0; i < count; i++) {

@@ -729,7 +729,7 @@ TEST_F(ButtonTest, GroupBoxFrameRunsThroughTheCaptionLineWithAGap)
     COLORREF border = 0;
     ThemeBinding theme;
     ASSERT_TRUE(theme.Load());
-    GetEditBorderColor(group, &theme, &border);
+    GetEditBorderColor(&theme, &border);
     const UINT32 frame = ColorRefToArgb(border);
 
     HDC dc = GetDC(group);

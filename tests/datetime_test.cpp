@@ -32,6 +32,25 @@ protected:
     {
         return MakeGlassControl(PickerSpec(style), SetPickerContent, recorder);
     }
+
+    // The same picker painted on a plain dialog, then on a glass one:
+    // capture(control) returns what is compared and measures the control.
+    template <typename Capture>
+    void PaintPlainAndGlass(DWORD style, Capture capture, glasstest::Pixels shown[2])
+    {
+        for (int glass = 0; glass < 2; glass++) {
+            HWND dialog = MakeDialog(PickerSpec(style));
+            ASSERT_NE(nullptr, dialog);
+            HWND control = GetDlgItem(dialog, kPickerId);
+            SetPickerContent(control);
+            if (glass) {
+                ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+            }
+            printed::Repaint(dialog);
+            shown[glass] = capture(control);
+            DestroyWindow(dialog);
+        }
+    }
 };
 
 TEST_F(DateTimeTest, CompositionOffPassesEverythingThrough)
@@ -113,23 +132,18 @@ TEST_F(DateTimeTest, BorderAsThePlainControl)
         SCOPED_TRACE(style);
         glasstest::Pixels shown[2];
         RECT client = {};
-        for (int glass = 0; glass < 2; glass++) {
-            HWND dialog = MakeDialog(PickerSpec(style));
-            ASSERT_NE(nullptr, dialog);
-            HWND control = GetDlgItem(dialog, kPickerId);
-            SetPickerContent(control);
-            if (glass) {
-                ASSERT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
-            }
-            printed::Repaint(dialog);
-            shown[glass] = glasstest::CaptureControl(control);
-            GetClientRect(control, &client);
-            MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&client), 2);
-            RECT window;
-            GetWindowRect(control, &window);
-            OffsetRect(&client, -window.left, -window.top);
-            DestroyWindow(dialog);
-        }
+        PaintPlainAndGlass(
+            style,
+            [&client](HWND control) {
+                GetClientRect(control, &client);
+                MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(&client), 2);
+                RECT window;
+                GetWindowRect(control, &window);
+                OffsetRect(&client, -window.left, -window.top);
+                return glasstest::CaptureControl(control);
+            },
+            shown);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(shown[0].data.size(), shown[1].data.size());
         ASSERT_GT(client.left, 0) << "the picker has no border";
         size_t transparent = 0, differences = 0;
@@ -144,6 +158,47 @@ TEST_F(DateTimeTest, BorderAsThePlainControl)
         }
         EXPECT_EQ(0u, transparent) << "border pixels see-through on glass";
         EXPECT_EQ(0u, differences);
+    }
+}
+
+// The drop-down button shows its arrow on glass where the plain picker has
+// it: within the button, the pixels darker than the button's face are the
+// same in both.
+TEST_F(DateTimeTest, DropDownButtonArrowAsPlain)
+{
+    for (DWORD style : {DWORD(DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN), DWORD(DTS_LONGDATEFORMAT)}) {
+        SCOPED_TRACE(style);
+        glasstest::Pixels shown[2];
+        RECT button = {};
+        PaintPlainAndGlass(
+            style,
+            [&button](HWND control) {
+                // The button is the client area's right end, a scroll bar's
+                // width wide (Wine has no DTM_GETDATETIMEPICKERINFO).
+                GetClientRect(control, &button);
+                button.left = button.right - GetSystemMetrics(SM_CXVSCROLL);
+                return glasstest::CaptureClient(control);
+            },
+            shown);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(shown[0].data.size(), shown[1].data.size());
+        auto dark = [](UINT32 pixel) {
+            return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x80;
+        };
+        size_t plainInk = 0, glassInk = 0, misplaced = 0, transparent = 0;
+        for (int y = std::max(0L, button.top); y < std::min(LONG(shown[0].height), button.bottom); ++y) {
+            for (int x = std::max(0L, button.left); x < std::min(LONG(shown[0].width), button.right); ++x) {
+                bool plain = dark(shown[0].At(x, y)), glass = dark(shown[1].At(x, y));
+                plainInk += plain;
+                glassInk += glass;
+                misplaced += plain != glass;
+                transparent += shown[1].Alpha(x, y) != 0xFF;
+            }
+        }
+        EXPECT_GT(plainInk, 0u) << "the plain picker draws no arrow";
+        EXPECT_EQ(plainInk, glassInk) << "the arrow's ink on glass";
+        EXPECT_EQ(0u, misplaced);
+        EXPECT_EQ(0u, transparent);
     }
 }
 

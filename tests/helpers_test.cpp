@@ -480,7 +480,7 @@ TEST_F(WindowHelpersTest, EditBorderColourComesFromTheTheme)
 {
     COLORREF color = 0x00010203;
     ThemeBinding empty;
-    EXPECT_FALSE(GetEditBorderColor(host, &empty, &color));
+    EXPECT_FALSE(GetEditBorderColor(&empty, &color));
     EXPECT_EQ(COLORREF(0x00010203), color) << "not written on failure";
     HTHEME edit = bindings.theme->OpenThemeData(host, L"Edit");
     if (!edit)
@@ -488,7 +488,7 @@ TEST_F(WindowHelpersTest, EditBorderColourComesFromTheTheme)
     COLORREF direct = 0;
     bindings.theme->GetThemeColor(edit, 5, 1, 3801, &direct);
     bindings.theme->CloseThemeData(edit);
-    EXPECT_TRUE(GetEditBorderColor(host, bindings.theme, &color));
+    EXPECT_TRUE(GetEditBorderColor(bindings.theme, &color));
     EXPECT_EQ(direct, color);
 }
 
