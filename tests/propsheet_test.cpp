@@ -5,6 +5,7 @@
 // destroyed sheet, and the calls that must fail.
 #include "glass_environment.h"
 #include "rendered_controls.h"
+#include "renderer_fixture.h"
 #include "leakcount.h"
 
 #include <prsht.h>
@@ -449,10 +450,10 @@ TEST_F(PropSheetTest, CompositionOffPassesThrough)
             HWND s = withLibrary ? Sheet(Entry::AfterCreation) : Sheet(Entry::None);
             ASSERT_TRUE(s != NULL);
             ClickTab(s, 2);
-            SetFocus(Tab(s));
             ParkCursor();
-            rendertest::Repaint(s);
-            *(withLibrary ? &glass : &plain) = glasstest::CaptureClient(s);
+            // Both with the focus nowhere in the sheet: no focus rectangle
+            // on the tab, whatever activation another program gives.
+            *(withLibrary ? &glass : &plain) = rendertest::PaintedUnfocused(s, s);
             if (withLibrary) {
                 ASSERT_TRUE(GetSubclassRecord(Page(s, 2)) != NULL);
                 ASSERT_TRUE(glasstest::SetComposition(TRUE));
@@ -598,8 +599,7 @@ TEST_F(PropSheetTest, WizardHeaderShowsAsPlain)
         GetClientRect(sheet, &client);
         SetRect(&strip, 0, 0, client.right, pageRect.top);
         ASSERT_GT(strip.bottom, 10) << "the page is not below a header";
-        rendertest::Repaint(sheet);
-        shown[glass] = glasstest::CaptureClient(sheet, &strip);
+        shown[glass] = rendertest::PaintedUnfocused(sheet, sheet, &strip);
         DestroyWindow(sheet);
         glasstest::PumpUntilIdle();
     }
@@ -702,8 +702,7 @@ TEST_F(PropSheetTest, WizardWatermarkShowsAsPlain)
             if (shot)
                 SetCurSel(sheet, kPageCount - 1);
             glasstest::PumpUntilIdle();
-            rendertest::Repaint(sheet);
-            shown[glass][shot] = glasstest::CaptureClient(sheet);
+            shown[glass][shot] = rendertest::PaintedUnfocused(sheet, sheet);
         }
         DestroyWindow(sheet);
         glasstest::PumpUntilIdle();

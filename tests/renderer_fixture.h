@@ -102,17 +102,17 @@ inline RECT TextCoreBounds(const glasstest::Pixels &pixels, const RECT &area, bo
 }
 
 // The dialog repainted with the focus nowhere in it, and shown (the dialog's
-// client area, or one of its controls) read back. Another program may take
-// the activation meanwhile, and the dialog then gives the focus back: the
-// picture is taken again until nothing of the dialog held the focus through
-// it.
-inline glasstest::Pixels PaintedUnfocused(HWND dialog, HWND shown)
+// client area, or the part of it, or one of its controls) read back. Another
+// program may take the activation meanwhile, and the dialog then gives the
+// focus back: the picture is taken again until nothing of the dialog held
+// the focus through it.
+inline glasstest::Pixels PaintedUnfocused(HWND dialog, HWND shown, const RECT *part = NULL)
 {
     glasstest::Pixels pixels;
     for (int attempt = 0; attempt < 10; attempt++) {
         glasstest::KeepFocusOutOfDialog(dialog);
         Repaint(dialog);
-        pixels = shown == dialog ? glasstest::CaptureClient(dialog) : glasstest::CaptureControl(shown);
+        pixels = shown == dialog ? glasstest::CaptureClient(dialog, part) : glasstest::CaptureControl(shown);
         HWND focus = GetFocus();
         if (focus != dialog && !IsChild(dialog, focus))
             break;
