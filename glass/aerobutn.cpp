@@ -266,7 +266,7 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
     if (caption) {
         theme->DrawThemeTextEx(hTheme, bufferDc, BP_PUSHBUTTON, state, caption, -1,
-                               DT_CENTER | DT_VCENTER | DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window),
+                               DT_CENTER | DT_VCENTER | DT_SINGLELINE | GetCaptionTextFlags(ctx->window),
                                &content, &options);
         LocalFree(caption);
     }
@@ -336,7 +336,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     else
         content.left += indent;
 
-    DWORD flags = GetCheckTextFlags(style) | GetAcceleratorTextFlags(ctx->window);
+    DWORD flags = GetCheckTextFlags(style) | GetCaptionTextFlags(ctx->window);
     BOOL icon;
     HANDLE image = GetButtonImage(ctx->window, style, &icon);
     if (image) {
@@ -407,7 +407,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     RECT text = *client;
     text.left = client->left + GetGroupCaptionIndent(ctx);
     if (caption)
-        DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window));
+        DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | GetCaptionTextFlags(ctx->window));
     RestoreControlFont(dc, previousFont);
     int letterHeight = letter.bottom - letter.top;
 
@@ -453,7 +453,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
                    captionBox.bottom - captionBox.top, BLACKNESS);
             OffsetRect(&text, 1, 0);
             theme->DrawThemeTextEx(hTheme, bufferDc, BP_GROUPBOX, state, caption, -1,
-                                   DT_SINGLELINE | GetAcceleratorTextFlags(ctx->window), &text,
+                                   DT_SINGLELINE | GetCaptionTextFlags(ctx->window), &text,
                                    &options);
         }
         RestoreControlFont(bufferDc, previousFont);

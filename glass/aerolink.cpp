@@ -269,6 +269,7 @@ static void DrawLinkFragments(const GlassMessageContext *ctx, HTHEME hTheme, HDC
     const ThemeBinding *theme = ctx->record->theme;
     RECT focus = {0, 0, 0, 0};
     BOOL dark = IsDarkTextRecord(ctx->record);
+    const DWORD readingOrder = GetCaptionTextFlags(ctx->window) & DT_RTLREADING;
     for (const LinkFragment &fragment : layout->fragments) {
         DTTOPTS options;
         PrepareBackdropTextOptions(ctx->record, ctx->window, FALSE, &options);
@@ -291,7 +292,7 @@ static void DrawLinkFragments(const GlassMessageContext *ctx, HTHEME hTheme, HDC
         SelectObject(bufferDc, fragment.link >= 0 ? linkFont : plainFont);
         RECT rect = fragment.rect;
         theme->DrawThemeTextEx(hTheme, bufferDc, part, state, &layout->text[fragment.start], fragment.length,
-                               DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP, &rect, &options);
+                               DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP | readingOrder, &rect, &options);
     }
     if (!IsRectEmpty(&focus))
         DrawFocusRectDottedArgb(&focus, bufferDc, GetBackdropCueArgb(ctx->record));

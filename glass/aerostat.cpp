@@ -98,7 +98,7 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
     LPWSTR text = AllocWindowCaption(ctx->window);
     if (text) {
         RECT textRect = *client;
-        ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, GetStaticTextFlags(style, exStyle) | GetAcceleratorTextFlags(ctx->window),
+        ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, GetStaticTextFlags(style, exStyle) | GetCaptionTextFlags(ctx->window),
                                             &textRect, &options);
         if (style & (SS_SUNKEN | WS_BORDER))
             DrawRectOutline(client, bufferDc, 0, STATIC_BLACK, 1.0f);

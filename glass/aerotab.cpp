@@ -120,7 +120,7 @@ static void DrawTab(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
     }
     if (text[0]) {
         theme->DrawThemeTextEx(hTheme, bufferDc, TABP_TABITEM, state, text, -1,
-                               DT_SINGLELINE | DT_CENTER | DT_VCENTER | GetAcceleratorTextFlags(ctx->window),
+                               DT_SINGLELINE | DT_CENTER | DT_VCENTER | GetCaptionTextFlags(ctx->window),
                                &content, &options);
     }
     if (focus)

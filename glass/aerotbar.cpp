@@ -228,6 +228,7 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, i
         DWORD flags = DT_SINGLELINE | DT_END_ELLIPSIS | (list ? DT_LEFT | DT_VCENTER : DT_CENTER | DT_TOP);
         if (!imageWidth)
             flags = DT_SINGLELINE | DT_END_ELLIPSIS | DT_CENTER | DT_VCENTER;
+        flags |= GetCaptionTextFlags(ctx->window) & DT_RTLREADING;
         theme->DrawThemeTextEx(hTheme, bufferDc, TP_BUTTON, textState, text, -1, flags, &textRect, &options);
     }
 }

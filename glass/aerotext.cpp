@@ -153,6 +153,14 @@ DWORD GetAcceleratorTextFlags(HWND window)
     return (SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0;
 }
 
+DWORD GetCaptionTextFlags(HWND window)
+{
+    DWORD flags = GetAcceleratorTextFlags(window);
+    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_RTLREADING)
+        flags |= DT_RTLREADING;
+    return flags;
+}
+
 void RepaintOnCueChange(HWND window, UINT message)
 {
     if (message == WM_UPDATEUISTATE && IsWindow(window))

@@ -47,6 +47,11 @@ COLORREF GetGlassDisabledTextColor(void);
 BOOL ShowsFocusCues(HWND window);
 // DT_HIDEPREFIX while the window hides accelerator underlines, else 0.
 DWORD GetAcceleratorTextFlags(HWND window);
+
+// The DrawText flags every caption on glass takes from its window, as the
+// plain control draws it: GetAcceleratorTextFlags, and DT_RTLREADING for a
+// window that reads right to left (WS_EX_RTLREADING).
+DWORD GetCaptionTextFlags(HWND window);
 // After a message has been passed on: a changed UI state (WM_UPDATEUISTATE)
 // repaints the window, as the plain controls repaint for it.
 void RepaintOnCueChange(HWND window, UINT message);
