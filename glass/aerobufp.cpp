@@ -57,7 +57,7 @@ void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC buffer
         theme->BufferedPaintSetAlpha(buffer, paintRect, 0);
 }
 
-void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
+BOOL DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
                        GlassBufferDrawer draw)
 {
     const ThemeBinding *theme = ctx->record->theme;
@@ -66,10 +66,11 @@ void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paint
     HDC bufferDc = NULL;
     HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
     if (!bufferDc)
-        return;
+        return FALSE;
     ClearGlassBuffer(theme, buffer, bufferDc, &client, paintRect);
     draw(ctx, hTheme, bufferDc, &client);
     theme->EndBufferedPaint(buffer, TRUE);
+    return TRUE;
 }
 
 void PaintControlWithAlpha(HWND control, HDC dc, RECT *rect, BOOL framed)

@@ -25,10 +25,10 @@ BOOL PrintStockControlOpaque(const GlassMessageContext *ctx, HDC dc, const RECT 
 void ClearGlassBuffer(const ThemeBinding *theme, HPAINTBUFFER buffer, HDC bufferDc, const RECT *client,
                       const RECT *paintRect);
 // The client area drawn by draw into a transparent buffer over dc, cleared
-// over paintRect first.
+// over paintRect first; FALSE when no buffer was had.
 typedef void (*GlassBufferDrawer)(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc,
                                   const RECT *client);
-void DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
+BOOL DrawInGlassBuffer(const GlassMessageContext *ctx, HDC dc, const RECT *paintRect, HTHEME hTheme,
                        GlassBufferDrawer draw);
 
 // The control printed with its frame (PRF_NONCLIENT) over white into a

@@ -1,15 +1,14 @@
 // Edit controls on glass.
 //
-// The control paints itself as usual; each time it has asked for colours,
-// the redraw message posted to it brings a second paint into a buffer made
-// fully opaque, so that the glass does not show through its text (a
-// read-only edit without a frame, used as a label, shows its text on the
-// glass as a static does, its selection opaque while it holds the focus).
-// The frame
-// (border, scroll bars) is made opaque after the non-client paint, scrolling
-// and each deferred redraw, a client edge in the theme's border colour;
-// multi-line edits
-// hide the caret while keys are held and repaint when the selection moved.
+// On glass the control's paint is its print into a buffer made fully
+// opaque, so that the glass does not show through its text (a read-only
+// edit without a frame, used as a label, shows its text on the glass as a
+// static does, its selection opaque while it holds the focus). When it
+// paints itself otherwise it asks for colours, and the redraw message
+// posted to it then brings the same print. The frame (border, scroll bars)
+// is made opaque after the non-client paint, scrolling and each paint and
+// redraw, a client edge in the theme's border colour; multi-line edits hide
+// the caret while keys are held and repaint when the selection moved.
 #include "aerobufp.h"
 #include "aerodpi.h"
 #include "aerofram.h"
@@ -110,14 +109,11 @@ static void DrawLabelSelection(const GlassMessageContext *ctx, HDC dc)
 }
 
 // The control's client painting, printed over its system-colour background
-// into a buffer made opaque; a label edit's text on glass instead.
-static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
+// into a buffer made opaque, on dc; a label edit's text on glass instead.
+// FALSE when no buffer was had.
+static BOOL DrawEditOnGlass(const GlassMessageContext *ctx, HDC dc)
 {
     SubclassRecord *record = ctx->record;
-    HDC dc = GetDC(ctx->window);
-    if (!dc)
-        return 1;
-
     RECT client;
     GetClientRect(ctx->window, &client);
     LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
@@ -125,15 +121,25 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
     // A label edit holding the focus shows its selection opaque over the
     // label (the edit repaints itself when the focus comes or goes).
     HTHEME label = HasLabelStyle(ctx->window) ? record->theme->OpenThemeData(NULL, L"ControlPanelStyle") : NULL;
-    if (label) {
-        DrawInGlassBuffer(ctx, dc, &client, label, DrawEditLabel);
-        record->theme->CloseThemeData(label);
-        if (GetFocus() == ctx->window)
-            DrawLabelSelection(ctx, dc);
-    } else {
-        PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
-                           PRF_CHECKVISIBLE | PRF_CLIENT);
-    }
+    if (!label)
+        return PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
+                                  PRF_CHECKVISIBLE | PRF_CLIENT);
+    BOOL drawn = DrawInGlassBuffer(ctx, dc, &client, label, DrawEditLabel);
+    record->theme->CloseThemeData(label);
+    if (drawn && GetFocus() == ctx->window)
+        DrawLabelSelection(ctx, dc);
+    return drawn;
+}
+
+// A redraw request: the control painted itself meanwhile (outside its
+// WM_PAINT, or with a device context of its caller's).
+static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
+{
+    SubclassRecord *record = ctx->record;
+    HDC dc = GetDC(ctx->window);
+    if (!dc)
+        return 1;
+    DrawEditOnGlass(ctx, dc);
     ReleaseDC(ctx->window, dc);
     // The print asked the parent for colours; its handler may have destroyed
     // the control.
@@ -145,6 +151,28 @@ static LRESULT RedrawEditOpaque(const GlassMessageContext *ctx)
     // the skeleton's IsServingRedraw keeps from being posted).
     record->flags &= ~UINT32(SR_REDRAW_PENDING);
     return 1;
+}
+
+// WM_PAINT on glass: the control's print is its paint, made opaque at once,
+// instead of its own paint followed by a redraw request for the print that
+// covers all of it. The colour requests of the erase and the print are
+// that repaint's own and post nothing. Without a buffer the control prints
+// itself straight onto the window, as its own paint would have drawn it.
+static LRESULT PaintEditOnGlass(const GlassMessageContext *ctx)
+{
+    HWND outer = BeginServingRedraw(ctx->window);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(ctx->window, &ps);
+    if (dc && !DrawEditOnGlass(ctx, dc) && GetLiveRecord(ctx))
+        SendMessageW(ctx->window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CHECKVISIBLE | PRF_CLIENT);
+    EndPaint(ctx->window, &ps);
+    EndServingRedraw(outer);
+    SubclassRecord *record = GetLiveRecord(ctx);
+    if (!record || !dc)
+        return 0;
+    record->flags &= ~UINT32(SR_REDRAW_PENDING);
+    DrawGlassFrame(ctx->window, record);
+    return 0;
 }
 
 // Shows a hidden caret again and repaints at once when the selection moved
@@ -177,6 +205,10 @@ static LRESULT EditMessage(const GlassMessageContext *ctx, UINT message, WPARAM 
         return RedrawEditOpaque(ctx);
 
     switch (message) {
+    case WM_PAINT:
+        if (wParam == 0)
+            return PaintEditOnGlass(ctx);
+        break;
     case WM_KEYDOWN:
         if (HasCaretHandling(ctx->window) && !(record->flags & SR_CARET_HIDDEN)) {
             HideCaret(ctx->window);

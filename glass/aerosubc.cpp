@@ -349,6 +349,18 @@ BOOL IsServingRedraw(HWND control)
     return control && control == t_servedRedraw;
 }
 
+HWND BeginServingRedraw(HWND control)
+{
+    HWND outer = t_servedRedraw;
+    t_servedRedraw = control;
+    return outer;
+}
+
+void EndServingRedraw(HWND outer)
+{
+    t_servedRedraw = outer;
+}
+
 LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT message,
                             WPARAM wParam, LPARAM lParam)
 {
@@ -396,10 +408,9 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
         return PassToPrevious(&ctx, message, wParam, lParam);
     if (message != ctx.record->redrawMessage || message == 0 || wParam != 0)
         return cls->onMessage(&ctx, message, wParam, lParam);
-    HWND outer = t_servedRedraw;
-    t_servedRedraw = window;
+    HWND outer = BeginServingRedraw(window);
     LRESULT result = cls->onMessage(&ctx, message, wParam, lParam);
-    t_servedRedraw = outer;
+    EndServingRedraw(outer);
     return result;
 }
 

@@ -150,6 +150,11 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
 // (the registered message, wParam 0) now: whatever the control paints
 // meanwhile is that repaint's own, and asks for no further one.
 BOOL IsServingRedraw(HWND control);
+// A renderer that repaints control for glass in the control's own paint
+// serves its redraw there: what the control asks meanwhile posts nothing.
+// Returns the control served before, for EndServingRedraw.
+HWND BeginServingRedraw(HWND control);
+void EndServingRedraw(HWND outer);
 
 // The message to the previous procedure.
 LRESULT PassToPrevious(const GlassMessageContext *ctx, UINT message, WPARAM wParam, LPARAM lParam);

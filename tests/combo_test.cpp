@@ -226,7 +226,7 @@ TEST_F(ComboTest, ColourRequestsAreRelayedAsRedraws)
     ReleaseDC(stray, dc);
 }
 
-TEST_F(ComboTest, TypingIntoTheEditBringsAnOpaqueRedrawAfterItsPaint)
+TEST_F(ComboTest, TypingIntoTheEditPaintsItOpaqueInOnePrint)
 {
     HWND dialog = Dialog({ { L"ComboBox", NULL, CBS_DROPDOWN | WS_TABSTOP, 0, 10, 10, 80, 60, ID_COMBO } });
     ASSERT_NE(nullptr, dialog);
@@ -244,17 +244,9 @@ TEST_F(ComboTest, TypingIntoTheEditBringsAnOpaqueRedrawAfterItsPaint)
         SendMessageW(edit, WM_CHAR, ch, 1);
         UpdateWindow(edit);
         glasstest::PumpUntilIdle();
-        // The edit's own paint, then the renderer's print.
-        size_t paint = 0, print = 0;
-        for (size_t i = 0; i < editRecorder.Messages().size(); i++) {
-            UINT m = editRecorder.Messages()[i].message;
-            if (m == WM_PAINT && !paint)
-                paint = i + 1;
-            if (m == WM_PRINTCLIENT && paint && !print)
-                print = i + 1;
-        }
-        EXPECT_NE(0u, paint) << "character " << char(ch);
-        EXPECT_NE(0u, print) << "character " << char(ch);
+        // The edit's paint is its print, once.
+        EXPECT_LE(1u, editRecorder.Count(WM_PRINTCLIENT)) << "character " << char(ch);
+        EXPECT_FALSE(editRecorder.Received(WM_PAINT)) << "character " << char(ch);
         EXPECT_TRUE(AllOpaque(glasstest::CaptureControl(edit)));
     }
 }

@@ -336,6 +336,58 @@ TEST_F(EditTest, RedrawRequestOnlyWhilePending)
     DestroyWindow(dialog);
 }
 
+// On glass an edit's paint is its print, made opaque at once: the control
+// gets WM_PRINTCLIENT instead of WM_PAINT, its parent as many colour
+// requests as the plain edit's parent gets, and no redraw request is left
+// to follow. Nothing is pumped after the paint, so that only its own work
+// counts.
+TEST_F(EditTest, PaintIsOnePrintWithThePlainEditsColourRequests)
+{
+    const struct {
+        const char *name;
+        DWORD style;
+        UINT colourMessage;
+    } cases[] = {
+        { "writable", WS_BORDER | ES_AUTOHSCROLL, WM_CTLCOLOREDIT },
+        { "multi-line", ES_MULTILINE | WS_VSCROLL, WM_CTLCOLOREDIT },
+        { "read-only", ES_READONLY | WS_BORDER, WM_CTLCOLORSTATIC },
+    };
+    for (const auto &c : cases) {
+        size_t colours[2] = {};
+        for (int glass = 0; glass < 2; glass++) {
+            SCOPED_TRACE(glass ? "glass" : "plain");
+            HWND dialog = Dialog({ { L"Edit", L"text", c.style, 0, 10, 10, 80, 30, ID_EDIT } });
+            ASSERT_NE(nullptr, dialog);
+            HWND edit = GetDlgItem(dialog, ID_EDIT);
+            glasstest::MessageRecorder parent, inner;
+            EntryRecorder outer;
+            ASSERT_TRUE(parent.Attach(dialog));
+            if (glass)
+                AttachAroundLibrary(dialog, edit, &inner, &outer);
+            else
+                ASSERT_TRUE(inner.Attach(edit));
+            SetFocus(NULL);
+            glasstest::PumpUntilIdle();
+            parent.Clear();
+            inner.Clear();
+            RedrawWindow(edit, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            colours[glass] = parent.Count(c.colourMessage);
+            MSG request;
+            EXPECT_FALSE(PeekMessageW(&request, edit, RedrawMessage(), RedrawMessage(), PM_NOREMOVE)) << c.name;
+            if (glass) {
+                EXPECT_EQ(1u, inner.Count(WM_PRINTCLIENT)) << c.name;
+                EXPECT_FALSE(inner.Received(WM_PAINT)) << c.name;
+                EXPECT_TRUE(AllOpaque(glasstest::CaptureClient(edit))) << c.name;
+            } else {
+                EXPECT_EQ(1u, inner.Count(WM_PAINT)) << c.name;
+            }
+            DestroyWindow(dialog);
+        }
+        EXPECT_NE(0u, colours[0]) << c.name;
+        EXPECT_EQ(colours[0], colours[1]) << c.name;
+    }
+}
+
 TEST_F(EditTest, CaretHiddenOnceWhileAKeyIsHeld)
 {
     HWND dialog = GlassDialog({
@@ -421,8 +473,9 @@ TEST_F(EditTest, SelectionCheckRepaintsOnlyWhenTheSelectionMoved)
         inner.Clear();
         LPARAM lParam = s.message == WM_KEYUP ? 0xC0000001 : MAKELPARAM(1, 1);
         SendMessageW(edit, s.message, s.message == WM_KEYUP ? VK_RIGHT : 0, lParam);
-        // The repaint happens before the control sees the message.
-        EXPECT_EQ(s.repaint ? 1u : 0u, CountBefore(inner, WM_PAINT, s.message)) << s.name;
+        // The repaint (the control's print) happens before the control sees
+        // the message.
+        EXPECT_EQ(s.repaint ? 1u : 0u, CountBefore(inner, WM_PRINTCLIENT, s.message)) << s.name;
         EXPECT_EQ(1u, inner.Count(s.message)) << s.name;
         SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     }

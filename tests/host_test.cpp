@@ -233,6 +233,8 @@ void PaintResults(Host *host)
         {L"Button", L"Check", BS_AUTOCHECKBOX, 0, 10, 10, 60, 14, kId},
         {L"Button", L"Owner", BS_OWNERDRAW, 0, 10, 10, 60, 14, kId},
         {L"Static", L"Label", SS_LEFT, 0, 10, 10, 60, 14, kId},
+        {L"Edit", L"Text", WS_BORDER, 0, 10, 10, 60, 14, kId},
+        {L"Edit", L"Label", ES_READONLY, 0, 10, 10, 60, 14, kId},
         {L"ListBox", NULL, WS_BORDER, 0, 10, 10, 60, 40, kId},
         {L"ComboBox", NULL, CBS_DROPDOWNLIST, 0, 10, 10, 60, 40, kId},
         {L"msctls_trackbar32", NULL, 0, 0, 10, 10, 80, 20, kId},
