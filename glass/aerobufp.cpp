@@ -23,18 +23,35 @@ HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rec
     return buffer;
 }
 
-BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
-                        HBRUSH background, UINT printFlags)
+// The print of PrintControlOpaque and PrintPreviousOpaque: through the
+// control's whole chain of procedures, or, given ctx, its previous one.
+static BOOL PrintOpaque(HWND control, const SubclassRecord *record, const GlassMessageContext *ctx, HDC dc,
+                        const RECT *rect, HBRUSH background, UINT printFlags)
 {
     HDC bufferDc = NULL;
     HPAINTBUFFER buffer = BeginGlassBuffer(record ? record->theme : NULL, dc, rect, 0, NULL, &bufferDc);
     if (!bufferDc)
         return FALSE;
     FillRect(bufferDc, rect, background);
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), printFlags);
+    if (ctx)
+        PassToPrevious(ctx, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), printFlags);
+    else
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), printFlags);
     record->theme->BufferedPaintMakeOpaque(buffer, rect);
     record->theme->EndBufferedPaint(buffer, TRUE);
     return TRUE;
+}
+
+BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
+                        HBRUSH background, UINT printFlags)
+{
+    return PrintOpaque(control, record, NULL, dc, rect, background, printFlags);
+}
+
+BOOL PrintPreviousOpaque(const GlassMessageContext *ctx, HDC dc, const RECT *rect, HBRUSH background,
+                         UINT printFlags)
+{
+    return PrintOpaque(ctx->window, ctx->record, ctx, dc, rect, background, printFlags);
 }
 
 BOOL PrintStockControlOpaque(const GlassMessageContext *ctx, HDC dc, const RECT *rect)

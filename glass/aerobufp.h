@@ -16,6 +16,11 @@ HPAINTBUFFER BeginGlassBuffer(const ThemeBinding *theme, HDC dc, const RECT *rec
 // and background where it prints nothing. FALSE when no buffer was had.
 BOOL PrintControlOpaque(HWND control, const SubclassRecord *record, HDC dc, const RECT *rect,
                         HBRUSH background, UINT printFlags);
+// The same for a renderer's own control, printed by the procedure below the
+// library's at once: the print passes neither through the procedures above
+// the library's nor through the library's own again.
+BOOL PrintPreviousOpaque(const GlassMessageContext *ctx, HDC dc, const RECT *rect, HBRUSH background,
+                         UINT printFlags);
 // A control left to its stock look on glass (no theme opens for it): its
 // print over the face colour within rect, made opaque; the print's colour
 // requests are marked as asked (SR_ASKING_COLORS), so that no redraw

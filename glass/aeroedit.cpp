@@ -110,7 +110,8 @@ static void DrawLabelSelection(const GlassMessageContext *ctx, HDC dc)
 
 // The control's client painting, printed over its system-colour background
 // into a buffer made opaque, on dc; a label edit's text on glass instead.
-// FALSE when no buffer was had.
+// FALSE when no buffer was had. The print goes to the control's previous
+// procedure at once: nothing of the library's own handles it.
 static BOOL DrawEditOnGlass(const GlassMessageContext *ctx, HDC dc)
 {
     SubclassRecord *record = ctx->record;
@@ -122,8 +123,7 @@ static BOOL DrawEditOnGlass(const GlassMessageContext *ctx, HDC dc)
     // label (the edit repaints itself when the focus comes or goes).
     HTHEME label = HasLabelStyle(ctx->window) ? record->theme->OpenThemeData(NULL, L"ControlPanelStyle") : NULL;
     if (!label)
-        return PrintControlOpaque(ctx->window, record, dc, &client, GetSysColorBrush(background),
-                                  PRF_CHECKVISIBLE | PRF_CLIENT);
+        return PrintPreviousOpaque(ctx, dc, &client, GetSysColorBrush(background), PRF_CHECKVISIBLE | PRF_CLIENT);
     BOOL drawn = DrawInGlassBuffer(ctx, dc, &client, label, DrawEditLabel);
     record->theme->CloseThemeData(label);
     if (drawn && GetFocus() == ctx->window)
@@ -164,14 +164,17 @@ static LRESULT PaintEditOnGlass(const GlassMessageContext *ctx)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(ctx->window, &ps);
     if (dc && !DrawEditOnGlass(ctx, dc) && GetLiveRecord(ctx))
-        SendMessageW(ctx->window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CHECKVISIBLE | PRF_CLIENT);
+        PassToPrevious(ctx, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CHECKVISIBLE | PRF_CLIENT);
     EndPaint(ctx->window, &ps);
     EndServingRedraw(outer);
     SubclassRecord *record = GetLiveRecord(ctx);
     if (!record || !dc)
         return 0;
     record->flags &= ~UINT32(SR_REDRAW_PENDING);
-    DrawGlassFrame(ctx->window, record);
+    // Scroll bars are drawn outside the non-client paint too (their ranges
+    // follow the text); a border only in it, which makes it opaque itself.
+    if (GetWindowLongPtrW(ctx->window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))
+        DrawGlassFrame(ctx->window, record);
     return 0;
 }
 
