@@ -21,6 +21,19 @@ install_if_changed() {
   cp -f "$1" "$2.tmp" && mv -f "$2.tmp" "$2" || die "cannot install $2"
 }
 
+# True when the prefix's saved registry holds the DLL overrides of $1.
+overrides_saved() {
+  local reg="$WINEPREFIX/user.reg" o
+  [ -f "$reg" ] || return 1
+  for o in ${1//;/ }; do
+    case "${o%%=*}" in managed|displaymodes) continue ;; esac
+    awk -v want="\"${o%%=*}\"=\"native,builtin\"" '
+      /^\[/ { inside = index($0, "[Software\\\\Wine\\\\DllOverrides]") == 1 }
+      inside && $0 == want { found = 1 }
+      END { exit !found }' "$reg" || return 1
+  done
+}
+
 # Installs each built stand-in into the prefix's system32 beside a renamed
 # copy of the Wine module it completes, and makes Wine prefer it (n,b).
 install_standins() {
@@ -52,8 +65,11 @@ install_standins() {
   # The overrides live in the prefix's registry, not in WINEDLLOVERRIDES:
   # that variable would win over the per-program overrides that tests use
   # to make a module absent, and it cannot be changed for a child process.
+  # The stamp alone is not trusted: a wineserver killed before it saved the
+  # registry leaves the stamp without the settings, so the saved registry
+  # must hold every override too.
   local stamp="$WINEPREFIX/.vitrelle-overrides"
-  if [ "$(cat "$stamp" 2>/dev/null)" != "$overrides" ]; then
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$overrides" ] || ! overrides_saved "$overrides"; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 \
       || die "cannot set the X11 driver's Managed setting"
     local v
