@@ -1,6 +1,7 @@
 // Right-to-left dialogs (WS_EX_LAYOUTRTL) on glass: every renderer mirrors
 // as the plain control does. A dialog with every class, mirrored, is
 // painted plain and on glass, and each control's ink is compared.
+#include "demo_templates.h"
 #include "every_class.h"
 #include "renderer_fixture.h"
 
@@ -92,19 +93,20 @@ void ExpectMirroredAsPlain(const Placement &placement)
 class MirrorTest : public RendererTest {
 protected:
     // Every control's ink, plain and on glass, left to right and mirrored.
-    std::vector<Placement> Measure(const std::vector<ControlSpec> &specs)
+    std::vector<Placement> Measure(const std::vector<ControlSpec> &specs,
+                                   glasstest::DialogSpec spec = everyclass::DialogSize(),
+                                   void (*fill)(HWND) = FillMirrorContent)
     {
         std::vector<Placement> placements(specs.size());
         for (int mirrored = 0; mirrored < 2; mirrored++) {
             for (int glass = 0; glass < 2; glass++) {
-                glasstest::DialogSpec spec = everyclass::DialogSize();
                 spec.exStyle = mirrored ? WS_EX_LAYOUTRTL : 0;
                 HWND dialog = Dialog(specs, spec);
                 if (!dialog) {
                     ADD_FAILURE() << "no dialog";
                     return placements;
                 }
-                FillMirrorContent(dialog);
+                fill(dialog);
                 if (glass && !SubclassDialogForGlass(dialog, GLASS_EVERY_CLASS, 0))
                     ADD_FAILURE() << "SubclassDialogForGlass failed, error " << GetLastError();
                 PlaceInOwnSlot(dialog);
@@ -126,6 +128,41 @@ TEST_F(MirrorTest, GlassInkStandsWherePlainInkStandsInEveryClass)
     for (size_t i = 0; i < specs.size(); i++) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(specs[i].className)) << " id "
                                         << specs[i].id);
+        ExpectMirroredAsPlain(placements[i]);
+    }
+}
+
+// The demo's main dialog, mirrored: each of its controls where the plain
+// one stands. Its icon static is left out (the demo's icon is not in this
+// program); controls without an id of their own get one.
+TEST_F(MirrorTest, MainDialogControlsStandWherePlainOnesStand)
+{
+    const demotest::TemplateDialog &main = demotest::MainDialogTemplate();
+    std::vector<ControlSpec> specs;
+    WORD spareId = 2000;
+    for (const demotest::TemplateControl &c : main.controls) {
+        if (c.text && c.text[0] == L'#')
+            continue;
+        WORD id = c.id > 0 ? WORD(c.id) : spareId++;
+        specs.push_back({ c.className, c.text, c.style, c.exStyle, c.x, c.y, c.cx, c.cy, id });
+    }
+    glasstest::DialogSpec spec;
+    spec.cx = main.cx;
+    spec.cy = main.cy;
+    spec.caption = main.caption;
+    spec.font = main.font;
+    spec.pointSize = main.pointSize;
+    std::vector<Placement> placements = Measure(specs, spec, [](HWND) {});
+    for (size_t i = 0; i < specs.size(); i++) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(specs[i].className)) << " id "
+                                        << specs[i].id);
+        // What differs left to right already is not mirroring's: the
+        // disabled check box's label, darker on glass than plain's grey.
+        const RECT(&ink)[2][2] = placements[i].ink;
+        if ((ink[0][0].right > 0) != (ink[0][1].right > 0)) {
+            EXPECT_EQ(1014, specs[i].id) << "ink on one side only, left to right";
+            continue;
+        }
         ExpectMirroredAsPlain(placements[i]);
     }
 }
