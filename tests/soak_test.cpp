@@ -5,6 +5,10 @@
 // one-object leak is shown to fail the same check.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -12,6 +16,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "child_program.h"
 #include "every_class.h"
 #include "glass_environment.h"
 #include "glass.h"
@@ -300,22 +305,64 @@ TEST_F(SoakTest, ThousandCompositionSwitchesWhileTheClipPlays)
 
 // Creation, take-over, the clip and destruction; painting is soaked above.
 // The same dialog without the library is the baseline: Wine's IP address
-// control keeps a font and its static control a little memory.
+// control keeps a font and its static control a little memory. The baseline
+// runs in a child process of this program (DialogsWithoutTheLibrary below)
+// while this one runs the glass cycles.
+std::function<void(int)> DialogCycle(bool glass)
+{
+    return [glass](int) {
+        HWND dialog = everyclass::CreateDialogWithEveryClass();
+        if (glass) {
+            EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
+        }
+        OpenDemoClip(GetDlgItem(dialog, kFirstId + everyclass::kAnimateRow));
+        everyclass::DrainMessages();
+        DestroyWindow(dialog);
+        everyclass::DrainMessages();
+    };
+}
+
+const int kDialogWarmUp = 10;
+const int kDialogCycles = 500;
+const char kBaselineLine[] = "baseline growth:";
+
+// Run only by the soak below, in a child process: the baseline's cycles,
+// and what they grew on the child's output.
+TEST_F(SoakTest, DISABLED_DialogsWithoutTheLibrary)
+{
+    glasstest::ResourceCounts growth = glasstest::CountGrowthOverCycles(kDialogWarmUp, kDialogCycles, DialogCycle(false));
+    printf("%s %ld %ld %lld %ld %ld\n", kBaselineLine, growth.gdiObjects, growth.kernelHandles, growth.heapBytes,
+           growth.heapBlocks, growth.tempFiles);
+    fflush(stdout);
+}
+
+// The growth the child printed; a failure (and nothing allowed) when it
+// printed none.
+glasstest::ResourceCounts BaselineGrowthOf(childtest::ChildProgram &child)
+{
+    glasstest::ResourceCounts growth;
+    const std::wstring output = child.Messages();
+    EXPECT_EQ(0, child.WaitForExit()) << "the baseline's process";
+    const std::wstring line(kBaselineLine, kBaselineLine + strlen(kBaselineLine));
+    const size_t at = output.find(line);
+    if (at == std::wstring::npos ||
+        swscanf(output.c_str() + at + line.size(), L"%ld %ld %lld %ld %ld", &growth.gdiObjects,
+                &growth.kernelHandles, &growth.heapBytes, &growth.heapBlocks, &growth.tempFiles) != 5) {
+        ADD_FAILURE() << "the baseline's process printed no growth:\n" << testing::PrintToString(output);
+        return glasstest::ResourceCounts();
+    }
+    return growth;
+}
+
 TEST_F(SoakTest, FiveHundredGlassDialogsWithEveryClass)
 {
-    auto cycle = [](bool glass) {
-        return [glass](int) {
-            HWND dialog = everyclass::CreateDialogWithEveryClass();
-            if (glass) {
-                EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
-            }
-            OpenDemoClip(GetDlgItem(dialog, kFirstId + everyclass::kAnimateRow));
-            everyclass::DrainMessages();
-            DestroyWindow(dialog);
-            everyclass::DrainMessages();
-        };
-    };
-    EXPECT_EQ("", glasstest::GrowthOverCycles(10, 500, cycle(true), cycle(false)));
+    wchar_t self[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameW(NULL, self, MAX_PATH));
+    childtest::ChildProgram baseline(self, {L"--gtest_also_run_disabled_tests",
+                                            L"--gtest_filter=SoakTest.DISABLED_DialogsWithoutTheLibrary"});
+    ASSERT_TRUE(baseline.Started());
+    EXPECT_EQ("", glasstest::GrowthOverCyclesBeyond(kDialogWarmUp, kDialogCycles, DialogCycle(true),
+                                                    [&] { return BaselineGrowthOf(baseline); }));
     EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
 }
 

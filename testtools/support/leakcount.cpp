@@ -175,32 +175,57 @@ static ResourceCounts CountAfterCycles(int first, int cycles, const std::functio
     return CountResources();
 }
 
-std::string GrowthOverCycles(int warmUp, int cycles, const std::function<void(int)> &cycle,
-                             const std::function<void(int)> &platformBaseline)
+ResourceCounts CountGrowthOverCycles(int warmUp, int cycles, const std::function<void(int)> &cycle)
 {
     FillTestbedCallLog();
     FillDeviceContextCache();
-    ResourceCounts allowance;  // zero, or what the baseline grew
-    if (platformBaseline) {
-        ResourceCounts start = CountAfterCycles(0, warmUp, platformBaseline);
-        ResourceCounts end = CountAfterCycles(warmUp, cycles, platformBaseline);
-        allowance.gdiObjects = end.gdiObjects - start.gdiObjects;
-        allowance.kernelHandles = end.kernelHandles - start.kernelHandles;
-        allowance.heapBytes = end.heapBytes - start.heapBytes;
-        allowance.heapBlocks = end.heapBlocks - start.heapBlocks;
-        allowance.tempFiles = end.tempFiles - start.tempFiles;
-    }
+    ResourceCounts start = CountAfterCycles(0, warmUp, cycle);
+    ResourceCounts end = CountAfterCycles(warmUp, cycles, cycle);
+    ResourceCounts growth;
+    growth.gdiObjects = end.gdiObjects - start.gdiObjects;
+    growth.kernelHandles = end.kernelHandles - start.kernelHandles;
+    growth.heapBytes = end.heapBytes - start.heapBytes;
+    growth.heapBlocks = end.heapBlocks - start.heapBlocks;
+    growth.tempFiles = end.tempFiles - start.tempFiles;
+    return growth;
+}
+
+// The cycles' growth beyond what allowance gives once they are counted
+// (what grew in the baseline; nothing without one).
+static std::string GrowthBeyond(int warmUp, int cycles, const std::function<void(int)> &cycle,
+                                const std::function<ResourceCounts()> &allowance)
+{
+    FillTestbedCallLog();
+    FillDeviceContextCache();
     ResourceCounts before = CountAfterCycles(0, warmUp, cycle);
     ResourceCounts after = CountAfterCycles(warmUp, cycles, cycle);
-    before.gdiObjects += allowance.gdiObjects > 0 ? allowance.gdiObjects : 0;
-    before.kernelHandles += allowance.kernelHandles > 0 ? allowance.kernelHandles : 0;
-    before.heapBytes += allowance.heapBytes > 0 ? allowance.heapBytes : 0;
-    before.heapBlocks += allowance.heapBlocks > 0 ? allowance.heapBlocks : 0;
-    before.tempFiles += allowance.tempFiles > 0 ? allowance.tempFiles : 0;
+    if (allowance) {
+        ResourceCounts grown = allowance();
+        before.gdiObjects += grown.gdiObjects > 0 ? grown.gdiObjects : 0;
+        before.kernelHandles += grown.kernelHandles > 0 ? grown.kernelHandles : 0;
+        before.heapBytes += grown.heapBytes > 0 ? grown.heapBytes : 0;
+        before.heapBlocks += grown.heapBlocks > 0 ? grown.heapBlocks : 0;
+        before.tempFiles += grown.tempFiles > 0 ? grown.tempFiles : 0;
+    }
     std::string growth = DescribeGrowth(before, after);
-    if (!growth.empty() && platformBaseline)
+    if (!growth.empty() && allowance)
         growth += "(beyond the platform's own growth for the same work)";
     return growth;
+}
+
+std::string GrowthOverCycles(int warmUp, int cycles, const std::function<void(int)> &cycle,
+                             const std::function<void(int)> &platformBaseline)
+{
+    if (!platformBaseline)
+        return GrowthBeyond(warmUp, cycles, cycle, std::function<ResourceCounts()>());
+    ResourceCounts allowance = CountGrowthOverCycles(warmUp, cycles, platformBaseline);
+    return GrowthBeyond(warmUp, cycles, cycle, [allowance] { return allowance; });
+}
+
+std::string GrowthOverCyclesBeyond(int warmUp, int cycles, const std::function<void(int)> &cycle,
+                                   const std::function<ResourceCounts()> &baselineGrowth)
+{
+    return GrowthBeyond(warmUp, cycles, cycle, baselineGrowth);
 }
 
 }  // namespace glasstest

@@ -57,4 +57,14 @@ void DrainQueue();
 std::string GrowthOverCycles(int warmUp, int cycles, const std::function<void(int)> &cycle,
                              const std::function<void(int)> &platformBaseline = std::function<void(int)>());
 
+// What warmUp cycles and then cycles more grow from the first count to the
+// second (counted as GrowthOverCycles counts): a baseline's growth.
+ResourceCounts CountGrowthOverCycles(int warmUp, int cycles, const std::function<void(int)> &cycle);
+
+// GrowthOverCycles with the baseline's growth counted elsewhere (in a child
+// process, say, while these cycles run): baselineGrowth is asked for once
+// the cycles have been counted.
+std::string GrowthOverCyclesBeyond(int warmUp, int cycles, const std::function<void(int)> &cycle,
+                                   const std::function<ResourceCounts()> &baselineGrowth);
+
 }  // namespace glasstest
