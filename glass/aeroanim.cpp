@@ -1006,9 +1006,9 @@ static void KeepFrame(KeptFrame *kept, HDC bufferDc, const KeptFrame *key)
 static void DrawArgbOnGlass(const SubclassRecord *record, HDC dc, const RECT *client,
                             GpBitmap *image, INT x, INT y, KeptFrame *keep, const KeptFrame *key)
 {
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, client, BPPF_ERASE, NULL, &bufferDc);
-    if (!buffer)
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(record->theme, dc, client, BPPF_ERASE, NULL, &buffer);
+    if (!bufferDc)
         return;
     GpGraphics *graphics = NULL;
     if (image && GdipCreateFromHDC(bufferDc, &graphics) == Gdiplus::Ok && graphics) {
@@ -1021,19 +1021,19 @@ static void DrawArgbOnGlass(const SubclassRecord *record, HDC dc, const RECT *cl
     }
     if (keep)
         KeepFrame(keep, bufferDc, key);
-    record->theme->EndBufferedPaint(buffer, TRUE);
+    EndGlassBuffer(&buffer, TRUE);
 }
 
 // The kept frame drawn through a buffered paint over client, as it was
 // drawn first; FALSE when no buffer was had.
 static BOOL DrawKeptFrame(const SubclassRecord *record, HDC dc, const RECT *client, const KeptFrame *kept)
 {
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, client, BPPF_ERASE, NULL, &bufferDc);
-    if (!buffer)
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(record->theme, dc, client, BPPF_ERASE, NULL, &buffer);
+    if (!bufferDc)
         return FALSE;
     BitBlt(bufferDc, 0, 0, kept->width, kept->height, kept->dc, 0, 0, SRCCOPY);
-    record->theme->EndBufferedPaint(buffer, TRUE);
+    EndGlassBuffer(&buffer, TRUE);
     return TRUE;
 }
 

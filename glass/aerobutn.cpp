@@ -432,14 +432,14 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
     HDC bufferDc = NULL;
     // Without a theme the stock group box draws its frame and caption
     // itself, made opaque inside the band.
-    HPAINTBUFFER buffer = NULL;
+    GlassBuffer buffer;
     if (!hTheme)
         PrintStockControlOpaque(ctx, dc, client);
     else
-        buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &bufferDc);
+        bufferDc = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, &inside, &buffer);
     if (bufferDc) {
         previousFont = SelectControlFont(ctx->window, bufferDc);
-        ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
+        ClearGlassBuffer(&buffer, bufferDc, client, &ps->rcPaint);
         int state = MapButtonThemeState(style, FALSE, FALSE, 0, BP_GROUPBOX, FALSE);
 
         COLORREF border = 0;
@@ -457,7 +457,7 @@ static void PaintGroupBox(const GlassMessageContext *ctx, HTHEME hTheme, HDC dc,
                                    &options);
         }
         RestoreControlFont(bufferDc, previousFont);
-        theme->EndBufferedPaint(buffer, TRUE);
+        EndGlassBuffer(&buffer, TRUE);
     }
     if (saved)
         RestoreDC(dc, saved);
@@ -470,16 +470,16 @@ static void PaintThemedButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC
                               const RECT *client, LONG_PTR style, BOOL push, COLORREF textColor)
 {
     const ThemeBinding *theme = ctx->record->theme;
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, NULL, &bufferDc);
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(theme, dc, client, BPPF_ERASE, NULL, &buffer);
     if (!bufferDc)
         return;
-    ClearGlassBuffer(theme, buffer, bufferDc, client, &ps->rcPaint);
+    ClearGlassBuffer(&buffer, bufferDc, client, &ps->rcPaint);
     if (push)
         PaintPushButton(ctx, hTheme, bufferDc, client, style);
     else
         PaintCheckButton(ctx, hTheme, bufferDc, client, style, textColor);
-    theme->EndBufferedPaint(buffer, TRUE);
+    EndGlassBuffer(&buffer, TRUE);
 }
 
 // Returns FALSE when the control was destroyed while its parent chose its

@@ -33,13 +33,13 @@ static BOOL PaintSimpleComboBox(const GlassMessageContext *ctx)
         if (!IsRectEmpty(&above))
             PrintControlOpaque(ctx->window, ctx->record, dc, &above, GetSysColorBrush(COLOR_BTNFACE),
                                PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        HDC bufferDc = NULL;
-        HPAINTBUFFER buffer =
-            IsRectEmpty(&strip) ? NULL : BeginGlassBuffer(ctx->record->theme, dc, &strip, BPPF_ERASE, NULL, &bufferDc);
-        if (buffer) {
+        GlassBuffer buffer;
+        HDC bufferDc =
+            IsRectEmpty(&strip) ? NULL : BeginGlassBuffer(ctx->record->theme, dc, &strip, BPPF_ERASE, NULL, &buffer);
+        if (bufferDc) {
             PatBlt(bufferDc, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, BLACKNESS);
-            ctx->record->theme->BufferedPaintSetAlpha(buffer, &strip, 0);
-            ctx->record->theme->EndBufferedPaint(buffer, TRUE);
+            SetGlassBufferAlpha(&buffer, &strip, 0);
+            EndGlassBuffer(&buffer, TRUE);
         }
     }
     EndPaint(ctx->window, &ps);

@@ -211,8 +211,10 @@ LRESULT CALLBACK GlassDialogWndProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_DESTROY:
         ForgetGlassBackdrop(dialog);
-        if (record->theme)
+        if (record->theme) {
             record->theme->BufferedPaintUnInit();
+            ReleaseGlassSurfaces();
+        }
         ReleaseRecordBindings(record);
         RemoveDialogSubclass(dialog, record, message);
         break;

@@ -15,9 +15,9 @@ static void DATETIME_Paint(const GlassMessageContext *ctx)
     if (dc) {
         RECT client;
         GetClientRect(window, &client);
-        HDC bufferDc;
-        HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
-        if (buffer) {
+        GlassBuffer buffer;
+        HDC bufferDc = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &buffer);
+        if (bufferDc) {
             PatBlt(bufferDc, 0, 0, client.right - client.left, client.bottom - client.top, BLACKNESS);
             // Some pickers leave the background out of their print whatever
             // PRF_ERASEBKGND says, and their dark text would vanish in the
@@ -25,8 +25,8 @@ static void DATETIME_Paint(const GlassMessageContext *ctx)
             SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(bufferDc), 0);
             SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc),
                          PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-            record->theme->BufferedPaintMakeOpaque(buffer, &client);
-            record->theme->EndBufferedPaint(buffer, TRUE);
+            MakeGlassBufferOpaque(&buffer, &client);
+            EndGlassBuffer(&buffer, TRUE);
         }
     }
     EndPaint(window, &ps);

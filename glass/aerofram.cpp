@@ -9,13 +9,13 @@
 
 #include "aerodpi.h"
 #include "aerodraw.h"
+#include "aerosurf.h"
 
 struct FrameSurface {
     HDC windowDc;
     DWORD layout;  // the window DC's own, put back before it is released
+    GlassSurface *kept;
     HDC memoryDc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
     UINT32 *bits;
     int width;
     int height;
@@ -48,25 +48,20 @@ static BOOL OpenFrameSurface(HWND control, FrameSurface *surface)
     surface->layout = GetLayout(surface->windowDc);
     if (surface->layout != GDI_ERROR && surface->layout != 0)
         SetLayout(surface->windowDc, 0);
-    surface->memoryDc = CreateCompatibleDC(surface->windowDc);
-    void *bits = NULL;
-    if (surface->memoryDc)
-        surface->bitmap = CreateArgbSection(surface->memoryDc, surface->width, surface->height, &bits);
-    if (!surface->bitmap || !bits) {
-        if (surface->memoryDc)
-            DeleteDC(surface->memoryDc);
+    surface->kept = TakeGlassSurface(surface->width, surface->height);
+    if (!surface->kept) {
         ReleaseWindowDc(control, surface);
         return FALSE;
     }
-    surface->bits = static_cast<UINT32 *>(bits);
-    surface->previous = SelectObject(surface->memoryDc, surface->bitmap);
+    surface->memoryDc = surface->kept->dc;
+    surface->bits = surface->kept->bits;
     BitBlt(surface->memoryDc, 0, 0, surface->width, surface->height, surface->windowDc, 0, 0, SRCCOPY);
     GdiFlush();
     return TRUE;
 }
 
 // Copies the surface back onto the window where clip (window coordinates;
-// consumed) allows, and frees it.
+// consumed) allows, and gives it back.
 static void CloseFrameSurface(HWND control, FrameSurface *surface, HRGN clip)
 {
     GdiFlush();
@@ -75,9 +70,7 @@ static void CloseFrameSurface(HWND control, FrameSurface *surface, HRGN clip)
         BitBlt(surface->windowDc, 0, 0, surface->width, surface->height, surface->memoryDc, 0, 0, SRCCOPY);
         DeleteObject(clip);
     }
-    SelectObject(surface->memoryDc, surface->previous);
-    DeleteObject(surface->bitmap);
-    DeleteDC(surface->memoryDc);
+    GiveBackGlassSurface(surface->kept);
     ReleaseWindowDc(control, surface);
 }
 

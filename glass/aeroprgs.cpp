@@ -29,12 +29,12 @@ static void PROGRESS_ClearCorners(const SubclassRecord *record, HDC dc, const RE
     SelectClipRgn(dc, clip);
     DeleteObject(clip);
 
-    HDC bufferDc;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, rect, 0, NULL, &bufferDc);
-    if (buffer) {
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(record->theme, dc, rect, 0, NULL, &buffer);
+    if (bufferDc) {
         for (const POINT &corner : corners)
             SetPixel(bufferDc, corner.x, corner.y, RGB(0, 0, 0));
-        record->theme->EndBufferedPaint(buffer, TRUE);
+        EndGlassBuffer(&buffer, TRUE);
     }
     RestoreDC(dc, saved);
 }

@@ -45,7 +45,7 @@ struct TrackbarLayout {
     RECT band;          // the strip in which the thumb moves
     COLORREF tickColor;
     const ThemeBinding *binding;
-    HPAINTBUFFER buffer;  // the transparent buffer drawn into
+    const GlassBuffer *buffer;  // the transparent buffer drawn into
     UINT32 cueArgb;       // the focus frame and the selection markers
 };
 
@@ -60,7 +60,7 @@ static void FillOpaque(HDC dc, const TrackbarLayout *layout, const RECT *rect, C
     COLORREF previous = SetDCBrushColor(dc, color);
     FillRect(dc, &fill, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     SetDCBrushColor(dc, previous);
-    layout->binding->BufferedPaintSetAlpha(layout->buffer, &fill, 255);
+    MakeGlassBufferOpaque(layout->buffer, &fill);
 }
 
 static void TransposeRect(RECT *rect)
@@ -213,7 +213,7 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
     }
 }
 
-static void DrawTrackbar(HWND control, HDC dc, HPAINTBUFFER buffer, HTHEME theme, const SubclassRecord *record,
+static void DrawTrackbar(HWND control, HDC dc, const GlassBuffer *buffer, HTHEME theme, const SubclassRecord *record,
                          LONG_PTR style, const RECT *client)
 {
     const ThemeBinding *binding = record->theme;
@@ -313,13 +313,13 @@ static void PaintTrackbar(HWND control, const SubclassRecord *record)
     const ThemeBinding *binding = record->theme;
     HTHEME theme = binding ? OpenGlassTheme(record, control, L"TRACKBAR") : NULL;
     if (theme) {
-        HDC bufferDc;
-        HPAINTBUFFER buffer = BeginGlassBuffer(binding, dc, &client, BPPF_ERASE, NULL, &bufferDc);
-        if (buffer) {
+        GlassBuffer buffer;
+        HDC bufferDc = BeginGlassBuffer(binding, dc, &client, BPPF_ERASE, NULL, &buffer);
+        if (bufferDc) {
             PatBlt(bufferDc, client.left, client.top, client.right - client.left,
                    client.bottom - client.top, BLACKNESS);
-            DrawTrackbar(control, bufferDc, buffer, theme, record, style, &client);
-            binding->EndBufferedPaint(buffer, TRUE);
+            DrawTrackbar(control, bufferDc, &buffer, theme, record, style, &client);
+            EndGlassBuffer(&buffer, TRUE);
         }
         binding->CloseThemeData(theme);
     }

@@ -10,12 +10,12 @@
 // One buffered paint over rect that leaves it fully transparent.
 static void UPDOWN_ClearStrip(const SubclassRecord *record, HDC dc, const RECT *client, const RECT *strip)
 {
-    HDC bufferDc;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, strip, BPPF_ERASE, NULL, &bufferDc);
-    if (!buffer)
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(record->theme, dc, strip, BPPF_ERASE, NULL, &buffer);
+    if (!bufferDc)
         return;
-    ClearGlassBuffer(record->theme, buffer, bufferDc, client, strip);
-    record->theme->EndBufferedPaint(buffer, TRUE);
+    ClearGlassBuffer(&buffer, bufferDc, client, strip);
+    EndGlassBuffer(&buffer, TRUE);
 }
 
 static void UPDOWN_Paint(const GlassMessageContext *ctx)
@@ -39,12 +39,12 @@ static void UPDOWN_Paint(const GlassMessageContext *ctx)
         return;
     }
 
-    HDC bufferDc;
-    HPAINTBUFFER buffer = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &bufferDc);
-    if (buffer) {
-        ClearGlassBuffer(record->theme, buffer, bufferDc, &client, &client);
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(record->theme, dc, &client, BPPF_ERASE, NULL, &buffer);
+    if (bufferDc) {
+        ClearGlassBuffer(&buffer, bufferDc, &client, &client);
         SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bufferDc), PRF_CHECKVISIBLE | PRF_CLIENT);
-        record->theme->EndBufferedPaint(buffer, TRUE);
+        EndGlassBuffer(&buffer, TRUE);
     }
 
     RECT strip;

@@ -290,12 +290,12 @@ static BOOL PaintStatic(const GlassMessageContext *ctx)
         GetClientRect(ctx->window, &client);
         HTHEME hTheme = theme->OpenThemeData(NULL, L"ControlPanelStyle");
         if (hTheme) {
-            HDC bufferDc = NULL;
-            HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &client, 0, NULL, &bufferDc);
+            GlassBuffer buffer;
+            HDC bufferDc = BeginGlassBuffer(theme, dc, &client, 0, NULL, &buffer);
             if (bufferDc) {
-                ClearGlassBuffer(theme, buffer, bufferDc, &client, &ps.rcPaint);
+                ClearGlassBuffer(&buffer, bufferDc, &client, &ps.rcPaint);
                 DrawStaticContent(ctx, hTheme, bufferDc, &client, textColor);
-                theme->EndBufferedPaint(buffer, TRUE);
+                EndGlassBuffer(&buffer, TRUE);
             }
             theme->CloseThemeData(hTheme);
         } else if (!PrintStockControlOpaque(ctx, dc, &ps.rcPaint)) {

@@ -4,6 +4,7 @@
 
 #include "aerodlg.h"
 #include "aerodpi.h"
+#include "aerosurf.h"
 
 #include <commctrl.h>
 #include <new>
@@ -591,10 +592,12 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
         ExtendDialogFrame(bindings.dwm, dialog);
     if (!error) {
         HRESULT hr = bindings.theme->BufferedPaintInit();
-        if (FAILED(hr))
+        if (FAILED(hr)) {
             error = hr;
-        else
+        } else {
             paintStarted = TRUE;
+            HoldGlassSurfaces();
+        }
     }
     if (!error) {
         if (SetPropW(dialog, GLASS_RECORD_PROPERTY, record))
@@ -637,8 +640,10 @@ BOOL WINAPI SubclassDialogForGlass(HWND dialog, DWORD flags, DWORD reserved)
     }
     RemovePropW(dialog, GLASS_RECORD_PROPERTY);
     NoteRecordFreed();
-    if (paintStarted)
+    if (paintStarted) {
         bindings.theme->BufferedPaintUnInit();
+        ReleaseGlassSurfaces();
+    }
     ReleaseRecordBindings(&bindings);
     if (record)
         LocalFree(record);

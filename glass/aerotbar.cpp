@@ -308,13 +308,13 @@ static void PaintToolbar(const GlassMessageContext *ctx)
         theme->CloseThemeData(hTheme);
     } else if (theme) {
         // The owner's drawing, as the toolbar printed it, opaque.
-        HDC bufferDc = NULL;
-        HPAINTBUFFER buffer = BeginGlassBuffer(theme, dc, &ps.rcPaint, 0, NULL, &bufferDc);
+        GlassBuffer buffer;
+        HDC bufferDc = BeginGlassBuffer(theme, dc, &ps.rcPaint, 0, NULL, &buffer);
         if (bufferDc) {
             BitBlt(bufferDc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                    ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-            theme->BufferedPaintMakeOpaque(buffer, &ps.rcPaint);
-            theme->EndBufferedPaint(buffer, TRUE);
+            MakeGlassBufferOpaque(&buffer, &ps.rcPaint);
+            EndGlassBuffer(&buffer, TRUE);
         }
     }
     SelectObject(memory, previous);

@@ -7,9 +7,11 @@
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aerosubc.h"
+#include "aerosurf.h"
 #include "aerotext.h"
 #include "readback.h"
 #include "glasstest.h"
+#include "leakcount.h"
 #include "rendertest.h"
 #include "rendered_controls.h"
 
@@ -231,20 +233,6 @@ protected:
         LocalFree(RemovePropW(control, GLASS_RECORD_PROPERTY));
     }
 
-    // Whether this platform's buffered paint can set alpha at all.
-    bool BufferAlphaWorks()
-    {
-        Surface s(4, 4, 0);
-        RECT r = {0, 0, 4, 4};
-        HDC bufferDc = NULL;
-        HPAINTBUFFER buffer = BeginGlassBuffer(bindings.theme, s.Dc(), &r, 0, NULL, &bufferDc);
-        if (!buffer)
-            return false;
-        HRESULT hr = bindings.theme->BufferedPaintSetAlpha(buffer, NULL, 255);
-        bindings.theme->EndBufferedPaint(buffer, FALSE);
-        return hr != E_NOTIMPL;
-    }
-
     HWND host = NULL;
     SubclassRecord bindings = {};
 };
@@ -298,8 +286,6 @@ TEST_F(WindowHelpersTest, FramedRepaintInflatesEvenWhenNoBufferComes)
 
 TEST_F(WindowHelpersTest, RepaintWithAlphaLeavesEveryPixelOpaque)
 {
-    if (!BufferAlphaWorks())
-        GTEST_SKIP() << "BufferedPaintSetAlpha is not implemented here";
     const wchar_t *classes[] = {L"Static", L"Edit", L"ListBox", L"Button"};
     for (const wchar_t *cls : classes) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(cls)));
@@ -324,17 +310,14 @@ TEST_F(WindowHelpersTest, RepaintWithAlphaLeavesEveryPixelOpaque)
 
 TEST_F(WindowHelpersTest, GlassBufferClearsToTransparentBlack)
 {
-    if (!BufferAlphaWorks())
-        GTEST_SKIP() << "BufferedPaintSetAlpha is not implemented here";
     Surface s(20, 20, 0xFFFFFFFF);
     RECT r = {0, 0, 20, 20};
-    HDC bufferDc = NULL;
-    HPAINTBUFFER buffer = BeginGlassBuffer(bindings.theme, s.Dc(), &r, BPPF_ERASE, NULL, &bufferDc);
-    ASSERT_NE(HPAINTBUFFER(NULL), buffer);
+    GlassBuffer buffer;
+    HDC bufferDc = BeginGlassBuffer(bindings.theme, s.Dc(), &r, BPPF_ERASE, NULL, &buffer);
     ASSERT_NE(HDC(NULL), bufferDc);
     FillRectSolid(&r, bufferDc, 0xFF00FF00);
-    ClearGlassBuffer(bindings.theme, buffer, bufferDc, &r, &r);
-    bindings.theme->EndBufferedPaint(buffer, TRUE);
+    ClearGlassBuffer(&buffer, bufferDc, &r, &r);
+    EndGlassBuffer(&buffer, TRUE);
     for (int y = 0; y < 20; y++)
         for (int x = 0; x < 20; x++)
             ASSERT_EQ(0u, s.At(x, y)) << x << "," << y;
@@ -344,13 +327,365 @@ TEST_F(WindowHelpersTest, GlassBufferWithoutThemeGivesNothing)
 {
     Surface s(4, 4, 0);
     RECT r = {0, 0, 4, 4};
-    HDC bufferDc = reinterpret_cast<HDC>(1);
-    EXPECT_EQ(HPAINTBUFFER(NULL), BeginGlassBuffer(NULL, s.Dc(), &r, 0, NULL, &bufferDc));
-    EXPECT_EQ(HDC(NULL), bufferDc);
+    GlassBuffer buffer;
+    EXPECT_EQ(HDC(NULL), BeginGlassBuffer(NULL, s.Dc(), &r, 0, NULL, &buffer));
+    EndGlassBuffer(&buffer, TRUE);  // nothing to end
     ThemeBinding empty;
-    bufferDc = reinterpret_cast<HDC>(1);
-    EXPECT_EQ(HPAINTBUFFER(NULL), BeginGlassBuffer(&empty, s.Dc(), &r, 0, NULL, &bufferDc));
-    EXPECT_EQ(HDC(NULL), bufferDc);
+    EXPECT_EQ(HDC(NULL), BeginGlassBuffer(&empty, s.Dc(), &r, 0, NULL, &buffer));
+    RECT none = {2, 2, 2, 4};
+    EXPECT_EQ(HDC(NULL), BeginGlassBuffer(bindings.theme, s.Dc(), &none, 0, NULL, &buffer));
+    EXPECT_EQ(0u, s.At(1, 1));
+}
+
+// ---- Glass buffers against the platform's buffered paint ---------------------
+// The library's buffer stands in for the platform's (whose buffers Wine
+// makes afresh each time): the same drawing through either, on the same
+// target, leaves the same pixels, clip and layout, also when a kept surface
+// is drawn into again.
+
+const int kSceneWidth = 96, kSceneHeight = 40;
+
+LRESULT CALLBACK UnerasedWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A window in this program's screen slot, mirrored when asked, with a
+// bordered child partly covered by a sibling when asked.
+struct BufferScene {
+    HWND top = NULL;
+    HWND child = NULL;
+    BufferScene(bool mirrored, bool withChild)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = UnerasedWndProc;
+        wc.hInstance = GetModuleHandleW(NULL);
+        wc.lpszClassName = L"VitrelleBufferScene";
+        RegisterClassW(&wc);
+        top = CreateWindowExW(mirrored ? WS_EX_LAYOUTRTL : 0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0,
+                              0, kSceneWidth, kSceneHeight, NULL, NULL, wc.hInstance, NULL);
+        if (withChild && top) {
+            child = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, 8,
+                                    4, kSceneWidth - 24, kSceneHeight - 8, top, NULL, wc.hInstance, NULL);
+            HWND cover = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 50, 20, 30,
+                                         30, top, NULL, wc.hInstance, NULL);
+            SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        glasstest::PlaceInReservedSlot(top, 0, 0, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        glasstest::PumpUntilIdle();
+    }
+    ~BufferScene() { DestroyWindow(top); }
+};
+
+enum BufferTarget { TARGET_MEMORY, TARGET_CLIENT_DC, TARGET_WINDOW_DC };
+
+struct BufferCase {
+    const char *name;
+    BufferTarget target;
+    bool mirrored;    // a WS_EX_LAYOUTRTL window
+    DWORD layout;     // the DC's layout, set where it differs
+    bool child;       // the bordered, partly covered child is painted
+    RECT rect;        // the buffer's target rectangle
+    DWORD flags;
+    bool exclude;
+    bool clip;        // the target DC has a clip rectangle of its own
+    POINT viewport;   // the target DC's viewport origin
+};
+
+// What a buffered paint left: the target's pixels (alpha included) and the
+// buffer DC's clip and layout.
+struct BufferOutcome {
+    std::vector<UINT32> pixels;
+    HRGN clip = NULL;  // NULL: none
+    RECT clipBox = {};
+    DWORD layout = 0;
+    bool began = false;
+};
+
+std::vector<UINT32> TargetPixels(const BufferScene *scene, const Surface *memory)
+{
+    std::vector<UINT32> pixels(size_t(kSceneWidth) * kSceneHeight, 0xDEADBEEF);
+    if (memory) {
+        for (int y = 0; y < kSceneHeight; y++)
+            for (int x = 0; x < kSceneWidth; x++)
+                pixels[size_t(y) * kSceneWidth + x] = memory->At(x, y);
+        return pixels;
+    }
+    HDC dc = GetDC(scene->top);
+    SetLayout(dc, 0);
+    ReadBackPixels(dc, 0, 0, kSceneWidth, kSceneHeight, pixels.data());
+    ReleaseDC(scene->top, dc);
+    return pixels;
+}
+
+// A red block, a striped bitmap, GDI text and glowing theme text across
+// the target's clip edge; a part of it made opaque.
+void DrawBufferScene(const ThemeBinding *theme, HTHEME textTheme, HDC dc)
+{
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT block = {2, 2, 20, 26};
+    FillRect(dc, &block, red);
+    DeleteObject(red);
+    UINT32 *bits = NULL;
+    HBITMAP bitmap = CreateTopDownDib(dc, 10, 10, &bits);
+    for (int i = 0; i < 100; i++)
+        bits[i] = i % 10 < 3 ? 0 : 0xFF0000FF;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(dc, 30, 4, 10, 10, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    SetBkMode(dc, TRANSPARENT);
+    RECT text = {26, 16, 80, 34};
+    DrawTextW(dc, L"Abc", -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    if (textTheme) {
+        DTTOPTS options = {};
+        options.dwSize = sizeof(options);
+        options.dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE | DTT_TEXTCOLOR;
+        options.iGlowSize = 8;
+        RECT glowing = {34, 6, 90, 30};
+        theme->DrawThemeTextEx(textTheme, dc, 0, 0, L"Glow", -1, DT_LEFT | DT_SINGLELINE, &glowing, &options);
+    }
+}
+
+BufferOutcome PaintThroughBuffer(bool platform, const BufferCase &c, const ThemeBinding *theme, HTHEME textTheme)
+{
+    static const RECT kClip = {5, 5, 50, 35};
+    static const RECT kExclusion = {40, 10, 70, 20};
+    BufferOutcome outcome;
+    BufferScene *scene = c.target == TARGET_MEMORY ? NULL : new BufferScene(c.mirrored, c.child);
+    Surface *memory = c.target == TARGET_MEMORY ? new Surface(kSceneWidth, kSceneHeight, 0xFF102030) : NULL;
+    HWND window = scene ? (scene->child ? scene->child : scene->top) : NULL;
+    HDC dc = memory ? memory->Dc() : c.target == TARGET_WINDOW_DC ? GetWindowDC(window) : GetDC(window);
+    int saved = SaveDC(dc);
+    if (GetLayout(dc) != c.layout)
+        SetLayout(dc, c.layout);
+    RECT all = {-20, -20, kSceneWidth + 20, kSceneHeight + 20};
+    if (!memory)
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetViewportOrgEx(dc, c.viewport.x, c.viewport.y, NULL);
+    if (c.clip)
+        IntersectClipRect(dc, kClip.left, kClip.top, kClip.right, kClip.bottom);
+
+    BP_PAINTPARAMS params = {sizeof(params), c.flags, c.exclude ? &kExclusion : NULL, NULL};
+    HPAINTBUFFER handle = NULL;
+    GlassBuffer buffer;
+    HDC bufferDc = NULL;
+    if (platform)
+        handle = theme->BeginBufferedPaint(dc, &c.rect, BPBF_TOPDOWNDIB, &params, &bufferDc);
+    else
+        bufferDc = BeginGlassBuffer(theme, dc, &c.rect, c.flags, c.exclude ? &kExclusion : NULL, &buffer);
+    if (bufferDc) {
+        outcome.began = true;
+        outcome.layout = GetLayout(bufferDc);
+        GetClipBox(bufferDc, &outcome.clipBox);
+        outcome.clip = CreateRectRgn(0, 0, 0, 0);
+        if (GetClipRgn(bufferDc, outcome.clip) != 1) {
+            DeleteObject(outcome.clip);
+            outcome.clip = NULL;
+        }
+        // An unerased buffer holds what an earlier paint left; a paint that
+        // does not ask for it erased covers it.
+        if (!(c.flags & BPPF_ERASE))
+            FillRect(bufferDc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        DrawBufferScene(theme, textTheme, bufferDc);
+        RECT opaque = {c.rect.left + 4, c.rect.top + 2, c.rect.left + 40, c.rect.top + 20};
+        if (platform) {
+            theme->BufferedPaintMakeOpaque(handle, &opaque);
+            theme->EndBufferedPaint(handle, TRUE);
+        } else {
+            MakeGlassBufferOpaque(&buffer, &opaque);
+            EndGlassBuffer(&buffer, TRUE);
+        }
+    }
+    RestoreDC(dc, saved);
+    if (!memory)
+        ReleaseDC(window, dc);
+    outcome.pixels = TargetPixels(scene, memory);
+    delete scene;
+    delete memory;
+    return outcome;
+}
+
+TEST_F(WindowHelpersTest, GlassBufferPaintsAsThePlatformBuffer)
+{
+    const RECT whole = {0, 0, kSceneWidth, kSceneHeight};
+    const RECT part = {10, 4, 60, 30};
+    const DWORD rtl = LAYOUT_RTL, rtlKept = LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED;
+    const BufferCase cases[] = {
+        {"memory, erased", TARGET_MEMORY, false, 0, false, whole, BPPF_ERASE, false, false, {0, 0}},
+        {"memory, moved viewport, clipped, excluded", TARGET_MEMORY, false, 0, false, part, 0, true, true, {5, -3}},
+        {"window, erased", TARGET_CLIENT_DC, false, 0, false, whole, BPPF_ERASE, false, false, {0, 0}},
+        {"covered child, part, clipped", TARGET_CLIENT_DC, false, 0, true, part, BPPF_ERASE, false, true, {0, 0}},
+        {"covered child, no clip", TARGET_CLIENT_DC, false, 0, true, whole, BPPF_ERASE | BPPF_NOCLIP, false, false,
+         {0, 0}},
+        {"child's window DC", TARGET_WINDOW_DC, false, 0, true, whole, BPPF_ERASE, true, false, {0, 0}},
+        {"child's window DC, non-client", TARGET_WINDOW_DC, false, 0, true, whole, BPPF_NONCLIENT, false, false,
+         {0, 0}},
+        {"mirrored, erased", TARGET_CLIENT_DC, true, rtl, false, whole, BPPF_ERASE, false, false, {0, 0}},
+        {"mirrored, part, clipped, excluded", TARGET_CLIENT_DC, true, rtl, false, part, 0, true, true, {0, 0}},
+        {"mirrored, covered child, part", TARGET_CLIENT_DC, true, rtl, true, part, BPPF_ERASE, false, false, {0, 0}},
+        {"mirrored, bitmaps kept", TARGET_CLIENT_DC, true, rtlKept, false, part, BPPF_ERASE, false, false, {0, 0}},
+        {"mirrored, bitmaps kept, child, clipped, excluded", TARGET_CLIENT_DC, true, rtlKept, true, whole, BPPF_ERASE,
+         true, true, {0, 0}},
+    };
+    HTHEME textTheme = bindings.theme->OpenThemeData(NULL, L"ControlPanelStyle");
+    // As a glass dialog of this thread does, so that the second glass paint
+    // draws into the surface the first kept.
+    HoldGlassSurfaces();
+    for (const BufferCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        BufferOutcome platform = PaintThroughBuffer(true, c, bindings.theme, textTheme);
+        ASSERT_TRUE(platform.began);
+        for (int round = 0; round < 2; round++) {
+            SCOPED_TRACE(round ? "kept surface" : "first surface");
+            BufferOutcome glass = PaintThroughBuffer(false, c, bindings.theme, textTheme);
+            ASSERT_TRUE(glass.began);
+            EXPECT_EQ(platform.layout, glass.layout);
+            EXPECT_TRUE(EqualRect(&platform.clipBox, &glass.clipBox))
+                << glass.clipBox.left << "," << glass.clipBox.top << "," << glass.clipBox.right << ","
+                << glass.clipBox.bottom;
+            ASSERT_EQ(platform.clip != NULL, glass.clip != NULL);
+            if (platform.clip) {
+                EXPECT_TRUE(EqualRgn(platform.clip, glass.clip)) << "the buffers are clipped alike";
+            }
+            int differing = 0;
+            for (size_t i = 0; i < platform.pixels.size(); i++)
+                differing += platform.pixels[i] != glass.pixels[i];
+            EXPECT_EQ(0, differing) << "target pixels where the glass buffer's paint differs";
+            if (glass.clip)
+                DeleteObject(glass.clip);
+        }
+        if (platform.clip)
+            DeleteObject(platform.clip);
+    }
+    ReleaseGlassSurfaces();
+    EXPECT_EQ(0, CountKeptGlassSurfaces());
+    if (textTheme)
+        bindings.theme->CloseThemeData(textTheme);
+}
+
+// ---- Kept surfaces ---------------------------------------------------------------
+
+// A surface given back is taken again by the next caller of its size only,
+// never by one of another size or while it is taken; what its user changed
+// in its DC is undone; a thread keeps at most a few, and none once its last
+// glass dialog has gone.
+TEST(KeptSurfacesTest, ServeOneSizeAndGoWithTheLastHolder)
+{
+    long objectsBefore = glasstest::CountGdiObjects();
+    ASSERT_EQ(0, CountKeptGlassSurfaces());
+    // Without a glass dialog on the thread nothing is kept.
+    GlassSurface *single = TakeGlassSurface(30, 20);
+    ASSERT_NE(nullptr, single);
+    GiveBackGlassSurface(single);
+    EXPECT_EQ(0, CountKeptGlassSurfaces());
+    EXPECT_EQ(objectsBefore, glasstest::CountGdiObjects());
+
+    HoldGlassSurfaces();
+    HoldGlassSurfaces();  // two glass dialogs
+    GlassSurface *first = TakeGlassSurface(30, 20);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(30, first->width);
+    EXPECT_EQ(20, first->height);
+    // What a paint leaves in the DC.
+    HRGN clip = CreateRectRgn(1, 1, 5, 5);
+    SelectClipRgn(first->dc, clip);
+    DeleteObject(clip);
+    SetWindowOrgEx(first->dc, 7, 3, NULL);
+    SetLayout(first->dc, LAYOUT_RTL);
+    SelectObject(first->dc, GetStockObject(DEFAULT_GUI_FONT));
+    GlassSurface *nested = TakeGlassSurface(30, 20);
+    ASSERT_NE(nullptr, nested);
+    EXPECT_NE(first, nested) << "a taken surface is nobody else's";
+    GiveBackGlassSurface(nested);
+    GiveBackGlassSurface(first);
+
+    GlassSurface *again = TakeGlassSurface(30, 20);
+    EXPECT_TRUE(again == first || again == nested) << "a kept surface of the size serves";
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(0, GetClipRgn(again->dc, probe)) << "no clip left";
+    DeleteObject(probe);
+    POINT origin = {-1, -1};
+    GetWindowOrgEx(again->dc, &origin);
+    EXPECT_EQ(0, origin.x);
+    EXPECT_EQ(0, origin.y);
+    EXPECT_EQ(0u, GetLayout(again->dc));
+    EXPECT_EQ(GetStockObject(SYSTEM_FONT), GetCurrentObject(again->dc, OBJ_FONT));
+    GiveBackGlassSurface(again);
+
+    const SIZE others[] = {{30, 21}, {31, 20}, {20, 30}};
+    for (const SIZE &size : others) {
+        GlassSurface *other = TakeGlassSurface(size.cx, size.cy);
+        ASSERT_NE(nullptr, other);
+        EXPECT_EQ(size.cx, other->width);
+        EXPECT_EQ(size.cy, other->height);
+        BITMAP bitmap = {};
+        GetObjectW(GetCurrentObject(other->dc, OBJ_BITMAP), sizeof(bitmap), &bitmap);
+        EXPECT_EQ(size.cx, bitmap.bmWidth);
+        EXPECT_EQ(size.cy, bitmap.bmHeight);
+        GiveBackGlassSurface(other);
+    }
+    EXPECT_LE(CountKeptGlassSurfaces(), 4) << "a few a thread";
+    // Larger than a thread keeps: made and freed.
+    int kept = CountKeptGlassSurfaces();
+    GlassSurface *large = TakeGlassSurface(2000, 1000);
+    ASSERT_NE(nullptr, large);
+    GiveBackGlassSurface(large);
+    EXPECT_EQ(kept, CountKeptGlassSurfaces());
+
+    ReleaseGlassSurfaces();
+    EXPECT_GT(CountKeptGlassSurfaces(), 0) << "one glass dialog remains";
+    ReleaseGlassSurfaces();
+    EXPECT_EQ(0, CountKeptGlassSurfaces());
+    EXPECT_EQ(objectsBefore, glasstest::CountGdiObjects());
+}
+
+// Each thread keeps its own: another thread's glass dialogs coming and
+// going leave this thread's surfaces as they are, and free their own.
+TEST(KeptSurfacesTest, EachThreadKeepsItsOwn)
+{
+    long objectsBefore = glasstest::CountGdiObjects();
+    HoldGlassSurfaces();
+    GlassSurface *mine = TakeGlassSurface(40, 16);
+    ASSERT_NE(nullptr, mine);
+    GiveBackGlassSurface(mine);
+    ASSERT_EQ(1, CountKeptGlassSurfaces());
+
+    struct Report {
+        int keptAtStart = -1, keptWhileHeld = -1, keptAfter = -1;
+        bool sameSurfaceAsOther = true;
+        GlassSurface *other = nullptr;
+    } report;
+    report.other = mine;
+    HANDLE thread = CreateThread(
+        NULL, 0,
+        [](LPVOID parameter) -> DWORD {
+            Report *r = static_cast<Report *>(parameter);
+            r->keptAtStart = CountKeptGlassSurfaces();
+            HoldGlassSurfaces();
+            GlassSurface *surface = TakeGlassSurface(40, 16);
+            r->sameSurfaceAsOther = surface == r->other;
+            GiveBackGlassSurface(surface);
+            r->keptWhileHeld = CountKeptGlassSurfaces();
+            ReleaseGlassSurfaces();
+            r->keptAfter = CountKeptGlassSurfaces();
+            return 0;
+        },
+        &report, 0, NULL);
+    ASSERT_NE(HANDLE(NULL), thread);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(0, report.keptAtStart);
+    EXPECT_FALSE(report.sameSurfaceAsOther) << "no surface crosses threads";
+    EXPECT_EQ(1, report.keptWhileHeld);
+    EXPECT_EQ(0, report.keptAfter);
+    EXPECT_EQ(1, CountKeptGlassSurfaces()) << "this thread's surface stays";
+    ReleaseGlassSurfaces();
+    EXPECT_EQ(objectsBefore, glasstest::CountGdiObjects());
 }
 
 // Pixels of the outermost ring of a capture other than argb (alpha included).
