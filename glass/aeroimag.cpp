@@ -3,6 +3,8 @@
 // through GDI+ cached bitmaps.
 #include "aeroimag.h"
 
+#include "aerodraw.h"
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -105,4 +107,48 @@ void DrawControlImage(HDC dc, HANDLE image, BOOL icon, int x, int y)
     if (!bitmap)
         return;
     DrawAndDisposeBitmap(dc, bitmap, x, y);
+}
+
+// One channel of argb, premultiplied by alpha.
+static UINT32 PremultipliedChannel(UINT32 argb, int shift, UINT32 alpha)
+{
+    return ((argb >> shift & 0xFF) * alpha / 255) << shift;
+}
+
+BOOL DrawThemePartShape(const ThemeBinding *theme, HTHEME hTheme, HDC dc, int partId, int stateId, const RECT *rect,
+                        int spill, UINT32 argb)
+{
+    int width = rect->right - rect->left + 2 * spill;
+    int height = rect->bottom - rect->top;
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    HDC memory = CreateCompatibleDC(dc);
+    void *bits = NULL;
+    HBITMAP section = memory ? CreateArgbSection(dc, width, height, &bits) : NULL;
+    BOOL inked = FALSE;
+    if (section) {
+        HGDIOBJ previous = SelectObject(memory, section);
+        const RECT surface = {0, 0, width, height};
+        theme->DrawThemeBackground(hTheme, memory, partId, stateId, &surface, NULL);
+        GdiFlush();
+        UINT32 *pixels = static_cast<UINT32 *>(bits);
+        for (size_t i = 0; i < size_t(width) * size_t(height); i++) {
+            UINT32 alpha = pixels[i] >> 24;
+            if (!alpha)
+                continue;
+            inked = TRUE;
+            alpha = alpha >= 128 ? 255 : 2 * alpha;
+            pixels[i] = alpha << 24 | PremultipliedChannel(argb, 16, alpha) | PremultipliedChannel(argb, 8, alpha) |
+                        PremultipliedChannel(argb, 0, alpha);
+        }
+        if (inked) {
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            GdiAlphaBlend(dc, rect->left - spill, rect->top, width, height, memory, 0, 0, width, height, blend);
+        }
+        SelectObject(memory, previous);
+        DeleteObject(section);
+    }
+    if (memory)
+        DeleteDC(memory);
+    return inked;
 }

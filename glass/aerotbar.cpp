@@ -31,8 +31,13 @@
 #include <utility>
 #include <vector>
 
-// Space between a button's image and its text.
+// How far a list button's image stands past half the control's horizontal
+// padding.
 static const int TOOLBAR_TEXT_GAP = 2;
+
+// A button's image stands this far below its top, and its label a pixel
+// below the image, where the plain control puts them at every DPI.
+static const int TOOLBAR_IMAGE_TOP = 3;
 
 // Width of a drop-down button's arrow part (TBSTYLE_EX_DRAWDDARROWS) where
 // the control does not report it (TB_GETITEMDROPDOWNRECT): the control keeps
@@ -126,19 +131,39 @@ static void DrawSeparator(HDC bufferDc, const RECT *rect, UINT32 argb)
     DrawSolidLine(&top, &bottom, bufferDc, argb);
 }
 
-// Image above the text (or at its left in list toolbars), both centred in
-// the button.
-// The arrow of a drop-down button, pointing down, centred in rect.
+// The arrow of a whole drop-down button, pointing down, where the plain
+// control draws it in the arrow part: rows of 5, 3 and 1 pixels, two
+// columns in from the part's left edge at its usual width (centred with the
+// spare column on the right), centred vertically. The control keeps its size
+// at every DPI.
 static void DrawDropDownArrow(HDC bufferDc, const RECT *rect, UINT32 argb)
 {
-    int x = (rect->left + rect->right) / 2 - 2;
-    int y = (rect->top + rect->bottom) / 2 - 1;
-    // Rows of 5, 3 and 1 pixels (FillRectSolid fills one column and one row
-    // less than it is given).
+    int x = rect->left + (rect->right - rect->left - 6) / 2;
+    int y = rect->top + (rect->bottom - rect->top - 3) / 2;
+    // FillRectSolid fills one column and one row less than it is given.
     for (int row = 0; row < 3; row++) {
         const RECT line = {x + row, y + row, x + 6 - row, y + row + 2};
         FillRectSolid(&line, bufferDc, argb);
     }
+}
+
+// The arrow part of a split button (TBSTYLE_EX_DRAWDDARROWS): the theme's
+// drop-down part, at the window's DPI. In a state with a background of its
+// own (hot, pressed, checked) the part is drawn as it is; otherwise its
+// glyph alone, which the theme draws partly transparent, is drawn opaque in
+// argb (a cue on the backdrop, grey when disabled), as wide as the theme
+// makes it, even past the part. The whole drop-down's arrow stands in where
+// the theme has no such part.
+static void DrawSplitArrow(const ThemeBinding *theme, HTHEME hTheme, HDC bufferDc, const RECT *rect, int state,
+                           BOOL enabled, UINT32 argb)
+{
+    if (state && state != TS_NORMAL && state != TS_DISABLED) {
+        theme->DrawThemeBackground(hTheme, bufferDc, TP_SPLITBUTTONDROPDOWN, state, rect, NULL);
+        return;
+    }
+    if (!DrawThemePartShape(theme, hTheme, bufferDc, TP_SPLITBUTTONDROPDOWN, enabled ? TS_NORMAL : TS_DISABLED, rect,
+                            rect->bottom - rect->top, argb))
+        DrawDropDownArrow(bufferDc, rect, argb);
 }
 
 // The arrow part at the right of button index (client coordinates).
@@ -191,12 +216,14 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, i
     if (!images || !ImageList_GetIconSize(images, &imageWidth, &imageHeight))
         imageWidth = imageHeight = 0;
 
-    if (arrow)
-        DrawDropDownArrow(bufferDc, &arrowRect,
-                          (button->fsState & TBSTATE_ENABLED) ? GetBackdropCueArgb(ctx->record)
-                                                              : ColorRefToArgb(GetSysColor(COLOR_GRAYTEXT)));
-    if (arrow && !split)
-        rect = &content;
+    BOOL enabled = (button->fsState & TBSTATE_ENABLED) != 0;
+    UINT32 arrowArgb = enabled ? GetBackdropCueArgb(ctx->record) : ColorRefToArgb(GetSysColor(COLOR_GRAYTEXT));
+    if (split)
+        DrawSplitArrow(theme, hTheme, bufferDc, &arrowRect, state, enabled, arrowArgb);
+    else if (arrow)
+        DrawDropDownArrow(bufferDc, &arrowRect, arrowArgb);
+    // A whole drop-down button's image and text are centred in the whole
+    // button, arrow part included, as the plain control centres them.
     RECT textRect = *rect;
     if (imageWidth) {
         int x, y;
@@ -212,8 +239,8 @@ static void DrawButton(const ToolbarPaint *paint, HTHEME hTheme, HDC bufferDc, i
             y = rect->top + (rect->bottom - rect->top - imageHeight) / 2;
         } else {
             x = rect->left + (rect->right - rect->left - imageWidth) / 2;
-            y = rect->top + TOOLBAR_TEXT_GAP + 1;
-            textRect.top = y + imageHeight + TOOLBAR_TEXT_GAP;
+            y = rect->top + TOOLBAR_IMAGE_TOP;
+            textRect.top = y + imageHeight + 1;
         }
         DrawImageListImage(images, LOWORD(image), bufferDc, x, y, dimmed);
     }

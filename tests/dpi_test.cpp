@@ -366,33 +366,68 @@ void FillToolbar(HWND toolbar)
     SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
 }
 
+// That button, then a split button (its arrow a part of its own) and a
+// whole drop-down button, each with the same image and a short label, which
+// keeps clear of the arrow.
+void FillDropDownToolbar(HWND toolbar)
+{
+    FillToolbar(toolbar);
+    SendMessageW(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    TBBUTTON buttons[2] = {};
+    for (int i = 0; i < 2; i++) {
+        buttons[i].idCommand = 201 + i;
+        buttons[i].fsState = TBSTATE_ENABLED;
+        buttons[i].iString = reinterpret_cast<INT_PTR>(L"Go");
+    }
+    buttons[0].fsStyle = BTNS_DROPDOWN;
+    buttons[1].fsStyle = BTNS_WHOLEDROPDOWN;
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+}
+
 bool IsImagePixel(UINT32 pixel)
 {
     return BYTE(pixel >> 16) > 0xA0 && BYTE(pixel >> 8) < 0x60;
 }
 
-// The tab's focus rectangle and the toolbar's image and label stand where
-// the plain control's stand, at every DPI: the renderers take the control's
-// own layout (its padding, its item rectangles) and the constants the
-// control keeps at every DPI.
+// A pixel of a drop-down arrow's core: covered at least half, dark on the
+// plain control, opaque and dark on glass.
+bool IsArrowPixel(UINT32 pixel, bool onGlass)
+{
+    bool dark = BYTE(pixel >> 16) < 0x80 && BYTE(pixel >> 8) < 0x80 && BYTE(pixel) < 0x80;
+    return dark && (!onGlass || (pixel >> 24) == 0xFF);
+}
+
+// The tab's focus rectangle and the toolbar's images, labels and drop-down
+// arrows stand where the plain control's stand, at every DPI: the renderers
+// take the control's own layout (its padding, its item rectangles), the
+// theme's parts at the DPI, and the constants the control keeps at every
+// DPI.
 TEST_F(DpiTest, TabAndToolbarPartsStandWhereThePlainOnesStand)
 {
     const DWORD toolbarStyle = TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+    const ControlSpec toolbar = { TOOLBARCLASSNAMEW, NULL, toolbarStyle, 0, 10, 10, 200, 40, ID_CONTROL };
+    const ControlSpec listToolbar = { TOOLBARCLASSNAMEW, NULL, toolbarStyle | TBSTYLE_LIST, 0, 10, 10, 200, 40,
+                                      ID_CONTROL };
+    enum Part { FOCUS, IMAGE, LABEL, ARROW };
     struct PartCase {
         const char *name;
         ControlSpec spec;
         void (*fill)(HWND);
-        bool focused;   // the part is what the focus changes
-        bool image;     // the part is the image; else the label's core (or the focus)
+        Part part;    // what the focus changes, the red image, the label's core, the arrow's core
+        int button;   // the toolbar button it belongs to
     } cases[] = {
         { "tab: the focus rectangle", { WC_TABCONTROLW, NULL, WS_TABSTOP, 0, 10, 10, 150, 80, ID_CONTROL }, FillTabs,
-          true, false },
-        { "toolbar: the image", { TOOLBARCLASSNAMEW, NULL, toolbarStyle, 0, 10, 10, 200, 40, ID_CONTROL },
-          FillToolbar, false, true },
-        { "list toolbar: the image", { TOOLBARCLASSNAMEW, NULL, toolbarStyle | TBSTYLE_LIST, 0, 10, 10, 200, 40,
-          ID_CONTROL }, FillToolbar, false, true },
-        { "list toolbar: the label", { TOOLBARCLASSNAMEW, NULL, toolbarStyle | TBSTYLE_LIST, 0, 10, 10, 200, 40,
-          ID_CONTROL }, FillToolbar, false, false },
+          FOCUS, 0 },
+        { "toolbar: the image", toolbar, FillToolbar, IMAGE, 0 },
+        { "toolbar: the label", toolbar, FillToolbar, LABEL, 0 },
+        { "list toolbar: the image", listToolbar, FillToolbar, IMAGE, 0 },
+        { "list toolbar: the label", listToolbar, FillToolbar, LABEL, 0 },
+        { "toolbar: a split button's arrow", toolbar, FillDropDownToolbar, ARROW, 1 },
+        { "list toolbar: a split button's arrow", listToolbar, FillDropDownToolbar, ARROW, 1 },
+        { "toolbar: a whole drop-down button's image", toolbar, FillDropDownToolbar, IMAGE, 2 },
+        { "toolbar: a whole drop-down button's label", toolbar, FillDropDownToolbar, LABEL, 2 },
+        { "toolbar: a whole drop-down button's arrow", toolbar, FillDropDownToolbar, ARROW, 2 },
+        { "list toolbar: a whole drop-down button's arrow", listToolbar, FillDropDownToolbar, ARROW, 2 },
     };
     for (const PartCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,16 +443,37 @@ TEST_F(DpiTest, TabAndToolbarPartsStandWhereThePlainOnesStand)
             SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
             Pixels unfocused = PaintedUnfocused(dialog, control);
             ASSERT_FALSE(unfocused.Empty());
-            if (c.focused) {
+            RECT button = {};
+            if (c.part != FOCUS) {
+                ASSERT_TRUE(SendMessageW(control, TB_GETITEMRECT, c.button, reinterpret_cast<LPARAM>(&button)));
+            }
+            // An arrow lies in the button's last 11 pixels, and a chevron of
+            // the theme may reach a few pixels past them (into the next
+            // button); the label between.
+            RECT arrow = { button.right - 11, button.top, button.right + 3, button.bottom };
+            RECT label = { button.left + 3, button.top, arrow.left, button.bottom };
+            switch (c.part) {
+            case FOCUS: {
                 Pixels focused = PaintedWithFocus(control);
                 ASSERT_EQ(unfocused.width, focused.width);
                 part[glass] = PixelBounds(focused, [&](int x, int y) { return focused.At(x, y) != unfocused.At(x, y); });
-            } else if (c.image) {
-                part[glass] = PixelBounds(unfocused, [&](int x, int y) { return IsImagePixel(unfocused.At(x, y)); });
-            } else {
-                RECT button = {};
-                SendMessageW(control, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
-                part[glass] = TextCoreBounds(unfocused, button, glass != 0);
+                break;
+            }
+            case IMAGE:
+                part[glass] = PixelBounds(unfocused, [&](int x, int y) {
+                    POINT at = { x, y };
+                    return PtInRect(&button, at) && IsImagePixel(unfocused.At(x, y));
+                });
+                break;
+            case LABEL:
+                part[glass] = TextCoreBounds(unfocused, label, glass != 0);
+                break;
+            case ARROW:
+                part[glass] = PixelBounds(unfocused, [&](int x, int y) {
+                    POINT at = { x, y };
+                    return PtInRect(&arrow, at) && IsArrowPixel(unfocused.At(x, y), glass != 0);
+                });
+                break;
             }
             Close(dialog);
         }
