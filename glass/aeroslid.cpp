@@ -23,6 +23,11 @@ static const int g_thumbStates[4] = {TUS_NORMAL, TUS_FOCUSED, TUS_HOT, TUS_DISAB
 
 #define SELECTION_FILL_COLOR  RGB(0, 0, 0xFF)
 
+// The ticks below a horizontal thumb (right of a vertical one) end this far
+// past the thumb's band and a tick's length, where the plain control draws
+// them at every DPI.
+static const int FAR_TICK_GAP = 4;
+
 // Geometry shared by the drawing steps, in client coordinates.
 struct TrackbarLayout {
     LONG_PTR style;
@@ -161,13 +166,13 @@ static void DrawTicks(HDC dc, const TrackbarLayout *layout)
     for (int side = firstSide; side <= lastSide; side++) {
         RECT tick;
         if (!layout->vertical) {
-            int sideOffset = side ? layout->thumbH + layout->tick.cy + 3 : 0;
+            int sideOffset = side ? layout->thumbH + layout->tick.cy + FAR_TICK_GAP : 0;
             tick.left = band->left + layout->thumbW / 2;
             tick.right = tick.left + 2;
             tick.bottom = band->top + sideOffset;
             tick.top = tick.bottom - layout->tick.cy - 2;
         } else {
-            int sideOffset = side ? layout->thumbW + layout->tick.cx + 3 : 0;
+            int sideOffset = side ? layout->thumbW + layout->tick.cx + FAR_TICK_GAP : 0;
             tick.top = band->top + layout->thumbH / 2;
             tick.bottom = tick.top + 2;
             tick.right = band->left + sideOffset;

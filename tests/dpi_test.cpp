@@ -108,34 +108,65 @@ TEST_F(DpiTest, GlowGrowsWithTheDpi)
     }
 }
 
-// A focused push button's dotted rectangle stands where the plain one's
-// does: the platform keeps its inset at every DPI.
-TEST_F(DpiTest, PushButtonFocusRectangleWhereThePlainOneIs)
+// A focused button's dotted rectangle is the plain one's, at every DPI: a
+// push button's inset in its face, and the frame around a check box's or
+// radio button's label, a pixel wider than the label on each side, on the
+// label's lines. Those labels stand two or three pixels further from the
+// glyph than the plain ones (ButtonLabelsStandWhereThePlainLabelsStand), and
+// their focus rectangles with them.
+TEST_F(DpiTest, ButtonFocusRectanglesWhereThePlainOnesAre)
 {
-    const ControlSpec spec = { L"Button", L"Push", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL };
-    RECT focus[2];
-    for (int glass = 0; glass < 2; glass++) {
-        HWND control = Alone(spec, glass != 0);
-        ASSERT_NE(nullptr, control);
-        Pixels unfocused = PaintedUnfocused(GetParent(control), control);
-        Pixels focused = PaintedWithFocus(control);
-        ASSERT_FALSE(focused.Empty());
-        ASSERT_EQ(unfocused.width, focused.width);
-        // Pixels the focus made dark, inside the part's border (which the
-        // plain control draws darker while it has the focus).
-        const int border = 2;
-        focus[glass] = PixelBounds(focused, [&](int x, int y) {
-            UINT32 now = focused.At(x, y), before = unfocused.At(x, y);
-            return x >= border && y >= border && x < focused.width - border && y < focused.height - border &&
-                   BYTE(now >> 16) < 0x80 && BYTE(before >> 16) >= 0x80;
-        });
-        Close(GetParent(control));
+    struct FocusCase {
+        const char *name;
+        ControlSpec spec;
+        int shift;   // how far right of the plain one the rectangle stands
+        int slack;   // and how much further it may stand
+    } cases[] = {
+        { "push button", { L"Button", L"Push", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL }, 0, 0 },
+        { "check box", { L"Button", L"Caption", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL }, 2, 1 },
+        { "radio button", { L"Button", L"Caption", BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL },
+          2, 1 },
+        { "check box, text left of the glyph", { L"Button", L"Caption",
+          BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL }, -3, 1 },
+        { "3-state check box, two lines", { L"Button", L"Caption on two lines", BS_AUTO3STATE | BS_MULTILINE |
+          WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL }, 2, 1 },
+    };
+    for (const FocusCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool push = (c.spec.style & BS_TYPEMASK) == BS_PUSHBUTTON;
+        RECT focus[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND control = Alone(c.spec, glass != 0);
+            ASSERT_NE(nullptr, control);
+            Pixels unfocused = PaintedUnfocused(GetParent(control), control);
+            Pixels focused = PaintedWithFocus(control);
+            ASSERT_FALSE(focused.Empty());
+            ASSERT_EQ(unfocused.width, focused.width);
+            // A push button: the pixels the focus made dark inside the part's
+            // border (which the plain control draws darker while it has the
+            // focus). A check box: what the focus changed beside the glyph.
+            const int border = 2;
+            int glyph = push ? 0 : ThemePartTrueWidth(control, L"Button", BP_CHECKBOX, 0) + 1;
+            bool leftText = (c.spec.style & BS_LEFTTEXT) != 0;
+            RECT area = { push ? border : leftText ? 0 : glyph, push ? border : 0,
+                          focused.width - (push ? border : leftText ? glyph : 0), focused.height - (push ? border : 0) };
+            focus[glass] = PixelBounds(focused, [&](int x, int y) {
+                POINT at = { x, y };
+                UINT32 now = focused.At(x, y), before = unfocused.At(x, y);
+                if (!PtInRect(&area, at))
+                    return false;
+                return push ? BYTE(now >> 16) < 0x80 && BYTE(before >> 16) >= 0x80 : now != before;
+            });
+            Close(GetParent(control));
+        }
+        ASSERT_GT(focus[0].right, 0) << "no focus rectangle on the plain control";
+        int shift = focus[1].left - focus[0].left;
+        EXPECT_GE(shift, c.shift);
+        EXPECT_LE(shift, c.shift + c.slack);
+        EXPECT_EQ(focus[0].top, focus[1].top);
+        EXPECT_EQ(focus[0].right - focus[0].left, focus[1].right - focus[1].left);
+        EXPECT_EQ(focus[0].bottom, focus[1].bottom);
     }
-    ASSERT_GT(focus[0].right, 0) << "no focus rectangle on the plain control";
-    EXPECT_EQ(focus[0].left, focus[1].left);
-    EXPECT_EQ(focus[0].top, focus[1].top);
-    EXPECT_EQ(focus[0].right, focus[1].right);
-    EXPECT_EQ(focus[0].bottom, focus[1].bottom);
 }
 
 // ---- Frames -------------------------------------------------------------------
@@ -267,22 +298,38 @@ TEST_F(DpiTest, MovedDialogDrawsAtEachDpiAsOneMadeThere)
 }
 
 // ---- Trackbar ------------------------------------------------------------------
-// The channel the renderer draws is the plain control's groove, pixel for
-// pixel, at every DPI: the theme's track part over the channel rectangle the
-// control reports at that DPI.
-TEST_F(DpiTest, TrackbarChannelIsThePlainGroove)
+// The channel and the ticks the renderer draws are the plain control's,
+// pixel for pixel, at every DPI: the theme's track part over the channel
+// rectangle the control reports at that DPI, and the ticks where the plain
+// control puts them beside the thumb's band.
+TEST_F(DpiTest, TrackbarChannelAndTicksAreThePlainOnes)
 {
-    struct ChannelCase {
+    enum Part { CHANNEL, TICKS };
+    struct TrackbarCase {
         const char *name;
         DWORD style;
         short cx, cy;
+        Part part;
     } cases[] = {
-        { "horizontal", TBS_AUTOTICKS, 100, 20 },
-        { "horizontal with a selection range", TBS_AUTOTICKS | TBS_ENABLESELRANGE, 100, 24 },
-        { "vertical", TBS_VERT | TBS_AUTOTICKS, 20, 80 },
-        { "vertical, ticks on both sides", TBS_VERT | TBS_BOTH | TBS_AUTOTICKS, 30, 80 },
+        { "horizontal: the channel", TBS_AUTOTICKS, 100, 20, CHANNEL },
+        { "horizontal with a selection range: the channel", TBS_AUTOTICKS | TBS_ENABLESELRANGE, 100, 24, CHANNEL },
+        { "vertical: the channel", TBS_VERT | TBS_AUTOTICKS, 20, 80, CHANNEL },
+        { "vertical, ticks on both sides: the channel", TBS_VERT | TBS_BOTH | TBS_AUTOTICKS, 30, 80, CHANNEL },
+        { "horizontal: the ticks below", TBS_AUTOTICKS, 100, 24, TICKS },
+        { "horizontal: the ticks above", TBS_AUTOTICKS | TBS_TOP, 100, 24, TICKS },
+        { "horizontal: the ticks on both sides", TBS_AUTOTICKS | TBS_BOTH, 100, 30, TICKS },
+        { "horizontal: the end ticks alone", 0, 100, 24, TICKS },
+        { "vertical: the ticks on the right", TBS_VERT | TBS_AUTOTICKS, 24, 80, TICKS },
+        { "vertical: the ticks on the left", TBS_VERT | TBS_AUTOTICKS | TBS_LEFT, 24, 80, TICKS },
+        { "vertical: the ticks on both sides", TBS_VERT | TBS_AUTOTICKS | TBS_BOTH, 30, 80, TICKS },
     };
-    for (const ChannelCase &c : cases) {
+    // A tick's pixel: grey, darker than the face, opaque on glass (the
+    // plain control's grey is the theme's, the renderer's the system's).
+    auto isTick = [](UINT32 pixel, bool onGlass) {
+        BYTE r = BYTE(pixel >> 16), g = BYTE(pixel >> 8), b = BYTE(pixel);
+        return r == g && g == b && r < 0xD8 && (!onGlass || (pixel >> 24) == 0xFF);
+    };
+    for (const TrackbarCase &c : cases) {
         SCOPED_TRACE(c.name);
         const ControlSpec spec = { TRACKBAR_CLASSW, L"", c.style, 0, 10, 10, c.cx, c.cy, ID_CONTROL };
         Pixels pixels[2];
@@ -303,17 +350,23 @@ TEST_F(DpiTest, TrackbarChannelIsThePlainGroove)
         if ((c.style & TBS_VERT) && groove.right - groove.left > groove.bottom - groove.top)
             SetRect(&groove, groove.top, groove.left, groove.bottom, groove.right);
         size_t compared = 0, differing = 0;
-        for (int y = groove.top; y < groove.bottom; y++) {
-            for (int x = groove.left; x < groove.right; x++) {
+        for (int y = 0; y < pixels[0].height; y++) {
+            for (int x = 0; x < pixels[0].width; x++) {
                 POINT at = { x, y };
-                if (PtInRect(&thumb[0], at))
+                if (PtInRect(&thumb[0], at) || PtInRect(&groove, at) != (c.part == CHANNEL))
                     continue;
-                compared++;
-                differing += pixels[1].At(x, y) != (pixels[0].At(x, y) | 0xFF000000u);
+                UINT32 plain = pixels[0].At(x, y) | 0xFF000000u, shown = pixels[1].At(x, y);
+                if (c.part == CHANNEL) {
+                    compared++;
+                    differing += shown != plain;
+                } else if (isTick(plain, false) || isTick(shown, true)) {
+                    compared++;
+                    differing += isTick(plain, false) != isTick(shown, true);
+                }
             }
         }
         EXPECT_GT(compared, 0u);
-        EXPECT_EQ(0u, differing) << "of " << compared << " channel pixels";
+        EXPECT_EQ(0u, differing) << "of " << compared << " pixels";
     }
 }
 
