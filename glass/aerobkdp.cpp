@@ -12,6 +12,7 @@
 #include "aerodlg.h"
 #include "aerodpi.h"
 #include "aerosubc.h"
+#include "aerowthm.h"
 
 #include <math.h>
 
@@ -145,8 +146,10 @@ struct DarkLookWalk {
 static void MarkRecord(HWND window, UINT32 bits)
 {
     SubclassRecord *record = GetSubclassRecord(window);
-    if (record)
-        record->flags = (record->flags & ~UINT32(SR_DARK_TEXT | SR_DARK_PARTS)) | bits;
+    if (!record)
+        return;
+    record->flags = (record->flags & ~UINT32(SR_DARK_TEXT | SR_DARK_PARTS)) | bits;
+    FollowDarkWindowTheme(window, record);
 }
 
 static BOOL CALLBACK MarkDescendant(HWND window, LPARAM context)

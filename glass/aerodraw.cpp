@@ -48,10 +48,15 @@ void ClientRectToScreen(HWND window, RECT *rect)
 
 BOOL GetEditBorderColor(const ThemeBinding *theme, COLORREF *color)
 {
+    return GetThemeEditBorderColor(theme, L"Edit", color);
+}
+
+BOOL GetThemeEditBorderColor(const ThemeBinding *theme, LPCWSTR classList, COLORREF *color)
+{
     // Opened on no window: opened on one, the "Edit" theme would become that
     // window's own (GetWindowTheme), which a control of another class then
     // draws its parts with (a date-time picker's button lost its arrow).
-    HTHEME hTheme = theme ? theme->OpenThemeData(NULL, L"Edit") : NULL;
+    HTHEME hTheme = theme ? theme->OpenThemeData(NULL, classList) : NULL;
     if (!hTheme)
         return FALSE;
     theme->GetThemeColor(hTheme, 5 /* EP_BACKGROUNDWITHBORDER */, 1 /* EBWBS_NORMAL */,

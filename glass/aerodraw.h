@@ -21,6 +21,9 @@ void ClientRectToScreen(HWND window, RECT *rect);
 
 // The "Edit" theme's border colour; FALSE (color untouched) without the theme.
 BOOL GetEditBorderColor(const ThemeBinding *theme, COLORREF *color);
+// The same from classList, an edit's class ("Edit" or a variant of it),
+// opened without a window.
+BOOL GetThemeEditBorderColor(const ThemeBinding *theme, LPCWSTR classList, COLORREF *color);
 
 // dashStyle is a Gdiplus::DashStyle.
 void DrawRectOutline(const RECT *rect, HDC dc, int dashStyle, UINT32 argb, float width);

@@ -10,6 +10,7 @@
 #include "aerodpi.h"
 #include "aerodraw.h"
 #include "aerosurf.h"
+#include "aerowthm.h"
 
 struct FrameSurface {
     HDC windowDc;
@@ -133,7 +134,10 @@ static BOOL GetClientEdgeArgb(HWND control, const SubclassRecord *record, UINT32
         return TRUE;
     }
     COLORREF color = 0;
-    GetEditBorderColor(record ? record->theme : NULL, &color);
+    const ThemeBinding *theme = record ? record->theme : NULL;
+    LPCWSTR edgeClass = GetClientEdgeThemeClass(record);
+    if (!GetThemeEditBorderColor(theme, edgeClass, &color) && edgeClass != GetClientEdgeThemeClass(NULL))
+        GetEditBorderColor(theme, &color);
     *argb = ColorRefToArgb(color);
     if (record) {
         record->edgeArgb = *argb;

@@ -216,6 +216,11 @@ HTHEME ThemeBinding::OpenThemeDataForDpi(HWND window, LPCWSTR classList, UINT dp
     return fn(window, classList, dpi);
 }
 
+HRESULT ThemeBinding::SetWindowTheme(HWND window, LPCWSTR appName, LPCWSTR idList) const
+{
+    return CallForHResult<HRESULT(WINAPI *)(HWND, LPCWSTR, LPCWSTR)>("SetWindowTheme", window, appName, idList);
+}
+
 HRESULT ThemeBinding::CloseThemeData(HTHEME theme) const
 {
     return CallForHResult<HRESULT(WINAPI *)(HTHEME)>("CloseThemeData", theme);

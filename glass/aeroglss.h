@@ -114,6 +114,7 @@ public:
     // OpenThemeDataForDpi where the module has it; OpenThemeData otherwise.
     HTHEME OpenThemeDataForDpi(HWND window, LPCWSTR classList, UINT dpi) const;
     HRESULT CloseThemeData(HTHEME theme) const;
+    HRESULT SetWindowTheme(HWND window, LPCWSTR appName, LPCWSTR idList) const;
     HPAINTBUFFER BeginBufferedPaint(HDC target, const RECT *targetRect, BP_BUFFERFORMAT format,
                                     BP_PAINTPARAMS *params, HDC *bufferDc) const;
     HRESULT EndBufferedPaint(HPAINTBUFFER buffer, BOOL updateTarget) const;

@@ -5,6 +5,7 @@
 #include "aerodlg.h"
 #include "aerodpi.h"
 #include "aerosurf.h"
+#include "aerowthm.h"
 
 #include <commctrl.h>
 #include <new>
@@ -202,6 +203,8 @@ BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
     record->edgeArgbKnown = FALSE;
     record->keptTheme = NULL;
     record->keptThemeClass = NULL;
+    record->flags &= ~UINT32(SR_DARK_WINDOW_THEME);
+    record->darkThemeMarks = 0;
 
     if (!SetPropW(window, GLASS_RECORD_PROPERTY, record)) {
         DWORD error = GetLastError();
@@ -255,13 +258,20 @@ BOOL AttachControlSubclass(HWND control, WNDPROC newProc, UINT32 extraFlags)
     // The renderers draw with GDI+: it is loaded from the system directory
     // before the first control can paint.
     AcquireDelayLoadedLibraries(DELAY_LOADED_GDIPLUS);
-    return AttachSubclassRecord(control, newProc, extraFlags, parentRecord);
+    if (!AttachSubclassRecord(control, newProc, extraFlags, parentRecord))
+        return FALSE;
+    // A control taken over while its dialog is dark.
+    SubclassRecord *record = GetSubclassRecord(control);
+    if (record && (record->flags & SR_DARK_PARTS))
+        FollowDarkWindowTheme(control, record);
+    return TRUE;
 }
 
 BOOL DetachSubclassRecord(HWND window, WNDPROC installedProc, SubclassRecord *record)
 {
     if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(installedProc))
         return FALSE;
+    ReleaseDarkWindowTheme(window, record);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->prevWndProc));
     FreeSubclassRecord(window, record);
     return TRUE;
@@ -399,6 +409,10 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
     if (destroying) {
         if (cls->onTeardown)
             cls->onTeardown(&ctx);
+        // The window theme goes back on WM_DESTROY, also when another
+        // procedure above keeps the record until the last message.
+        if (message == WM_DESTROY)
+            ReleaseDarkWindowTheme(window, ctx.record);
         // Under another procedure the record stays until the last message,
         // which frees it whoever is above.
         if (!DetachSubclassRecord(window, cls->wndProc, ctx.record) && message == WM_NCDESTROY)

@@ -40,6 +40,9 @@
 // Control parts take the theme's dark variants where it has them: the
 // dialog shows a material in dark mode (aerobkdp.h).
 #define SR_DARK_PARTS         0x1000
+// The library named the dark variant as the control's window theme
+// (aerowthm.h); never copied into another record.
+#define SR_DARK_WINDOW_THEME  0x2000
 
 // The record of every taken-over window (LocalAlloc memory, zero-filled).
 // A control's record starts as a byte copy of its parent's.
@@ -64,6 +67,9 @@ struct SubclassRecord {
     HTHEME keptTheme;
     LPCWSTR keptThemeClass;
     UINT32 keptThemeDpi;
+    // What SetWindowTheme left on the control when the library named its
+    // dark variant (SR_DARK_WINDOW_THEME).
+    ULONG_PTR darkThemeMarks;
 };
 
 // The window's record: its property, or the record a library procedure of

@@ -70,6 +70,35 @@ protected:
         return pictures;
     }
 
+    // Each control's pictures in the first look, the second and the first
+    // again. Another program may take or give the activation meanwhile,
+    // which changes a push button's look: a round whose two pictures in
+    // the first look differ, or (secondAsFirst) whose picture in the second
+    // look differs from both, is taken again, three rounds at most.
+    struct LookRounds {
+        std::vector<glasstest::Pixels> first, second, again;
+    };
+    static LookRounds CaptureLookRounds(HWND dialog, const std::vector<WORD> &ids, const Look &first,
+                                        const Look &second, bool secondAsFirst)
+    {
+        LookRounds r;
+        for (int round = 0; round < 3; ++round) {
+            SetLook(dialog, first.backdrop, first.mode);
+            r.first = CaptureControls(dialog, ids);
+            SetLook(dialog, second.backdrop, second.mode);
+            r.second = CaptureControls(dialog, ids);
+            SetLook(dialog, first.backdrop, first.mode);
+            r.again = CaptureControls(dialog, ids);
+            bool same = true;
+            for (size_t i = 0; i < ids.size(); ++i)
+                same = same && r.again[i].data == r.first[i].data &&
+                       (!secondAsFirst || r.second[i].data == r.first[i].data);
+            if (same)
+                break;
+        }
+        return r;
+    }
+
     static std::vector<WORD> ControlIds(HWND dialog)
     {
         std::vector<WORD> ids;
@@ -108,39 +137,68 @@ size_t CountAlphaAbove(const glasstest::Pixels &p, BYTE alpha)
 // The parts drawn from a theme class that has a dark variant, and where each
 // lies in its control: the push button's face with its caption, the first
 // (selected) tab with its label, the glyphs of a check box and a radio
-// button (13 pixels, at the left, centred on the height).
-enum PartPlace { WHOLE_CONTROL, FIRST_TAB, GLYPH };
+// button (13 pixels, at the left, centred on the height), drawn by the
+// library; the parts the controls that paint themselves draw from their
+// window theme: borders, the combo box's drop-down button, the header's
+// item with its label.
+enum PartPlace { WHOLE_CONTROL, FIRST_TAB, GLYPH, BORDER, DROP_BUTTON, FIRST_HEADER_ITEM };
 struct DarkPart {
     const char *name;
     WORD id;
     PartPlace place;
+    bool text;        // text lies on the part
+    double lightAbove;  // the part's luminance in light mode, and in dark mode
+    double darkBelow;
 };
 
+// A face counts as dark below 0.1 (the dark variants' faces lie near
+// 0.02), as light above 0.5; a border (grey, 0.42 in light mode) as dark
+// below 0.2.
 const DarkPart kDarkParts[] = {
-    {"push button", kPushId, WHOLE_CONTROL},
-    {"tab", kTabId, FIRST_TAB},
-    {"check box glyph", kCheckId, GLYPH},
-    {"radio button glyph", kRadioId, GLYPH},
+    {"push button", kPushId, WHOLE_CONTROL, true, 0.5, 0.1},
+    {"tab", kTabId, FIRST_TAB, true, 0.5, 0.1},
+    {"check box glyph", kCheckId, GLYPH, false, 0.5, 0.1},
+    {"radio button glyph", kRadioId, GLYPH, false, 0.5, 0.1},
+    {"edit border", everyclass::kFirstId + 2, BORDER, false, 0.3, 0.2},
+    {"combo box drop-down button", everyclass::kFirstId + 3, DROP_BUTTON, false, 0.5, 0.1},
+    {"list box border", everyclass::kFirstId + 5, BORDER, false, 0.3, 0.2},
+    {"list view border", everyclass::kFirstId + 6, BORDER, false, 0.3, 0.2},
+    {"header item", everyclass::kFirstId + 7, FIRST_HEADER_ITEM, true, 0.5, 0.1},
+    {"tree view border", everyclass::kFirstId + 8, BORDER, false, 0.3, 0.2},
 };
 
-bool HasDarkPart(WORD id)
+// A control with a part of kDarkParts, or holding one (an extended combo
+// box holds a combo box).
+bool HoldsDarkPart(WORD id)
 {
     for (const DarkPart &part : kDarkParts)
         if (part.id == id)
             return true;
-    return false;
+    return id == everyclass::kFirstId + 4;
 }
 
-// The part's area in its control's client coordinates.
+// The part's area in its control's window coordinates (a border: the
+// window's outermost ring; the median of the area is taken).
 RECT PartArea(HWND control, const DarkPart &part)
 {
-    RECT r;
+    RECT r, window;
     GetClientRect(control, &r);
+    GetWindowRect(control, &window);
+    POINT origin = {0, 0};
+    ClientToScreen(control, &origin);
+    OffsetRect(&r, origin.x - window.left, origin.y - window.top);
     if (part.place == GLYPH) {
         int top = (r.bottom - 13) / 2;
         SetRect(&r, 0, top, 13, top + 13);
     } else if (part.place == FIRST_TAB) {
         SendMessageW(control, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    } else if (part.place == FIRST_HEADER_ITEM) {
+        SendMessageW(control, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    } else if (part.place == BORDER) {
+        SetRect(&r, 0, 0, window.right - window.left, 1);
+    } else if (part.place == DROP_BUTTON) {
+        r.left = r.right - GetSystemMetrics(SM_CXVSCROLL);
+        InflateRect(&r, -2, -2);
     }
     return r;
 }
@@ -171,11 +229,6 @@ std::vector<UINT32> OpaquePixels(const glasstest::Pixels &p, const glasstest::Pi
     return out;
 }
 
-// A part counts as dark below this luminance (the dark variants' faces lie
-// near 0.02), as light above LIGHT_PART.
-const double DARK_PART = 0.1;
-const double LIGHT_PART = 0.5;
-
 }  // namespace
 
 // Light mode draws every control as on classic glass; dark mode redraws the
@@ -187,26 +240,11 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkLook)
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     std::vector<WORD> ids = ControlIds(dialog);
-    // Glass, the material, glass again. Another program may take or give
-    // the activation meanwhile, which changes a push button's look: then
-    // the two pictures on glass differ and the round is taken again.
-    std::vector<glasstest::Pixels> onGlass, onMaterial, again;
-    for (int round = 0; round < 3; ++round) {
-        SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
-        onGlass = CaptureControls(dialog, ids);
-        SetLook(dialog, look.backdrop, look.mode);
-        onMaterial = CaptureControls(dialog, ids);
-        SetLook(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT);
-        again = CaptureControls(dialog, ids);
-        // In light mode the material's pictures must match too: one taken
-        // while the activation was elsewhere differs from both.
-        bool same = true;
-        for (size_t i = 0; i < ids.size(); ++i)
-            same = same && again[i].data == onGlass[i].data &&
-                   (look.mode == GLASS_MODE_DARK || onMaterial[i].data == onGlass[i].data);
-        if (same)
-            break;
-    }
+    // Glass, the material, glass again; in light mode the material's
+    // pictures must match too.
+    const Look glass = {"Glass", GLASS_BACKDROP_GLASS, GLASS_MODE_LIGHT};
+    LookRounds r = CaptureLookRounds(dialog, ids, glass, look, look.mode == GLASS_MODE_LIGHT);
+    const std::vector<glasstest::Pixels> &onGlass = r.first, &onMaterial = r.second, &again = r.again;
     // Back to classic glass, everything is as it was.
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_TRUE(again[i].data == onGlass[i].data) << "control " << ids[i];
@@ -219,7 +257,7 @@ TEST_P(BackdropRenderers, EachRendererDrawsAsOnGlassExceptDarkLook)
         ASSERT_FALSE(onGlass[i].Empty());
         bool dark = look.mode == GLASS_MODE_DARK;
         bool darkText = dark && backdroplooks::IsBackdropText(ids[i]);
-        if (!darkText && !(dark && HasDarkPart(ids[i]))) {
+        if (!darkText && !(dark && HoldsDarkPart(ids[i]))) {
             EXPECT_TRUE(onGlass[i].data == onMaterial[i].data);
             continue;
         }
@@ -296,11 +334,11 @@ TEST_P(DarkBackdropRenderers, PartsTakeTheDarkVariants)
         HWND control = GetDlgItem(dialog, part.id);
         RECT area = PartArea(control, part);
         glasstest::Pixels painted = Painted(control);
-        EXPECT_GT(PartLuminance(light[i], area), LIGHT_PART) << "the light part";
+        EXPECT_GT(PartLuminance(light[i], area), part.lightAbove) << "the light part";
         double luminance = PartLuminance(painted, area);
         EXPECT_GE(luminance, 0.0);
-        EXPECT_LT(luminance, DARK_PART);
-        if (part.place == GLYPH)
+        EXPECT_LT(luminance, part.darkBelow);
+        if (!part.text)
             continue;
         RECT onDialog = area;
         MapWindowPoints(control, dialog, reinterpret_cast<POINT *>(&onDialog), 2);
@@ -310,32 +348,19 @@ TEST_P(DarkBackdropRenderers, PartsTakeTheDarkVariants)
         EXPECT_GE(c.ratio, 4.5) << "text " << c.textLuminance << " over " << c.backLuminance;
     }
 
-    // Another program may take or give the activation meanwhile, which
-    // changes a push button's look: a round whose two light pictures
-    // differ is taken again.
     glasstest::RefuseDarkThemes(TRUE);
-    std::vector<glasstest::Pixels> refused;
-    for (int round = 0; round < 3; ++round) {
-        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
-        light.clear();
-        for (const DarkPart &part : kDarkParts)
-            light.push_back(Painted(GetDlgItem(dialog, part.id)));
-        SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
-        refused.clear();
-        for (const DarkPart &part : kDarkParts)
-            refused.push_back(Painted(GetDlgItem(dialog, part.id)));
-        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
-        bool same = true;
-        for (size_t i = 0; i < light.size(); ++i)
-            same = same && Painted(GetDlgItem(dialog, kDarkParts[i].id)).data == light[i].data;
-        if (same)
-            break;
-    }
+    std::vector<WORD> ids;
+    for (const DarkPart &part : kDarkParts)
+        ids.push_back(part.id);
+    const Look lightLook = {"Light", look.backdrop, GLASS_MODE_LIGHT};
+    LookRounds r = CaptureLookRounds(dialog, ids, lightLook, look, false);
+    light = r.first;
+    const std::vector<glasstest::Pixels> &refused = r.second;
     for (size_t i = 0; i < sizeof(kDarkParts) / sizeof(kDarkParts[0]); ++i) {
         const DarkPart &part = kDarkParts[i];
         SCOPED_TRACE(std::string(part.name) + ", variants refused");
         RECT area = PartArea(GetDlgItem(dialog, part.id), part);
-        EXPECT_GT(PartLuminance(refused[i], area), LIGHT_PART);
+        EXPECT_GT(PartLuminance(refused[i], area), part.lightAbove);
         // The push button, the dialog's first control, takes the focus
         // whenever another program's activation passes to the dialog: its
         // pixels may show a focus cue in one picture and not in the other.
@@ -380,26 +405,12 @@ TEST_P(DarkBackdropRenderers, BackToLightIsAsNeverDark)
     HWND dialog = EveryClassDialog();
     ASSERT_TRUE(dialog);
     std::vector<WORD> ids = ControlIds(dialog);
-    // Another program may take or give the activation meanwhile, which
-    // changes a push button's look: a round whose light pictures differ is
-    // taken again.
-    std::vector<glasstest::Pixels> before, dark, after;
-    for (int round = 0; round < 3; ++round) {
-        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
-        before = CaptureControls(dialog, ids);
-        SetLook(dialog, look.backdrop, GLASS_MODE_DARK);
-        dark = CaptureControls(dialog, ids);
-        SetLook(dialog, look.backdrop, GLASS_MODE_LIGHT);
-        after = CaptureControls(dialog, ids);
-        bool same = true;
-        for (size_t i = 0; i < ids.size(); ++i)
-            same = same && after[i].data == before[i].data;
-        if (same)
-            break;
-    }
+    const Look light = {"Light", look.backdrop, GLASS_MODE_LIGHT};
+    LookRounds r = CaptureLookRounds(dialog, ids, light, look, false);
+    const std::vector<glasstest::Pixels> &before = r.first, &dark = r.second, &after = r.again;
     for (size_t i = 0; i < ids.size(); ++i) {
         EXPECT_TRUE(after[i].data == before[i].data) << "control " << ids[i];
-        if (HasDarkPart(ids[i])) {
+        if (HoldsDarkPart(ids[i])) {
             EXPECT_FALSE(dark[i].data == before[i].data) << "control " << ids[i] << " was never dark";
         }
     }

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include "aerosubc.h"
 #include "glass.h"
@@ -570,6 +572,101 @@ void ToolbarDropDownArrows(Host *host)
     DestroyWindow(dialog);
 }
 
+// ---- Window themes -----------------------------------------------------------
+
+// The controls that paint their parts from their window theme, each watched
+// by a subclass of the host's installed after the library: how many
+// WM_THEMECHANGED it receives, and what the host's own theme calls give for
+// the control (a window theme or none; the text colour OpenThemeData gives
+// for the control's class).
+struct ThemedCase {
+    const wchar_t *className;
+    DWORD style;
+    const wchar_t *themeClass;
+};
+const ThemedCase kThemedCases[] = {
+    {L"Edit", WS_BORDER | ES_AUTOHSCROLL, L"Edit"},
+    {L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL, L"Combobox"},
+    {L"ListBox", WS_BORDER | WS_VSCROLL, L"ScrollBar"},  // its variant is its scroll bars
+    {L"ScrollBar", SBS_HORZ, L"ScrollBar"},
+    {L"SysHeader32", 0, L"Header"},
+    {L"SysTreeView32", WS_BORDER, L"TreeView"},
+    {L"SysListView32", LVS_REPORT | WS_BORDER, L"ListView"},
+};
+const size_t kThemedCount = sizeof(kThemedCases) / sizeof(kThemedCases[0]);
+
+int g_themeChanges[16];
+
+LRESULT CALLBACK ThemeWatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    if (message == WM_THEMECHANGED && id < 16)
+        ++g_themeChanges[id];
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, ThemeWatchProc, id);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+std::vector<ControlSpec> ThemedControls()
+{
+    std::vector<ControlSpec> specs;
+    for (size_t i = 0; i < kThemedCount; i++)
+        specs.push_back({kThemedCases[i].className, NULL, kThemedCases[i].style, 0, short(4 + 90 * (i % 2)),
+                         short(4 + 22 * (i / 2)), 80, 20,
+                         WORD(kId + i)});
+    return specs;
+}
+
+void WatchThemes(HWND dialog)
+{
+    for (size_t i = 0; i < kThemedCount; i++) {
+        g_themeChanges[i] = 0;
+        SetWindowSubclass(GetDlgItem(dialog, WORD(kId + i)), ThemeWatchProc, i, 0);
+    }
+}
+
+// What the host's theme calls give for the control now.
+std::string HostThemeView(HWND control, const wchar_t *themeClass)
+{
+    auto getWindowTheme = GLASSTEST_UX(GetWindowTheme);
+    auto openTheme = GLASSTEST_UX(OpenThemeData);
+    auto getColor = GLASSTEST_UX(GetThemeColor);
+    auto closeTheme = GLASSTEST_UX(CloseThemeData);
+    if (!getWindowTheme || !openTheme || !getColor || !closeTheme)
+        return "no theme functions";
+    bool windowTheme = getWindowTheme(control) != NULL;
+    COLORREF color = 0;
+    HRESULT hr = E_FAIL;
+    HTHEME theme = openTheme(control, themeClass);
+    if (theme) {
+        hr = getColor(theme, 0, 0, TMT_TEXTCOLOR, &color);
+        closeTheme(theme);
+    }
+    return Format("window theme %s, text colour 0x%lx 0x%06lx", windowTheme ? "yes" : "no", long(hr),
+                  SUCCEEDED(hr) ? long(color) : 0L);
+}
+
+// In light mode on a material (the glass run) every such control has the
+// theme it has without the library and is told of no change.
+void WindowThemesInLightMode(Host *host)
+{
+    glasstest::SetSystemBuild(22621);
+    HWND dialog = MakeDialog(host, ThemedControls());
+    WatchThemes(dialog);
+    if (host->glass) {
+        DWORD shown = 0;
+        if (!SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_LIGHT, &shown))
+            ADD_FAILURE() << "SetGlassBackdrop failed, error " << GetLastError();
+    }
+    glasstest::PumpUntilIdle();
+    for (size_t i = 0; i < kThemedCount; i++) {
+        HWND control = GetDlgItem(dialog, WORD(kId + i));
+        Repaint(host, control);
+        host->Note(Format("%ls: theme changes %d, %s", kThemedCases[i].className, g_themeChanges[i],
+                          HostThemeView(control, kThemedCases[i].themeClass).c_str()));
+    }
+    DestroyWindow(dialog);
+}
+
 struct HostRow {
     const char *name;
     void (*run)(Host *host);
@@ -587,6 +684,7 @@ const HostRow kRows[] = {
     {"SheetEntryOnADialog", SheetEntryOnADialog},
     {"ToolbarNotifications", ToolbarNotifications},
     {"ToolbarDropDownArrows", ToolbarDropDownArrows},
+    {"WindowThemesInLightMode", WindowThemesInLightMode},
 };
 
 class HostFixture : public ::testing::Test {
@@ -681,6 +779,89 @@ TEST_F(HostColorTest, LargeToolbarDrawsOnlyWhatTheUpdateRegionNeeds)
     glasstest::RecordThemeText(FALSE);
     EXPECT_GT(drawn, 0u);
     EXPECT_LT(drawn, 200u) << "captions drawn for one paint";
+    g_host = NULL;
+    DestroyWindow(dialog);
+}
+
+
+// In dark mode on a material each such control is told once that its theme
+// changed, and the host's theme calls give the dark variant for it (the
+// text colour of its class changes); a control whose host named a theme
+// ("Explorer" on a tree view) is left alone. Back in light mode each is
+// told once more and gives what it gave before. A theme the host names
+// while the dialog is dark stays when the dialog turns light. With the
+// variants refused nothing changes. Destroyed while dark, a control is told
+// once more, after its WM_DESTROY has reached the host's subclass.
+class HostThemeTest : public HostFixture {};
+
+TEST_F(HostThemeTest, DarkModeChangesOnlyTheThemesTheHostLeftAlone)
+{
+    Host host;
+    host.glass = true;
+    g_host = &host;
+    glasstest::SetSystemBuild(22621);
+    std::vector<ControlSpec> specs = ThemedControls();
+    const WORD explorerId = WORD(kId + kThemedCount);
+    specs.push_back({L"SysTreeView32", NULL, WS_BORDER, 0, 184, 4, 80, 40, explorerId});
+    HWND dialog = MakeDialog(&host, specs, [](HWND d) {
+        GLASSTEST_UX(SetWindowTheme)(GetDlgItem(d, WORD(kId + kThemedCount)), L"Explorer", NULL);
+    });
+    ASSERT_TRUE(dialog);
+    WatchThemes(dialog);
+    HWND explorer = GetDlgItem(dialog, explorerId);
+    g_themeChanges[kThemedCount] = 0;
+    SetWindowSubclass(explorer, ThemeWatchProc, kThemedCount, 0);
+    auto view = [&](size_t i) { return HostThemeView(GetDlgItem(dialog, WORD(kId + i)), kThemedCases[i].themeClass); };
+    std::vector<std::string> light;
+    for (size_t i = 0; i < kThemedCount; i++)
+        light.push_back(view(i));
+    std::string explorerLight = HostThemeView(explorer, L"TreeView");
+
+    DWORD shown = 0;
+    ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_DARK, &shown));
+    glasstest::PumpUntilIdle();
+    for (size_t i = 0; i < kThemedCount; i++) {
+        SCOPED_TRACE(testing::Message() << "dark, " << std::string(kThemedCases[i].className,
+                                                                     kThemedCases[i].className + wcslen(kThemedCases[i].className)));
+        EXPECT_EQ(1, g_themeChanges[i]);
+        EXPECT_NE(light[i], view(i));
+    }
+    EXPECT_EQ(0, g_themeChanges[kThemedCount]) << "the host's own theme was replaced";
+    EXPECT_EQ(explorerLight, HostThemeView(explorer, L"TreeView"));
+
+    // The host names a theme for the list view meanwhile.
+    const size_t listView = kThemedCount - 1;
+    HWND view6 = GetDlgItem(dialog, WORD(kId + listView));
+    GLASSTEST_UX(SetWindowTheme)(view6, L"Explorer", NULL);
+    std::string hostNamed = view(listView);
+    int listViewChanges = g_themeChanges[listView];
+
+    ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_LIGHT, &shown));
+    glasstest::PumpUntilIdle();
+    for (size_t i = 0; i + 1 < kThemedCount; i++) {
+        SCOPED_TRACE(testing::Message() << "light again, control " << i);
+        EXPECT_EQ(2, g_themeChanges[i]);
+        EXPECT_EQ(light[i], view(i));
+    }
+    EXPECT_EQ(listViewChanges, g_themeChanges[listView]) << "the host's theme was replaced";
+    EXPECT_EQ(hostNamed, view(listView));
+    EXPECT_EQ(0, g_themeChanges[kThemedCount]);
+
+    glasstest::RefuseDarkThemes(TRUE);
+    ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_DARK, &shown));
+    glasstest::PumpUntilIdle();
+    for (size_t i = 0; i + 1 < kThemedCount; i++) {
+        EXPECT_EQ(2, g_themeChanges[i]) << "control " << i << ", variants refused";
+        EXPECT_EQ(light[i], view(i)) << "control " << i << ", variants refused";
+    }
+    glasstest::RefuseDarkThemes(FALSE);
+
+    ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_DARK, &shown));
+    glasstest::PumpUntilIdle();
+    EXPECT_EQ(3, g_themeChanges[0]);
+    HWND edit = GetDlgItem(dialog, kId);
+    DestroyWindow(edit);
+    EXPECT_EQ(4, g_themeChanges[0]) << "the edit's theme was not given back on its destruction";
     g_host = NULL;
     DestroyWindow(dialog);
 }

@@ -13,6 +13,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <new>
 #include <string>
@@ -920,7 +921,9 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
 
 // ---------------------------------------------------------------------------
 // Dark variants of classes: "DarkMode_Explorer::Button" and the like, which
-// the platform's style lacks. Such a class is opened as its light class and
+// the platform's style lacks, asked for by name or, for a window given an
+// application name with SetWindowTheme, as the window's class ("Edit" of a
+// window named "DarkMode_CFD"). Such a class is opened as its light class and
 // handed out as a handle of its own (a DarkHandle); every export that takes
 // a handle answers for the light class through it, except what makes the
 // variant dark: its parts are drawn and its colours given with their
@@ -936,6 +939,12 @@ struct DarkClassInfo {
 const DarkClassInfo DARK_CLASSES[] = {
     { L"DarkMode_Explorer::Button", L"Button" },
     { L"DarkMode_Explorer::Tab", L"Tab" },
+    { L"DarkMode_Explorer::ScrollBar", L"ScrollBar" },
+    { L"DarkMode_Explorer::TreeView", L"TreeView" },
+    { L"DarkMode_Explorer::ListView", L"ListView" },
+    { L"DarkMode_CFD::Edit", L"Edit" },
+    { L"DarkMode_CFD::Combobox", L"Combobox" },
+    { L"DarkMode_ItemsView::Header", L"Header" },
 };
 
 const int DARK_FLOOR = 0x20;
@@ -950,6 +959,42 @@ struct DarkHandle {
 
 std::map<HTHEME, DarkHandle *> *g_darkHandles;  // by the handle handed out
 volatile LONG g_darkRefused;                     // TestbedRefuseDarkThemes
+
+// What SetWindowTheme named for a window (its application name), and the
+// dark handle a window's open gave it: the platform keeps the light handle
+// as the window's theme, GetWindowTheme answers with the dark one.
+std::map<HWND, std::wstring> *g_windowApps;
+struct WindowDark {
+    HTHEME light;
+    HTHEME dark;
+};
+std::map<HWND, WindowDark> *g_windowDarks;
+
+// The class a window's open of classList names under the window's
+// application name ("DarkMode_CFD::Edit"), or an empty string.
+std::wstring WindowAppClass(HWND window, LPCWSTR classList)
+{
+    if (!window || !classList || wcschr(classList, L';') || wcsstr(classList, L"::"))
+        return std::wstring();
+    Lock lock;
+    if (!g_windowApps)
+        return std::wstring();
+    auto it = g_windowApps->find(window);
+    if (it == g_windowApps->end())
+        return std::wstring();
+    return it->second + L"::" + classList;
+}
+
+void NoteWindowTheme(HWND window, HTHEME light, HTHEME dark)
+{
+    Lock lock;
+    if (!window || !g_windowDarks)
+        return;
+    if (dark)
+        (*g_windowDarks)[window] = { light, dark };
+    else
+        g_windowDarks->erase(window);
+}
 
 const DarkClassInfo *FindDarkClass(LPCWSTR classList)
 {
@@ -1017,6 +1062,9 @@ bool NoteDarkClose(HTHEME theme, HTHEME *light)
         if (--it->second->opens <= 0) {
             gone = it->second;
             g_darkHandles->erase(it);
+            if (g_windowDarks)
+                for (auto w = g_windowDarks->begin(); w != g_windowDarks->end();)
+                    w = w->second.dark == theme ? g_windowDarks->erase(w) : std::next(w);
         }
     }
     if (gone) {
@@ -1142,13 +1190,20 @@ static bool ThemesStopped()
     return true;
 }
 
-// A dark variant is its light class opened, under a handle of its own.
+// A dark variant is its light class opened, under a handle of its own; a
+// window's open becomes the window's theme (GetWindowTheme).
 template <typename Open>
 static HTHEME OpenClass(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, Open open)
 {
     const DarkClassInfo *dark = FindDarkClass(classList);
     if (!dark)
-        return OpenWithExtras(window, classList, flags, dpi, open);
+        dark = FindDarkClass(WindowAppClass(window, classList).c_str());
+    if (!dark) {
+        HTHEME theme = OpenWithExtras(window, classList, flags, dpi, open);
+        if (theme)
+            NoteWindowTheme(window, theme, NULL);
+        return theme;
+    }
     HTHEME light = OpenWithExtras(window, dark->light, flags, dpi, open);
     if (!light)
         return NULL;
@@ -1156,8 +1211,58 @@ static HTHEME OpenClass(HWND window, LPCWSTR classList, DWORD flags, UINT dpi, O
     if (!handle) {
         StandinCloseThemeData(light);
         SetLastError(ERROR_OUTOFMEMORY);
+        return NULL;
     }
+    NoteWindowTheme(window, light, handle);
     return handle;
+}
+
+// The application name is kept for the window's later opens before the
+// platform's function tells the window that its theme changed.
+extern "C" HRESULT WINAPI StandinSetWindowTheme(HWND window, LPCWSTR appName, LPCWSTR idList)
+{
+    auto platform = PLATFORM(SetWindowTheme);
+    if (!platform)
+        return E_NOTIMPL;
+    bool had = false;
+    std::wstring before;
+    if (IsWindow(window)) {
+        Lock lock;
+        if (g_windowApps) {
+            auto it = g_windowApps->find(window);
+            had = it != g_windowApps->end();
+            if (had)
+                before = it->second;
+            if (appName && *appName)
+                (*g_windowApps)[window] = appName;
+            else
+                g_windowApps->erase(window);
+        }
+    }
+    HRESULT hr = platform(window, appName, idList);
+    if (FAILED(hr)) {
+        Lock lock;
+        if (g_windowApps) {
+            if (had)
+                (*g_windowApps)[window] = before;
+            else
+                g_windowApps->erase(window);
+        }
+    }
+    return hr;
+}
+
+extern "C" HTHEME WINAPI StandinGetWindowTheme(HWND window)
+{
+    auto platform = PLATFORM(GetWindowTheme);
+    HTHEME theme = platform ? platform(window) : NULL;
+    Lock lock;
+    if (theme && g_windowDarks) {
+        auto it = g_windowDarks->find(window);
+        if (it != g_windowDarks->end() && it->second.light == theme && DarkOf(it->second.dark))
+            return it->second.dark;
+    }
+    return theme;
 }
 
 extern "C" HTHEME WINAPI StandinOpenThemeData(HWND window, LPCWSTR classList)
@@ -1733,6 +1838,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         g_windowlessOpens = new (std::nothrow) std::vector<WindowlessOpen>();
         g_servedOpens = new (std::nothrow) std::map<HTHEME, LONG>();
         g_darkHandles = new (std::nothrow) std::map<HTHEME, DarkHandle *>();
+        g_windowApps = new (std::nothrow) std::map<HWND, std::wstring>();
+        g_windowDarks = new (std::nothrow) std::map<HWND, WindowDark>();
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         if (g_handles) {
             for (auto &h : *g_handles) {
@@ -1757,6 +1864,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
             }
         delete g_darkHandles;
         g_darkHandles = NULL;
+        delete g_windowApps;
+        g_windowApps = NULL;
+        delete g_windowDarks;
+        g_windowDarks = NULL;
         g_windowlessOpens = NULL;
         g_servedOpens = NULL;
         g_handles = NULL;
