@@ -370,6 +370,34 @@ TEST_P(DarkBackdropRenderers, PartsTakeTheDarkVariants)
     }
 }
 
+// A hot toolbar button keeps the theme's light part in dark mode, and its
+// label on it stays dark, legible at 4.5:1 or better against the part.
+TEST_P(DarkBackdropRenderers, HotToolbarButtonLabelIsLegible)
+{
+    const Look &look = GetParam();
+    HWND dialog = EveryClassDialog();
+    ASSERT_TRUE(dialog);
+    SetLook(dialog, look.backdrop, look.mode);
+    HWND toolbar = GetDlgItem(dialog, backdroplooks::kToolbarId);
+    ParkCursor();
+    SendMessageW(toolbar, TB_SETHOTITEM, 0, 0);
+    ASSERT_EQ(0, SendMessageW(toolbar, TB_GETHOTITEM, 0, 0));
+    everyclass::Repaint(dialog);
+    glasstest::Pixels captured;
+    glasstest::Pixels composed = glasstest::ComposeGlass(dialog, &captured);
+    ASSERT_FALSE(composed.Empty());
+    RECT button;
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button)));
+    glasstest::Pixels painted = Painted(toolbar);
+    EXPECT_GT(PartLuminance(painted, button), 0.5) << "the hot part is not light";
+    MapWindowPoints(toolbar, dialog, reinterpret_cast<POINT *>(&button), 2);
+    glasstest::TextContrast c = glasstest::MeasureTextContrast(composed, captured, button);
+    EXPECT_GT(c.textPixels, 0u) << "no text found";
+    EXPECT_LT(c.textLuminance, c.backLuminance) << "the label is not dark";
+    EXPECT_GE(c.ratio, 4.5) << "text " << c.textLuminance << " over " << c.backLuminance;
+    SendMessageW(toolbar, TB_SETHOTITEM, WPARAM(-1), 0);
+}
+
 // The focus rectangles on a dark push button and a dark tab are white.
 TEST_P(DarkBackdropRenderers, FocusCuesShowOnDarkParts)
 {

@@ -1613,6 +1613,9 @@ TEST_F(TestbedTheme, DarkVariantsDrawDarkAndAnswerAsTheLightClass)
         { L"DarkMode_Explorer::Button", L"Button", BP_CHECKBOX, CBS_UNCHECKEDNORMAL, { 13, 13 } },
         { L"DarkMode_Explorer::Tab", L"Tab", TABP_TABITEM, TIS_NORMAL, { 40, 20 } },
         { L"DarkMode_Explorer::Tab", L"Tab", TABP_TABITEM, TIS_SELECTED, { 40, 20 } },
+        { L"DarkMode_Explorer::ScrollBar", L"ScrollBar", SBP_ARROWBTN, ABS_UPNORMAL, { 17, 17 } },
+        { L"DarkMode_CFD::Combobox", L"Combobox", CP_DROPDOWNBUTTON, CBXS_NORMAL, { 17, 20 } },
+        { L"DarkMode_ItemsView::Header", L"Header", HP_HEADERITEM, HIS_NORMAL, { 60, 20 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.partId << "/" << c.stateId);
@@ -1652,6 +1655,51 @@ TEST_F(TestbedTheme, DarkVariantsDrawDarkAndAnswerAsTheLightClass)
     EXPECT_EQ(NULL, UX(OpenThemeData)(NULL, L"DarkMode_Explorer::Button"));
     EXPECT_EQ(DWORD(HRESULT_FROM_WIN32(ERROR_NOT_FOUND)), GetLastError());
     glasstest::RefuseDarkThemes(FALSE);
+}
+
+// A window given an application name with SetWindowTheme opens its class
+// as that application's dark variant where the stand-in has one, and
+// GetWindowTheme answers with it; no name (NULL, NULL) or the variants
+// refused, the light class again.
+TEST_F(TestbedTheme, WindowApplicationNameOpensTheDarkVariant)
+{
+    HWND edit = CreateWindowExW(0, L"Edit", L"x", WS_POPUP | WS_BORDER, 0, 0, 60, 20, NULL, NULL, NULL, NULL);
+    ASSERT_TRUE(edit);
+    auto setTheme = Ux<HRESULT(WINAPI *)(HWND, LPCWSTR, LPCWSTR)>("SetWindowTheme");
+    auto windowTheme = Ux<HTHEME(WINAPI *)(HWND)>("GetWindowTheme");
+    ASSERT_TRUE(setTheme && windowTheme);
+    // The text colour of the edit's class for the window: opened by the
+    // test, and as the window's own theme.
+    auto textColors = [&](COLORREF *opened, COLORREF *own) {
+        HTHEME theme = UX(OpenThemeData)(edit, L"Edit");
+        ASSERT_TRUE(theme);
+        *opened = 0;
+        UX(GetThemeColor)(theme, EP_EDITTEXT, ETS_NORMAL, TMT_BORDERCOLOR, opened);
+        *own = 0;
+        UX(GetThemeColor)(windowTheme(edit), EP_EDITTEXT, ETS_NORMAL, TMT_BORDERCOLOR, own);
+        UX(CloseThemeData)(theme);
+    };
+    COLORREF lightOpened, lightOwn, darkOpened, darkOwn, againOpened, againOwn;
+    textColors(&lightOpened, &lightOwn);
+    ASSERT_EQ(S_OK, setTheme(edit, L"DarkMode_CFD", NULL));
+    textColors(&darkOpened, &darkOwn);
+    EXPECT_NE(lightOpened, darkOpened);
+    EXPECT_EQ(darkOpened, darkOwn);
+    ASSERT_EQ(S_OK, setTheme(edit, NULL, NULL));
+    textColors(&againOpened, &againOwn);
+    EXPECT_EQ(lightOpened, againOpened);
+    EXPECT_EQ(lightOwn, againOwn);
+    // An application name the stand-in has no variant for, and refused.
+    ASSERT_EQ(S_OK, setTheme(edit, L"DarkMode_Explorer", NULL));
+    textColors(&againOpened, &againOwn);
+    EXPECT_EQ(lightOpened, againOpened);
+    glasstest::RefuseDarkThemes(TRUE);
+    ASSERT_EQ(S_OK, setTheme(edit, L"DarkMode_CFD", NULL));
+    textColors(&againOpened, &againOwn);
+    EXPECT_EQ(lightOpened, againOpened);
+    EXPECT_EQ(lightOwn, againOwn);
+    glasstest::RefuseDarkThemes(FALSE);
+    DestroyWindow(edit);
 }
 
 }  // namespace
