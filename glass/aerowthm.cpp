@@ -97,8 +97,10 @@ static BOOL LearnThemeMarks(const ThemeBinding *theme, ThemeMarks *marks)
     ThemeMarks before = {}, after = {};
     EnumPropsExW(probe, ListProperty, reinterpret_cast<LPARAM>(&before));
     BOOL named = SUCCEEDED(theme->SetWindowTheme(probe, L"DarkMode_Explorer", L"Explorer"));
-    if (named)
+    if (named) {
         EnumPropsExW(probe, ListProperty, reinterpret_cast<LPARAM>(&after));
+        theme->SetWindowTheme(probe, NULL, NULL);
+    }
     DestroyWindow(probe);
     if (!named)
         return FALSE;  // asked again next time
