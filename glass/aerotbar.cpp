@@ -13,7 +13,8 @@
 // toolbar has none), its image with its own alpha (dimmed, or from the
 // disabled list, when disabled; from the hot list when hot; a callback
 // image as the owner answered), its text as glowing theme text, its
-// drop-down arrow, and each separator as a line. The control's own erase
+// drop-down arrow, and each separator as the theme's separator part (where
+// the plain control draws it). The control's own erase
 // is skipped; a border is made opaque as the control drew it
 // (DrawGlassFrame).
 #include "aerobkdp.h"
@@ -122,13 +123,6 @@ static HIMAGELIST PickImageList(HWND toolbar, const TBBUTTON *button, BOOL hot, 
     if (!images)
         images = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0));
     return images;
-}
-
-static void DrawSeparator(HDC bufferDc, const RECT *rect, UINT32 argb)
-{
-    POINT top = {(rect->left + rect->right) / 2, rect->top + 2};
-    POINT bottom = {top.x, rect->bottom - 3};
-    DrawSolidLine(&top, &bottom, bufferDc, argb);
 }
 
 // The arrow of a whole drop-down button, pointing down, where the plain
@@ -267,8 +261,6 @@ static void DrawToolbar(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffe
     LONG_PTR style = GetWindowLongPtrW(toolbar, GWL_STYLE);
     int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
     int hot = static_cast<int>(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0));
-    COLORREF border = 0;
-    GetEditBorderColor(ctx->record->theme, &border);
 
     HFONT previousFont = SelectControlFont(toolbar, bufferDc);
     for (int i = 0; i < count; i++) {
@@ -283,7 +275,7 @@ static void DrawToolbar(const GlassMessageContext *ctx, HTHEME hTheme, HDC buffe
         if (!IntersectRect(&needed, &rect, &paint->paint))
             continue;
         if (button.fsStyle & BTNS_SEP)
-            DrawSeparator(bufferDc, &rect, ColorRefToArgb(border));
+            ctx->record->theme->DrawThemeBackground(hTheme, bufferDc, TP_SEPARATOR, TS_NORMAL, &rect, NULL);
         else
             DrawButton(paint, hTheme, bufferDc, i, &button, &rect, i == hot, style);
     }

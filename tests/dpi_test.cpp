@@ -437,9 +437,29 @@ void FillDropDownToolbar(HWND toolbar)
     SendMessageW(toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
 }
 
+// That button, a separator and a button like it.
+void FillSeparatedToolbar(HWND toolbar)
+{
+    FillToolbar(toolbar);
+    TBBUTTON buttons[2] = {};
+    buttons[0].fsStyle = BTNS_SEP;
+    buttons[1].idCommand = 201;
+    buttons[1].fsState = TBSTATE_ENABLED;
+    buttons[1].iString = reinterpret_cast<INT_PTR>(L"Open");
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+}
+
 bool IsImagePixel(UINT32 pixel)
 {
     return BYTE(pixel >> 16) > 0xA0 && BYTE(pixel >> 8) < 0x60;
+}
+
+// A pixel of a separator's line: grey, darker than the face, opaque on
+// glass.
+bool IsSeparatorPixel(UINT32 pixel, bool onGlass)
+{
+    BYTE r = BYTE(pixel >> 16), g = BYTE(pixel >> 8), b = BYTE(pixel);
+    return r == g && g == b && r < 0xD8 && (!onGlass || (pixel >> 24) == 0xFF);
 }
 
 // A pixel of a drop-down arrow's core: covered at least half, dark on the
@@ -450,8 +470,8 @@ bool IsArrowPixel(UINT32 pixel, bool onGlass)
     return dark && (!onGlass || (pixel >> 24) == 0xFF);
 }
 
-// The tab's focus rectangle and the toolbar's images, labels and drop-down
-// arrows stand where the plain control's stand, at every DPI: the renderers
+// The tab's focus rectangle and the toolbar's images, labels, drop-down
+// arrows and separators stand where the plain control's stand, at every DPI: the renderers
 // take the control's own layout (its padding, its item rectangles), the
 // theme's parts at the DPI, and the constants the control keeps at every
 // DPI.
@@ -461,12 +481,12 @@ TEST_F(DpiTest, TabAndToolbarPartsStandWhereThePlainOnesStand)
     const ControlSpec toolbar = { TOOLBARCLASSNAMEW, NULL, toolbarStyle, 0, 10, 10, 200, 40, ID_CONTROL };
     const ControlSpec listToolbar = { TOOLBARCLASSNAMEW, NULL, toolbarStyle | TBSTYLE_LIST, 0, 10, 10, 200, 40,
                                       ID_CONTROL };
-    enum Part { FOCUS, IMAGE, LABEL, ARROW };
+    enum Part { FOCUS, IMAGE, LABEL, ARROW, SEPARATOR };
     struct PartCase {
         const char *name;
         ControlSpec spec;
         void (*fill)(HWND);
-        Part part;    // what the focus changes, the red image, the label's core, the arrow's core
+        Part part;    // what the focus changes, the red image, the label's core, the arrow's core, the line
         int button;   // the toolbar button it belongs to
     } cases[] = {
         { "tab: the focus rectangle", { WC_TABCONTROLW, NULL, WS_TABSTOP, 0, 10, 10, 150, 80, ID_CONTROL }, FillTabs,
@@ -481,6 +501,8 @@ TEST_F(DpiTest, TabAndToolbarPartsStandWhereThePlainOnesStand)
         { "toolbar: a whole drop-down button's label", toolbar, FillDropDownToolbar, LABEL, 2 },
         { "toolbar: a whole drop-down button's arrow", toolbar, FillDropDownToolbar, ARROW, 2 },
         { "list toolbar: a whole drop-down button's arrow", listToolbar, FillDropDownToolbar, ARROW, 2 },
+        { "toolbar: a separator", toolbar, FillSeparatedToolbar, SEPARATOR, 1 },
+        { "list toolbar: a separator", listToolbar, FillSeparatedToolbar, SEPARATOR, 1 },
     };
     for (const PartCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,6 +547,12 @@ TEST_F(DpiTest, TabAndToolbarPartsStandWhereThePlainOnesStand)
                 part[glass] = PixelBounds(unfocused, [&](int x, int y) {
                     POINT at = { x, y };
                     return PtInRect(&arrow, at) && IsArrowPixel(unfocused.At(x, y), glass != 0);
+                });
+                break;
+            case SEPARATOR:
+                part[glass] = PixelBounds(unfocused, [&](int x, int y) {
+                    POINT at = { x, y };
+                    return PtInRect(&button, at) && IsSeparatorPixel(unfocused.At(x, y), glass != 0);
                 });
                 break;
             }

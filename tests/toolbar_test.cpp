@@ -190,11 +190,22 @@ TEST_F(ToolbarTest, ButtonsInEachStateOnGlass)
             EXPECT_GT(around, 0);
         }
     }
-    // Between the buttons, glass; the separator is a line in the middle.
+    // Between the buttons, glass; the separator is the theme's line, one
+    // opaque grey column (where the plain control draws it: DpiTest), the
+    // rest of its place clear.
     RECT separator = ButtonRect(toolbar, 2);
-    int middle = (separator.left + separator.right) / 2, cy = (separator.top + separator.bottom) / 2;
-    EXPECT_EQ(rendered::EditBorderArgb(toolbar), pixels.At(middle, cy));
-    EXPECT_EQ(0u, pixels.At(separator.left, cy));
+    int cy = (separator.top + separator.bottom) / 2;
+    int lines = 0;
+    for (int x = separator.left; x < separator.right; x++) {
+        UINT32 pixel = pixels.At(x, cy);
+        if (pixel == 0)
+            continue;
+        lines++;
+        EXPECT_EQ(0xFFu, pixel >> 24) << "column " << x;
+        EXPECT_EQ(pixel >> 16 & 0xFF, pixel & 0xFF) << "column " << x;
+        EXPECT_EQ(pixel >> 8 & 0xFF, pixel & 0xFF) << "column " << x;
+    }
+    EXPECT_EQ(1, lines);
     RECT last = ButtonRect(toolbar, IndexOf(kButtonCount - 1));
     EXPECT_EQ(0u, pixels.At(last.right + 4, cy));
 }
