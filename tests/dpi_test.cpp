@@ -169,6 +169,49 @@ TEST_F(DpiTest, ButtonFocusRectanglesWhereThePlainOnesAre)
     }
 }
 
+// ---- Statics -------------------------------------------------------------------
+// The edges and frames a static draws itself are the plain control's, pixel
+// for pixel, at every DPI: lines of one pixel, as the platform draws them at
+// every DPI, opaque on glass where the plain control inks, clear glass
+// elsewhere. (An etched line is the control's own static edge, made opaque.)
+TEST_F(DpiTest, StaticEdgesAndFramesAreThePlainOnes)
+{
+    struct EdgeCase {
+        const char *name;
+        DWORD style;
+        short cx, cy;
+    } cases[] = {
+        { "etched frame", SS_ETCHEDFRAME, 60, 20 },
+        { "black frame", SS_BLACKFRAME, 60, 20 },
+        { "grey frame", SS_GRAYFRAME, 60, 20 },
+    };
+    const UINT32 face = ColorRefToArgb(GetSysColor(COLOR_BTNFACE));
+    for (const EdgeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlSpec spec = { L"Static", L"", c.style, 0, 10, 10, c.cx, c.cy, ID_CONTROL };
+        Pixels pixels[2];
+        for (int glass = 0; glass < 2; glass++) {
+            HWND control = Alone(spec, glass != 0);
+            ASSERT_NE(nullptr, control);
+            pixels[glass] = Painted(control);
+            ASSERT_FALSE(pixels[glass].Empty());
+            Close(GetParent(control));
+        }
+        ASSERT_EQ(pixels[0].width, pixels[1].width);
+        size_t inked = 0, differing = 0;
+        for (int y = 0; y < pixels[0].height; y++) {
+            for (int x = 0; x < pixels[0].width; x++) {
+                UINT32 plain = pixels[0].At(x, y) | 0xFF000000u, shown = pixels[1].At(x, y);
+                bool ink = plain != face;
+                inked += ink;
+                differing += ink ? shown != plain : shown != 0;
+            }
+        }
+        EXPECT_GT(inked, 0u) << "the plain control draws nothing";
+        EXPECT_EQ(0u, differing) << "of " << pixels[0].width * pixels[0].height << " pixels";
+    }
+}
+
 // ---- Frames -------------------------------------------------------------------
 // A client edge on glass is one opaque ring in the theme's border colour, as
 // deep as the platform's border at the DPI, inside which the control's own
