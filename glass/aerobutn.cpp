@@ -14,6 +14,7 @@
 #include "aerodpi.h"
 #include "aerodraw.h"
 #include "aeroimag.h"
+#include "aerokept.h"
 #include "aerosubc.h"
 #include "aerotext.h"
 
@@ -240,8 +241,46 @@ static DWORD GetPushImageFlags(LONG_PTR style)
     return flags;
 }
 
+// Everything a push button or a check box without an image draws from
+// besides its caption and client size: the key of the kept picture.
+struct ButtonKey {
+    LONG_PTR style;
+    HTHEME theme;
+    int part;
+    int state;
+    BOOL focused;
+    UINT dpi;
+    DWORD textFlags;
+    UINT32 cue;
+    DTTOPTS options;
+    KeptFont font;
+    COLORREF dcText;
+    COLORREF face;  // a disabled glyph stands on it
+};
+
+static void FillButtonKey(HTHEME hTheme, HDC bufferDc, LONG_PTR style, int part, int state, BOOL focused, UINT dpi,
+                          DWORD textFlags, UINT32 cue, const DTTOPTS *options, ButtonKey *key)
+{
+    ZeroMemory(key, sizeof(*key));
+    key->style = style;
+    key->theme = hTheme;
+    key->part = part;
+    key->state = state;
+    key->focused = focused;
+    key->dpi = dpi;
+    key->textFlags = textFlags;
+    key->cue = cue;
+    key->options = *options;
+    DescribeKeptFont(static_cast<HFONT>(GetCurrentObject(bufferDc, OBJ_FONT)), &key->font);
+    key->dcText = GetTextColor(bufferDc);
+    key->face = GetSysColor(COLOR_BTNFACE);
+}
+
+// keep: the buffer covers the paint's whole client area, so the picture
+// drawn is whole and may be kept (a button with an image never is: the
+// image's pixels may change under the same handle).
 static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                            LONG_PTR style)
+                            LONG_PTR style, BOOL keep)
 {
     const ThemeBinding *theme = ctx->record->theme;
     ButtonLook look;
@@ -252,36 +291,42 @@ static void PaintPushButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC b
     BOOL captured = look.captured || look.pushed;
     int state = MapButtonThemeState(style, hot, look.pushed, look.checkState, BP_PUSHBUTTON, captured);
 
-    theme->DrawThemeBackground(hTheme, bufferDc, BP_PUSHBUTTON, state, client, NULL);
-    RECT content = *client;
-    theme->GetThemeBackgroundContentRect(hTheme, bufferDc, BP_PUSHBUTTON, state, client, &content);
-
     BOOL icon;
     HANDLE image = GetButtonImage(ctx->window, style, &icon);
-    if (image) {
-        RECT placed;
-        DrawButtonImage(bufferDc, image, icon, &content, GetPushImageFlags(style), &placed);
-    }
-
     DTTOPTS options;
     UINT32 cue;
-    PreparePartTextOptions(theme, hTheme, BP_PUSHBUTTON, state, GetGlassWindowDpi(ctx->window, ctx->record),
-                           &options, &cue);
+    UINT dpi = GetGlassWindowDpi(ctx->window, ctx->record);
+    PreparePartTextOptions(theme, hTheme, BP_PUSHBUTTON, state, dpi, &options, &cue);
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR caption = image ? NULL : AllocWindowCaption(ctx->window);
-    if (caption) {
-        theme->DrawThemeTextEx(hTheme, bufferDc, BP_PUSHBUTTON, state, caption, -1,
-                               DT_CENTER | DT_VCENTER | DT_SINGLELINE | GetCaptionTextFlags(ctx->window),
-                               &content, &options);
+    DWORD textFlags = caption ? DT_CENTER | DT_VCENTER | DT_SINGLELINE | GetCaptionTextFlags(ctx->window) : 0;
+
+    ButtonKey fields;
+    FillButtonKey(hTheme, bufferDc, style, BP_PUSHBUTTON, state, look.focused, dpi, textFlags, cue, &options, &fields);
+    KeptPictureKey key = { &fields, sizeof(fields), caption };
+    if (image || !DrawKeptPicture(ctx->record, bufferDc, client, &key)) {
+        theme->DrawThemeBackground(hTheme, bufferDc, BP_PUSHBUTTON, state, client, NULL);
+        RECT content = *client;
+        theme->GetThemeBackgroundContentRect(hTheme, bufferDc, BP_PUSHBUTTON, state, client, &content);
+        if (image) {
+            RECT placed;
+            DrawButtonImage(bufferDc, image, icon, &content, GetPushImageFlags(style), &placed);
+        }
+        if (caption)
+            theme->DrawThemeTextEx(hTheme, bufferDc, BP_PUSHBUTTON, state, caption, -1, textFlags, &content,
+                                   &options);
+        // A button without a caption or image keeps its focus cue; the
+        // default look stays BS_DEFPUSHBUTTON's alone.
+        if (look.focused) {
+            RECT focus = *client;
+            InflateRect(&focus, -3, -3);
+            DrawFocusRectDottedArgb(&focus, bufferDc, cue);
+        }
+        if (keep && !image)
+            KeepPicture(ctx->record, bufferDc, client, &key);
+    }
+    if (caption)
         LocalFree(caption);
-    }
-    // A button without a caption or image keeps its focus cue; the default
-    // look stays BS_DEFPUSHBUTTON's alone.
-    if (look.focused) {
-        RECT focus = *client;
-        InflateRect(&focus, -3, -3);
-        DrawFocusRectDottedArgb(&focus, bufferDc, cue);
-    }
     RestoreControlFont(bufferDc, previousFont);
 }
 
@@ -305,7 +350,7 @@ static void FillGlyphFace(const RECT *area, int glyphSize, int part, HDC dc)
 }
 
 static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                             LONG_PTR style, COLORREF textColor)
+                             LONG_PTR style, COLORREF textColor, BOOL keep)
 {
     const ThemeBinding *theme = ctx->record->theme;
     ButtonLook look;
@@ -313,9 +358,34 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     LONG_PTR type = style & BS_TYPEMASK;
     int part = (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) ? BP_RADIOBUTTON : BP_CHECKBOX;
     int state = MapButtonThemeState(style, look.hot, look.pushed, look.checkState, part, FALSE);
+    DWORD flags = GetCheckTextFlags(style) | GetCaptionTextFlags(ctx->window);
+    BOOL icon;
+    HANDLE image = GetButtonImage(ctx->window, style, &icon);
+
+    DTTOPTS options;
+    HFONT previousFont = NULL;
+    LPWSTR caption = NULL;
+    ButtonKey fields;
+    KeptPictureKey key = { &fields, sizeof(fields), NULL };
+    if (!image) {
+        PrepareBackdropTextOptions(ctx->record, ctx->window, (style & WS_DISABLED) != 0, &options);
+        if (!(style & WS_DISABLED) && !IsDarkTextRecord(ctx->record))
+            ApplyParentTextColor(textColor, &options);
+        previousFont = SelectControlFont(ctx->window, bufferDc);
+        caption = AllocWindowCaption(ctx->window);
+        FillButtonKey(hTheme, bufferDc, style, part, state, look.focused, GetGlassWindowDpi(ctx->window, ctx->record),
+                      flags, GetBackdropCueArgb(ctx->record), &options, &fields);
+        key.text = caption;
+        if (DrawKeptPicture(ctx->record, bufferDc, client, &key)) {
+            if (caption)
+                LocalFree(caption);
+            RestoreControlFont(bufferDc, previousFont);
+            return;
+        }
+    }
+
     int glyphSize = GetButtonGlyphSize(ctx, hTheme, bufferDc, part, state);
     BOOL leftText = (style & BS_LEFTTEXT) != 0;
-
     // The theme centres the glyph at its true size in this rectangle, which
     // puts it flush with the left edge (or the right one with BS_LEFTTEXT).
     RECT glyph = *client;
@@ -329,7 +399,7 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
         glyph.top = glyph.bottom - glyphSize;
         break;
     }
-    if (!IsWindowEnabled(ctx->window))
+    if (style & WS_DISABLED)
         FillGlyphFace(&glyph, glyphSize, part, bufferDc);
     theme->DrawThemeBackground(hTheme, bufferDc, part, state, &glyph, NULL);
 
@@ -341,9 +411,6 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
     else
         content.left += indent;
 
-    DWORD flags = GetCheckTextFlags(style) | GetCaptionTextFlags(ctx->window);
-    BOOL icon;
-    HANDLE image = GetButtonImage(ctx->window, style, &icon);
     if (image) {
         RECT placed;
         DrawButtonImage(bufferDc, image, icon, &content, flags, &placed);
@@ -352,12 +419,6 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
         return;
     }
 
-    DTTOPTS options;
-    PrepareBackdropTextOptions(ctx->record, ctx->window, (style & WS_DISABLED) != 0, &options);
-    if (!(style & WS_DISABLED) && !IsDarkTextRecord(ctx->record))
-        ApplyParentTextColor(textColor, &options);
-    HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
-    LPWSTR caption = AllocWindowCaption(ctx->window);
     if (caption) {
         RECT placed;
         PlaceCheckCaption(bufferDc, caption, flags, &content, &placed);
@@ -371,8 +432,11 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
             IntersectRect(&placed, &placed, client);
             DrawFocusRectDottedArgb(&placed, bufferDc, GetBackdropCueArgb(ctx->record));
         }
-        LocalFree(caption);
     }
+    if (keep)
+        KeepPicture(ctx->record, bufferDc, client, &key);
+    if (caption)
+        LocalFree(caption);
     RestoreControlFont(bufferDc, previousFont);
 }
 
@@ -482,10 +546,12 @@ static void PaintThemedButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC
     if (!bufferDc)
         return;
     ClearGlassBuffer(&buffer, bufferDc, client, &ps->rcPaint);
+    RECT whole;
+    BOOL keep = UnionRect(&whole, &ps->rcPaint, client) && EqualRect(&whole, &ps->rcPaint);
     if (push)
-        PaintPushButton(ctx, hTheme, bufferDc, client, style);
+        PaintPushButton(ctx, hTheme, bufferDc, client, style, keep);
     else
-        PaintCheckButton(ctx, hTheme, bufferDc, client, style, textColor);
+        PaintCheckButton(ctx, hTheme, bufferDc, client, style, textColor, keep);
     EndGlassBuffer(&buffer, TRUE);
 }
 

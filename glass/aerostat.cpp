@@ -17,6 +17,7 @@
 #include "aerodraw.h"
 #include "aerofram.h"
 #include "aeroimag.h"
+#include "aerokept.h"
 #include "aerosubc.h"
 #include "aerotext.h"
 
@@ -85,8 +86,20 @@ static DWORD GetStaticTextFlags(LONG_PTR style, LONG_PTR exStyle)
     return flags;
 }
 
+// Everything the text path draws from besides the text and the client size:
+// the key of the kept picture.
+struct StaticTextKey {
+    LONG_PTR style;
+    DWORD textFlags;
+    DTTOPTS options;
+    KeptFont font;
+    COLORREF dcText;
+};
+
+// keep: the buffer covers the paint's whole client area, so the picture
+// drawn is whole and may be kept.
 static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                           LONG_PTR style, LONG_PTR exStyle, COLORREF textColor)
+                           LONG_PTR style, LONG_PTR exStyle, COLORREF textColor, BOOL keep)
 {
     DTTOPTS options;
     BOOL disabled = (style & WS_DISABLED) != 0;
@@ -97,11 +110,25 @@ static void DrawStaticText(const GlassMessageContext *ctx, HTHEME hTheme, HDC bu
     HFONT previousFont = SelectControlFont(ctx->window, bufferDc);
     LPWSTR text = AllocWindowCaption(ctx->window);
     if (text) {
-        RECT textRect = *client;
-        ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, GetStaticTextFlags(style, exStyle) | GetCaptionTextFlags(ctx->window),
-                                            &textRect, &options);
-        if (style & (SS_SUNKEN | WS_BORDER))
-            DrawRectOutline(client, bufferDc, 0, STATIC_BLACK, 1.0f);
+        StaticTextKey fields;
+        ZeroMemory(&fields, sizeof(fields));
+        fields.style = style;
+        fields.textFlags = GetStaticTextFlags(style, exStyle) | GetCaptionTextFlags(ctx->window);
+        fields.options = options;
+        DescribeKeptFont(static_cast<HFONT>(GetCurrentObject(bufferDc, OBJ_FONT)), &fields.font);
+        fields.dcText = GetTextColor(bufferDc);
+        KeptPictureKey key = { &fields, sizeof(fields), text };
+        if (!DrawKeptPicture(ctx->record, bufferDc, client, &key)) {
+            RECT textRect = *client;
+            ctx->record->theme->DrawThemeTextEx(hTheme, bufferDc, 0, 0, text, -1, fields.textFlags, &textRect,
+                                                &options);
+            if (style & (SS_SUNKEN | WS_BORDER))
+                DrawRectOutline(client, bufferDc, 0, STATIC_BLACK, 1.0f);
+            // An ellipsis is written into the text itself, which then no
+            // longer names what was drawn.
+            if (keep && !(fields.textFlags & DT_MODIFYSTRING))
+                KeepPicture(ctx->record, bufferDc, client, &key);
+        }
         LocalFree(text);
     }
     RestoreControlFont(bufferDc, previousFont);
@@ -237,7 +264,7 @@ static void DrawStaticEtched(HWND window, HDC bufferDc, const RECT *client, UINT
 }
 
 static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC bufferDc, const RECT *client,
-                              COLORREF textColor)
+                              COLORREF textColor, BOOL keep)
 {
     LONG_PTR style = GetWindowLongPtrW(ctx->window, GWL_STYLE);
     LONG_PTR exStyle = GetWindowLongPtrW(ctx->window, GWL_EXSTYLE);
@@ -270,7 +297,7 @@ static void DrawStaticContent(const GlassMessageContext *ctx, HTHEME hTheme, HDC
         }
         return;
     }
-    DrawStaticText(ctx, hTheme, bufferDc, client, style, exStyle, textColor);
+    DrawStaticText(ctx, hTheme, bufferDc, client, style, exStyle, textColor, keep);
 }
 
 // Returns FALSE when the control was destroyed while its parent chose its
@@ -294,7 +321,9 @@ static BOOL PaintStatic(const GlassMessageContext *ctx)
             HDC bufferDc = BeginGlassBuffer(theme, dc, &client, 0, NULL, &buffer);
             if (bufferDc) {
                 ClearGlassBuffer(&buffer, bufferDc, &client, &ps.rcPaint);
-                DrawStaticContent(ctx, hTheme, bufferDc, &client, textColor);
+                RECT whole;
+                BOOL keep = UnionRect(&whole, &ps.rcPaint, &client) && EqualRect(&whole, &ps.rcPaint);
+                DrawStaticContent(ctx, hTheme, bufferDc, &client, textColor, keep);
                 EndGlassBuffer(&buffer, TRUE);
             }
             theme->CloseThemeData(hTheme);

@@ -4,6 +4,7 @@
 
 #include "aerodlg.h"
 #include "aerodpi.h"
+#include "aerokept.h"
 #include "aerosurf.h"
 #include "aerowthm.h"
 
@@ -205,6 +206,7 @@ BOOL AttachSubclassRecord(HWND window, WNDPROC newProc, UINT32 extraFlags,
     record->keptThemeClass = NULL;
     record->flags &= ~UINT32(SR_DARK_WINDOW_THEME);
     record->darkThemeMarks = 0;
+    record->keptPicture = NULL;
 
     if (!SetPropW(window, GLASS_RECORD_PROPERTY, record)) {
         DWORD error = GetLastError();
@@ -282,6 +284,7 @@ void FreeSubclassRecord(HWND window, SubclassRecord *record)
     RemovePropW(window, GLASS_RECORD_PROPERTY);
     NoteRecordFreed();
     ForgetKeptGlassTheme(record);
+    ForgetKeptPicture(record);
     ReleaseRecordBindings(record);
     LocalFree(record);
 }
@@ -384,11 +387,14 @@ LRESULT RunRendererSkeleton(const GlassRendererClass *cls, HWND window, UINT mes
     RecordInHand hold(window, ctx.record);
 
     // The theme the kept border colour and theme handle came from is gone;
-    // high contrast may have been switched.
+    // the kept picture may show old colours or metrics; high contrast may
+    // have been switched.
     if (message == WM_THEMECHANGED) {
         ctx.record->edgeArgbKnown = FALSE;
         ForgetKeptGlassTheme(ctx.record);
     }
+    if (message == WM_THEMECHANGED || message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE)
+        ForgetKeptPicture(ctx.record);
     if (FollowsHighContrastChange(message))
         RefreshHighContrast();
     // A change of DPI is noted whatever the gate says, so that the control is

@@ -70,6 +70,10 @@ struct SubclassRecord {
     // What SetWindowTheme left on the control when the library named its
     // dark variant (SR_DARK_WINDOW_THEME).
     ULONG_PTR darkThemeMarks;
+    // The control's last drawn picture (aerokept.h), kept until what it was
+    // drawn from changes, the theme or the system colours change, or the
+    // record is freed. A new record starts without it.
+    void *keptPicture;
 };
 
 // The window's record: its property, or the record a library procedure of
