@@ -788,9 +788,9 @@ TEST_F(HostColorTest, LargeToolbarDrawsOnlyWhatTheUpdateRegionNeeds)
 // changed, and the host's theme calls give the dark variant for it (the
 // text colour of its class changes); a control whose host named a theme
 // ("Explorer" on a tree view) is left alone. Back in light mode each is
-// told once more and gives what it gave before. A theme the host names
-// while the dialog is dark stays when the dialog turns light. With the
-// variants refused nothing changes. Destroyed while dark, a control is told
+// told once more and gives what it gave before, as on classic glass. A theme the host names while the dialog is dark
+// stays when the dialog turns light. With the variants refused nothing
+// changes. Destroyed while dark, a control is told
 // once more, after its WM_DESTROY has reached the host's subclass.
 class HostThemeTest : public HostFixture {};
 
@@ -856,12 +856,22 @@ TEST_F(HostThemeTest, DarkModeChangesOnlyTheThemesTheHostLeftAlone)
     }
     glasstest::RefuseDarkThemes(FALSE);
 
+    // Dark again; then no longer on a material: classic glass in dark mode
+    // (composition stays on from Windows 8 on, where the materials are).
     ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_DARK, &shown));
     glasstest::PumpUntilIdle();
     EXPECT_EQ(3, g_themeChanges[0]);
+    ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_GLASS, GLASS_MODE_DARK, &shown));
+    glasstest::PumpUntilIdle();
+    EXPECT_EQ(4, g_themeChanges[0]) << "classic glass";
+    EXPECT_EQ(light[0], view(0)) << "classic glass";
+    ASSERT_TRUE(SetGlassBackdrop(dialog, GLASS_BACKDROP_MICA, GLASS_MODE_DARK, &shown));
+    glasstest::PumpUntilIdle();
+    EXPECT_EQ(5, g_themeChanges[0]);
+
     HWND edit = GetDlgItem(dialog, kId);
     DestroyWindow(edit);
-    EXPECT_EQ(4, g_themeChanges[0]) << "the edit's theme was not given back on its destruction";
+    EXPECT_EQ(6, g_themeChanges[0]) << "the edit's theme was not given back on its destruction";
     g_host = NULL;
     DestroyWindow(dialog);
 }
