@@ -24,11 +24,6 @@
 // classic check-box and radio-button glyph at 96 DPI, scaled.
 static const int DEFAULT_GLYPH_SIZE = 13;
 
-// How far a check box's or radio button's focus rectangle reaches past its
-// caption on the left and the right: as far as the plain control's, at every
-// DPI.
-static const int CHECK_FOCUS_MARGIN = 1;
-
 // The theme class of every button part; one string, which names the theme
 // kept in the record.
 static const WCHAR BUTTON_THEME_CLASS[] = L"Button";
@@ -428,8 +423,6 @@ static void PaintCheckButton(const GlassMessageContext *ctx, HTHEME hTheme, HDC 
         theme->DrawThemeTextEx(hTheme, bufferDc, part, state, caption, -1, flags, &textRect, &options);
         if (look.focused) {
             IntersectRect(&placed, &placed, &content);
-            InflateRect(&placed, CHECK_FOCUS_MARGIN, 0);
-            IntersectRect(&placed, &placed, client);
             DrawFocusRectDottedArgb(&placed, bufferDc, GetBackdropCueArgb(ctx->record));
         }
     }

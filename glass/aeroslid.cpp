@@ -26,7 +26,7 @@ static const int g_thumbStates[4] = {TUS_NORMAL, TUS_FOCUSED, TUS_HOT, TUS_DISAB
 // The ticks below a horizontal thumb (right of a vertical one) end this far
 // past the thumb's band and a tick's length, where the plain control draws
 // them at every DPI.
-static const int FAR_TICK_GAP = 4;
+static const int FAR_TICK_GAP = 3;
 
 // Geometry shared by the drawing steps, in client coordinates.
 struct TrackbarLayout {

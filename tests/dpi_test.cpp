@@ -108,28 +108,31 @@ TEST_F(DpiTest, GlowGrowsWithTheDpi)
     }
 }
 
-// A focused button's dotted rectangle is the plain one's, at every DPI: a
-// push button's inset in its face, and the frame around a check box's or
-// radio button's label, a pixel wider than the label on each side, on the
-// label's lines. Those labels stand two or three pixels further from the
-// glyph than the plain ones (ButtonLabelsStandWhereThePlainLabelsStand), and
-// their focus rectangles with them.
+// A focused button's dotted rectangle stands as the plain one's at every
+// DPI: a push button's at the plain inset in its face; a check box's or
+// radio button's on the label's lines, fitted to the label, where the plain
+// one reaches a pixel past it on each side. Those labels stand two or three
+// pixels further from the glyph than the plain ones
+// (ButtonLabelsStandWhereThePlainLabelsStand), and their focus rectangles
+// with them.
 TEST_F(DpiTest, ButtonFocusRectanglesWhereThePlainOnesAre)
 {
     struct FocusCase {
         const char *name;
         ControlSpec spec;
-        int shift;   // how far right of the plain one the rectangle stands
-        int slack;   // and how much further it may stand
+        int shift;     // how far right of the plain one the rectangle stands
+        int slack;     // and how much further it may stand
+        int narrower;  // how much narrower than the plain one it is
     } cases[] = {
-        { "push button", { L"Button", L"Push", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL }, 0, 0 },
-        { "check box", { L"Button", L"Caption", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL }, 2, 1 },
+        { "push button", { L"Button", L"Push", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL }, 0, 0, 0 },
+        { "check box", { L"Button", L"Caption", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL },
+          3, 1, 2 },
         { "radio button", { L"Button", L"Caption", BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL },
-          2, 1 },
+          3, 1, 2 },
         { "check box, text left of the glyph", { L"Button", L"Caption",
-          BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL }, -3, 1 },
+          BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT | WS_TABSTOP, 0, 10, 10, 90, 14, ID_CONTROL }, -2, 1, 2 },
         { "3-state check box, two lines", { L"Button", L"Caption on two lines", BS_AUTO3STATE | BS_MULTILINE |
-          WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL }, 2, 1 },
+          WS_TABSTOP, 0, 10, 10, 60, 20, ID_CONTROL }, 3, 1, 2 },
     };
     for (const FocusCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +167,7 @@ TEST_F(DpiTest, ButtonFocusRectanglesWhereThePlainOnesAre)
         EXPECT_GE(shift, c.shift);
         EXPECT_LE(shift, c.shift + c.slack);
         EXPECT_EQ(focus[0].top, focus[1].top);
-        EXPECT_EQ(focus[0].right - focus[0].left, focus[1].right - focus[1].left);
+        EXPECT_EQ(focus[0].right - focus[0].left - c.narrower, focus[1].right - focus[1].left);
         EXPECT_EQ(focus[0].bottom, focus[1].bottom);
     }
 }
@@ -344,7 +347,9 @@ TEST_F(DpiTest, MovedDialogDrawsAtEachDpiAsOneMadeThere)
 // The channel and the ticks the renderer draws are the plain control's,
 // pixel for pixel, at every DPI: the theme's track part over the channel
 // rectangle the control reports at that DPI, and the ticks where the plain
-// control puts them beside the thumb's band.
+// control puts them beside the thumb's band, those below (right of) the
+// thumb a pixel nearer to it (3 pixels past the band and a tick's length,
+// where the plain control leaves 4).
 TEST_F(DpiTest, TrackbarChannelAndTicksAreThePlainOnes)
 {
     enum Part { CHANNEL, TICKS };
@@ -372,6 +377,7 @@ TEST_F(DpiTest, TrackbarChannelAndTicksAreThePlainOnes)
         BYTE r = BYTE(pixel >> 16), g = BYTE(pixel >> 8), b = BYTE(pixel);
         return r == g && g == b && r < 0xD8 && (!onGlass || (pixel >> 24) == 0xFF);
     };
+    const int farTicksNearer = 1;
     for (const TrackbarCase &c : cases) {
         SCOPED_TRACE(c.name);
         const ControlSpec spec = { TRACKBAR_CLASSW, L"", c.style, 0, 10, 10, c.cx, c.cy, ID_CONTROL };
@@ -399,6 +405,16 @@ TEST_F(DpiTest, TrackbarChannelAndTicksAreThePlainOnes)
                 if (PtInRect(&thumb[0], at) || PtInRect(&groove, at) != (c.part == CHANNEL))
                     continue;
                 UINT32 plain = pixels[0].At(x, y) | 0xFF000000u, shown = pixels[1].At(x, y);
+                if (c.part == TICKS) {
+                    // Below (right of) the thumb: the plain tick a pixel further out.
+                    bool vertical = (c.style & TBS_VERT) != 0;
+                    bool beyond = vertical ? 2 * x > thumb[0].left + thumb[0].right
+                                        : 2 * y > thumb[0].top + thumb[0].bottom;
+                    int px = x + (beyond && vertical ? farTicksNearer : 0);
+                    int py = y + (beyond && !vertical ? farTicksNearer : 0);
+                    plain = px < pixels[0].width && py < pixels[0].height ? pixels[0].At(px, py) | 0xFF000000u
+                                                                           : 0xFFFFFFFFu;
+                }
                 if (c.part == CHANNEL) {
                     compared++;
                     differing += shown != plain;
