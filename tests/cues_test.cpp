@@ -160,9 +160,11 @@ TEST_F(CuesTest, ShownAgainAtOnceWhenTheStateChanges)
         ASSERT_NE(nullptr, dialog);
         HWND control = GetDlgItem(dialog, ID_CONTROL);
         // Another program may take the activation, and the focus with it,
-        // at any pump: then the round is taken again.
+        // at any pump: then the round is taken again. With the suite's
+        // programs showing dialogs side by side that happened five times
+        // running (within half a second).
         Pixels hidden, shown;
-        for (int attempt = 0; attempt < 5; attempt++) {
+        for (int attempt = 0; attempt < 40; attempt++) {
             SetCues(control, UISF_HIDEFOCUS | UISF_HIDEACCEL);
             hidden = PaintedWithFocus(control);
             ASSERT_FALSE(hidden.Empty());
