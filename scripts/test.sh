@@ -88,6 +88,12 @@ report_lines() {
   done <<<"$1"
 }
 
+# Wine's own error messages stay on for the test programs and their
+# children (everything else of Wine's output stays off): a program that
+# Wine ends before its main runs (exit code 1 within milliseconds, no output
+# of its own, seen a few times in runs on many cores) then says why in the
+# output ctest shows for a failed attempt.
+export WINEDEBUG=${WINEDEBUG:--all,err+all}
 prepare_headless
 # A test that fails is run once more (both results stay in the output), so
 # that one unlucky run does not fail the whole suite; the tests that needed
