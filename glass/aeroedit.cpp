@@ -8,7 +8,8 @@
 // posted to it then brings the same print. The frame (border, scroll bars)
 // is made opaque after the non-client paint, scrolling and each paint and
 // redraw, a client edge in the theme's border colour; multi-line edits hide
-// the caret while keys are held and repaint when the selection moved.
+// the caret while keys are held and paint what the control invalidated at
+// once when the selection moved.
 #include "aerobufp.h"
 #include "aerodpi.h"
 #include "aerofram.h"
@@ -178,8 +179,10 @@ static LRESULT PaintEditOnGlass(const GlassMessageContext *ctx)
     return 0;
 }
 
-// Shows a hidden caret again and repaints at once when the selection moved
-// since the last check.
+// Shows a hidden caret again and, when the selection moved since the last
+// check, paints at once what the control invalidated for it (the line a key
+// changed, the selection's ends); the rest of the client area shows what a
+// repaint of all of it would show.
 static void CheckEditSelection(const GlassMessageContext *ctx)
 {
     SubclassRecord *record = ctx->record;
@@ -195,7 +198,6 @@ static void CheckEditSelection(const GlassMessageContext *ctx)
     if (INT32(start) != record->lastValue || INT32(end) != record->lastValue2) {
         record->lastValue = INT32(start);
         record->lastValue2 = INT32(end);
-        InvalidateRect(ctx->window, NULL, TRUE);
         UpdateWindow(ctx->window);
     }
 }

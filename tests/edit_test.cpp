@@ -4,6 +4,9 @@
 #include "renderer_fixture.h"
 #include "rendered_controls.h"
 
+#include <functional>
+#include <string>
+
 using namespace rendertest;
 using glasstest::ControlSpec;
 using glasstest::Pixels;
@@ -442,7 +445,10 @@ TEST_F(EditTest, CaretIsShownAgainByTheMouse)
     }
 }
 
-TEST_F(EditTest, SelectionCheckRepaintsOnlyWhenTheSelectionMoved)
+// The check paints what the control left invalid at once, before the
+// control sees the message, when the selection moved; otherwise it leaves
+// it to the next paint.
+TEST_F(EditTest, SelectionCheckPaintsWhatIsInvalidOnlyWhenTheSelectionMoved)
 {
     HWND dialog = Dialog({ { L"Edit", L"some text here", ES_MULTILINE, WS_EX_CLIENTEDGE, 10, 10, 100, 40, ID_EDIT } });
     ASSERT_NE(nullptr, dialog);
@@ -466,20 +472,93 @@ TEST_F(EditTest, SelectionCheckRepaintsOnlyWhenTheSelectionMoved)
         { "end moved", WM_MOUSELEAVE, 2, 5, true },
         { "start moved", WM_KEYUP, 3, 5, true },
     };
+    const RECT line = { 0, 0, 40, 6 };
     for (const Step &s : steps) {
         if (s.selStart != -2)
             SendMessageW(edit, EM_SETSEL, s.selStart, s.selEnd);
         glasstest::PumpUntilIdle();
+        // What a key would have invalidated.
+        InvalidateRect(edit, &line, TRUE);
         inner.Clear();
         LPARAM lParam = s.message == WM_KEYUP ? 0xC0000001 : MAKELPARAM(1, 1);
         SendMessageW(edit, s.message, s.message == WM_KEYUP ? VK_RIGHT : 0, lParam);
-        // The repaint (the control's print) happens before the control sees
+        // The paint (the control's print) happens before the control sees
         // the message.
         EXPECT_EQ(s.repaint ? 1u : 0u, CountBefore(inner, WM_PRINTCLIENT, s.message)) << s.name;
         EXPECT_EQ(1u, inner.Count(s.message)) << s.name;
+        RECT update;
+        EXPECT_EQ(s.repaint ? FALSE : TRUE, GetUpdateRect(edit, &update, FALSE)) << s.name;
         SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     }
     DestroyWindow(dialog);
+}
+
+// Typing as the keyboard sends it, moving the selection and clicking: after
+// each step the glass edit (its frame included) shows what a repaint of all
+// of it shows, though only what the control invalidated was painted.
+TEST_F(EditTest, EveryKeyLeavesWhatAFullRepaintShows)
+{
+    std::wstring text;
+    while (text.size() < 300)
+        text += (text.size() % 30 == 28) ? L"\r\n" : L"w";
+    HWND dialog = GlassDialog({ { L"Edit", text.c_str(),
+                                  ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_VSCROLL | WS_BORDER,
+                                  0, 10, 10, 120, 50, ID_EDIT } });
+    ASSERT_NE(nullptr, dialog);
+    HWND edit = GetDlgItem(dialog, ID_EDIT);
+    glasstest::KeepFocusOutOfDialog(dialog);
+    SendMessageW(edit, EM_SETSEL, 300, 300);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    Repaint(dialog);
+
+    auto key = [edit](WPARAM virtualKey, WPARAM character) {
+        SendMessageW(edit, WM_KEYDOWN, virtualKey, 1);
+        if (character)
+            SendMessageW(edit, WM_CHAR, character, 1);
+        SendMessageW(edit, WM_KEYUP, virtualKey, 0xC0000001);
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        bool changes;  // the picture differs from the step before
+    };
+    const Step steps[] = {
+        { "a letter at the end", [&] { key('X', 'x'); }, true },
+        { "backspace", [&] { key(VK_BACK, 8); }, true },
+        { "a new line, scrolling", [&] { key(VK_RETURN, '\r'); }, true },
+        { "a letter on the new line", [&] { key('Y', 'y'); }, true },
+        { "a selection", [&] { SendMessageW(edit, EM_SETSEL, 250, 275); key(VK_SHIFT, 0); }, true },
+        { "typed over the selection", [&] { key('Z', 'z'); }, true },
+        { "delete forward", [&] { SendMessageW(edit, EM_SETSEL, 240, 240); key(VK_DELETE, 0); }, true },
+        { "a click", [&] {
+              SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 8));
+              SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(30, 8));
+              // The click focuses the edit; its caret would blink into the
+              // pictures.
+              glasstest::KeepFocusOutOfDialog(dialog);
+              key('Q', 'q');
+          }, true },
+    };
+    Pixels before = glasstest::CaptureControl(edit);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        UpdateWindow(edit);
+        glasstest::PumpUntilIdle();
+        Pixels typed = glasstest::CaptureControl(edit);
+        InvalidateRect(edit, NULL, TRUE);
+        UpdateWindow(edit);
+        glasstest::PumpUntilIdle();
+        Pixels repainted = glasstest::CaptureControl(edit);
+        ASSERT_FALSE(typed.Empty());
+        ASSERT_EQ(typed.data.size(), repainted.data.size());
+        int stale = 0;
+        for (size_t i = 0; i < typed.data.size(); i++)
+            stale += typed.data[i] != repainted.data[i];
+        EXPECT_EQ(0, stale) << "pixels a full repaint changes";
+        EXPECT_EQ(s.changes, typed.data != before.data) << "the step shows";
+        before = repainted;
+    }
 }
 
 TEST_F(EditTest, CompositionOffPassesEverythingAndPaintsAsWithoutTheLibrary)
