@@ -199,7 +199,10 @@ void DrawGlassFrame(HWND control, const SubclassRecord *record)
         UINT32 *row = surface.bits + size_t(y) * surface.width;
         BOOL clientRow = y >= client.top && y < client.bottom;
         for (int x = 0; x < surface.width; x++) {
-            if (!clientRow || x < client.left || x >= client.right)
+            // A client row's pixels between its edges are the client's.
+            if (clientRow && x == client.left && client.right > x)
+                x = client.right;
+            if (x < surface.width)
                 row[x] |= 0xFF000000u;
         }
     }

@@ -486,8 +486,12 @@ TEST_F(EditTest, SelectionCheckPaintsWhatIsInvalidOnlyWhenTheSelectionMoved)
         // the message.
         EXPECT_EQ(s.repaint ? 1u : 0u, CountBefore(inner, WM_PRINTCLIENT, s.message)) << s.name;
         EXPECT_EQ(1u, inner.Count(s.message)) << s.name;
+        // Left to the next paint. (After a repaint the message itself may
+        // have invalidated more: a click focuses the edit when it can.)
         RECT update;
-        EXPECT_EQ(s.repaint ? FALSE : TRUE, GetUpdateRect(edit, &update, FALSE)) << s.name;
+        if (!s.repaint) {
+            EXPECT_TRUE(GetUpdateRect(edit, &update, FALSE)) << s.name;
+        }
         SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     }
     DestroyWindow(dialog);
