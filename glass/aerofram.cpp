@@ -189,7 +189,12 @@ void DrawGlassFrame(HWND control, const SubclassRecord *record)
 {
     if (!IsRecordCompositionEnabled(record) || !IsWindowVisible(control))
         return;
+    // A client area as large as the window leaves no frame; this is known
+    // without the window information (under Wine a focus query).
     RECT window, client;
+    if (!GetWindowRect(control, &window) || !GetClientRect(control, &client) ||
+        (window.right - window.left == client.right && window.bottom - window.top == client.bottom))
+        return;
     if (!GetClientRectInWindow(control, &window, &client) || EqualRect(&client, &window))
         return;
     FrameSurface surface;
