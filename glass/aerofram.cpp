@@ -173,13 +173,15 @@ void DrawClientEdgeBorder(HWND control, const SubclassRecord *record)
 // window's scroll bar on the left is left of its client area).
 static BOOL GetClientRectInWindow(HWND control, RECT *window, RECT *client)
 {
-    WINDOWINFO info;
-    ZeroMemory(&info, sizeof(info));
-    info.cbSize = sizeof(info);
-    if (!GetWindowInfo(control, &info))
+    // Two points mapped from a mirrored window are taken as a rectangle and
+    // kept left of right: the client rectangle on the screen either way.
+    // (GetWindowInfo gives the same, and under Wine asks the server for the
+    // active window too.)
+    if (!GetWindowRect(control, window) || !GetClientRect(control, client))
         return FALSE;
-    *window = info.rcWindow;
-    *client = info.rcClient;
+    SetLastError(ERROR_SUCCESS);
+    if (!MapWindowPoints(control, NULL, reinterpret_cast<POINT *>(client), 2) && GetLastError() != ERROR_SUCCESS)
+        return FALSE;
     OffsetRect(client, -window->left, -window->top);
     OffsetRect(window, -window->left, -window->top);
     return TRUE;
