@@ -98,9 +98,14 @@ prepare_headless
 # A test that fails is run once more (both results stay in the output), so
 # that one unlucky run does not fail the whole suite; the tests that needed
 # it are listed at the end.
+# As many jobs as processors, and at least four: many tests wait (for a
+# child program, a paint, the desktop) and hold their slot meanwhile, and on
+# two processors two jobs left them idle a fifth of the time.
 log_file="$BUILD_DIR/ctest.log"
 status=0
-ctest --test-dir "$BUILD_DIR" -j"${VITRELLE_TEST_JOBS:-$(nproc)}" --output-on-failure --timeout 300 \
+jobs=${VITRELLE_TEST_JOBS:-$(nproc)}
+[ -n "${VITRELLE_TEST_JOBS:-}" ] || [ "$jobs" -ge 4 ] || jobs=4
+ctest --test-dir "$BUILD_DIR" -j"$jobs" --output-on-failure --timeout 300 \
   --repeat until-pass:2 "$@" 2>&1 | tee "$log_file" || status=${PIPESTATUS[0]}
 report_reruns "$log_file"
 exit "$status"
