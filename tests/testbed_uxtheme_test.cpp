@@ -1389,55 +1389,59 @@ TEST_F(TestbedTheme, PartsOnAMirroredDCKeepTheirAlphaWhereWineDrawsThem)
 
 // A part is drawn with its alpha once and then kept while its theme is
 // open: drawn again, with the same or another geometry, state or clip, it
-// must come out exactly as a first drawing of that request would.
+// must come out exactly as a first drawing of that request would. The same
+// for a dark variant's parts, which are kept as drawn dark.
 TEST_F(TestbedTheme, PartsDrawnAgainComeOutAsDrawnFirst)
 {
-    HTHEME theme = UX(OpenThemeData)(NULL, L"Button");
-    ASSERT_TRUE(theme);
-    struct Request {
-        const char *name;
-        int stateId;
-        RECT rect;
-        bool clipped;  // clip rectangle: the left half of rect
-    };
-    const Request requests[] = {
-        { "unchecked", CBS_UNCHECKEDNORMAL, { 4, 4, 17, 17 }, false },
-        { "checked, same place", CBS_CHECKEDNORMAL, { 4, 4, 17, 17 }, false },
-        { "unchecked, moved", CBS_UNCHECKEDNORMAL, { 20, 9, 33, 22 }, false },
-        { "unchecked, clipped", CBS_UNCHECKEDNORMAL, { 4, 4, 17, 17 }, true },
-        { "unchecked, half off the surface", CBS_UNCHECKEDNORMAL, { -6, 4, 7, 17 }, false },
-    };
-    auto draw = [&](const Request &r) {
-        std::vector<UINT32> pixels;
-        Surface surface(40, 30, 0);
-        RECT clip = r.rect;
-        clip.right = (r.rect.left + r.rect.right) / 2;
-        EXPECT_EQ(S_OK, UX(DrawThemeBackground)(theme, surface.dc(), BP_CHECKBOX, r.stateId, &r.rect,
-                                                 r.clipped ? &clip : NULL));
-        for (int y = 0; y < surface.height(); ++y)
-            for (int x = 0; x < surface.width(); ++x)
-                pixels.push_back(surface.At(x, y));
-        return pixels;
-    };
-    std::vector<std::vector<UINT32>> first;
-    for (const Request &r : requests)
-        first.push_back(draw(r));
-    for (size_t i = 0; i < sizeof(requests) / sizeof(requests[0]); ++i) {
-        SCOPED_TRACE(requests[i].name);
-        EXPECT_TRUE(draw(requests[i]) == first[i]) << "drawn again, the part differs";
+    for (const wchar_t *themeClass : { L"Button", L"DarkMode_Explorer::Button" }) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(themeClass)));
+        HTHEME theme = UX(OpenThemeData)(NULL, themeClass);
+        ASSERT_TRUE(theme);
+        struct Request {
+            const char *name;
+            int stateId;
+            RECT rect;
+            bool clipped;  // clip rectangle: the left half of rect
+        };
+        const Request requests[] = {
+            { "unchecked", CBS_UNCHECKEDNORMAL, { 4, 4, 17, 17 }, false },
+            { "checked, same place", CBS_CHECKEDNORMAL, { 4, 4, 17, 17 }, false },
+            { "unchecked, moved", CBS_UNCHECKEDNORMAL, { 20, 9, 33, 22 }, false },
+            { "unchecked, clipped", CBS_UNCHECKEDNORMAL, { 4, 4, 17, 17 }, true },
+            { "unchecked, half off the surface", CBS_UNCHECKEDNORMAL, { -6, 4, 7, 17 }, false },
+        };
+        auto draw = [&](const Request &r) {
+            std::vector<UINT32> pixels;
+            Surface surface(40, 30, 0);
+            RECT clip = r.rect;
+            clip.right = (r.rect.left + r.rect.right) / 2;
+            EXPECT_EQ(S_OK, UX(DrawThemeBackground)(theme, surface.dc(), BP_CHECKBOX, r.stateId, &r.rect,
+                                                     r.clipped ? &clip : NULL));
+            for (int y = 0; y < surface.height(); ++y)
+                for (int x = 0; x < surface.width(); ++x)
+                    pixels.push_back(surface.At(x, y));
+            return pixels;
+        };
+        std::vector<std::vector<UINT32>> first;
+        for (const Request &r : requests)
+            first.push_back(draw(r));
+        for (size_t i = 0; i < sizeof(requests) / sizeof(requests[0]); ++i) {
+            SCOPED_TRACE(requests[i].name);
+            EXPECT_TRUE(draw(requests[i]) == first[i]) << "drawn again, the part differs";
+        }
+        // Each request drew something of its own.
+        EXPECT_TRUE(first[0] != first[1]) << "the state was not drawn";
+        EXPECT_TRUE(first[0] != first[2]) << "the place was not drawn";
+        EXPECT_TRUE(first[0] != first[3]) << "the clip was not drawn";
+        EXPECT_TRUE(first[0] != first[4]) << "the surface's edge was not drawn";
+        // The moved part is the first one shifted.
+        std::vector<UINT32> shifted(first[0].size(), 0);
+        for (int y = 0; y + 5 < 30; ++y)
+            for (int x = 0; x + 16 < 40; ++x)
+                shifted[size_t(y + 5) * 40 + size_t(x + 16)] = first[0][size_t(y) * 40 + size_t(x)];
+        EXPECT_TRUE(shifted == first[2]);
+        UX(CloseThemeData)(theme);
     }
-    // Each request drew something of its own.
-    EXPECT_TRUE(first[0] != first[1]) << "the state was not drawn";
-    EXPECT_TRUE(first[0] != first[2]) << "the place was not drawn";
-    EXPECT_TRUE(first[0] != first[3]) << "the clip was not drawn";
-    EXPECT_TRUE(first[0] != first[4]) << "the surface's edge was not drawn";
-    // The moved part is the first one shifted.
-    std::vector<UINT32> shifted(first[0].size(), 0);
-    for (int y = 0; y + 5 < 30; ++y)
-        for (int x = 0; x + 16 < 40; ++x)
-            shifted[size_t(y + 5) * 40 + size_t(x + 16)] = first[0][size_t(y) * 40 + size_t(x)];
-    EXPECT_TRUE(shifted == first[2]);
-    UX(CloseThemeData)(theme);
 }
 
 // ---- Wine's controls keep their look ------------------------------------

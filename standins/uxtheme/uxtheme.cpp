@@ -824,19 +824,21 @@ bool BlendPart(HDC dc, const RECT &area, HBITMAP bitmap)
     return true;
 }
 
+// The parts kept with theme, a light handle or a dark one (DrawPartKeepingAlpha,
+// DrawDarkPart); NULL when it is neither. Called with the lock held.
+std::map<PartKey, CachedPart> *KeptPartsOf(HTHEME theme);
+
 // Blends the kept drawing for key, if there is one, and gives its result;
 // FALSE when there is none or it could not be blended. The lock is held
 // while the kept bitmap is used: a close on another thread may free it.
 bool BlendKeptPart(HTHEME theme, const PartKey &key, HDC dc, const RECT &area, HRESULT *result)
 {
     Lock lock;
-    if (!g_handles)
+    std::map<PartKey, CachedPart> *parts = KeptPartsOf(theme);
+    if (!parts)
         return false;
-    auto h = g_handles->find(theme);
-    if (h == g_handles->end())
-        return false;
-    auto part = h->second.parts.find(key);
-    if (part == h->second.parts.end())
+    auto part = parts->find(key);
+    if (part == parts->end())
         return false;
     if (!BlendPart(dc, area, part->second.bitmap))
         return false;
@@ -848,12 +850,29 @@ bool BlendKeptPart(HTHEME theme, const PartKey &key, HDC dc, const RECT &area, H
 bool CachePart(HTHEME theme, const PartKey &key, HBITMAP bitmap, HRESULT result)
 {
     Lock lock;
-    if (!g_handles)
+    std::map<PartKey, CachedPart> *parts = KeptPartsOf(theme);
+    if (!parts || parts->size() >= MAX_CACHED_PARTS)
         return false;
-    auto h = g_handles->find(theme);
-    if (h == g_handles->end() || h->second.parts.size() >= MAX_CACHED_PARTS)
-        return false;
-    return h->second.parts.insert({ key, CachedPart{ bitmap, result } }).second;
+    return parts->insert({ key, CachedPart{ bitmap, result } }).second;
+}
+
+// The geometry of key: the drawing's rectangles relative to the area it
+// covers on dc, the area's size, the DPI and the DC's layout.
+void FillPartGeometry(PartKey *key, HDC dc, UINT dpi, const RECT &area, const RECT *rect, const RECT *clip)
+{
+    key->rect = *rect;
+    OffsetRect(&key->rect, -area.left, -area.top);
+    key->hasClip = clip != NULL;
+    if (clip) {
+        key->clip = *clip;
+        OffsetRect(&key->clip, -area.left, -area.top);
+    } else {
+        SetRectEmpty(&key->clip);
+    }
+    key->width = area.right - area.left;
+    key->height = area.bottom - area.top;
+    key->dpi = dpi;
+    key->mirrored = IsMirrored(dc);
 }
 
 // Draws a part onto a DC that keeps alpha: the part with the alpha recovered
@@ -871,19 +890,7 @@ HRESULT DrawPartKeepingAlpha(HDC dc, HTHEME theme, PartKey key, const RECT *rect
         return forward(dc);
     int width = area.right - area.left;
     int height = area.bottom - area.top;
-    key.rect = *rect;
-    OffsetRect(&key.rect, -area.left, -area.top);
-    key.hasClip = clip != NULL;
-    if (clip) {
-        key.clip = *clip;
-        OffsetRect(&key.clip, -area.left, -area.top);
-    } else {
-        SetRectEmpty(&key.clip);
-    }
-    key.width = width;
-    key.height = height;
-    key.dpi = HandleDpi(theme);
-    key.mirrored = IsMirrored(dc);
+    FillPartGeometry(&key, dc, HandleDpi(theme), area, rect, clip);
     HRESULT result = E_FAIL;
     if (BlendKeptPart(theme, key, dc, area, &result))
         return result;
@@ -955,10 +962,26 @@ struct DarkHandle {
     const DarkClassInfo *info;
     LONG opens;
     std::map<unsigned long long, HBITMAP> bitmaps;  // GBF_DIRECT bitmaps
+    std::map<PartKey, CachedPart> parts;            // parts drawn dark, see DrawDarkPart
 };
 
 std::map<HTHEME, DarkHandle *> *g_darkHandles;  // by the handle handed out
 volatile LONG g_darkRefused;                     // TestbedRefuseDarkThemes
+
+std::map<PartKey, CachedPart> *KeptPartsOf(HTHEME theme)
+{
+    if (g_handles) {
+        auto h = g_handles->find(theme);
+        if (h != g_handles->end())
+            return &h->second.parts;
+    }
+    if (g_darkHandles) {
+        auto d = g_darkHandles->find(theme);
+        if (d != g_darkHandles->end())
+            return &d->second->parts;
+    }
+    return NULL;
+}
 
 // What SetWindowTheme named for a window (its application name), and the
 // dark handle a window's open gave it: the platform keeps the light handle
@@ -1070,6 +1093,8 @@ bool NoteDarkClose(HTHEME theme, HTHEME *light)
     if (gone) {
         for (auto &b : gone->bitmaps)
             DeleteObject(b.second);
+        for (auto &p : gone->parts)
+            DeleteObject(p.second.bitmap);
         delete gone;
     }
     return true;
@@ -1126,9 +1151,11 @@ HRESULT DarkThemeColor(HTHEME light, int partId, int stateId, int propId, COLORR
 
 // A part of a dark handle: the light part drawn over black and over white
 // into surfaces of the visible area, its alpha recovered, made dark, and
-// blended over what the DC holds, whatever the DC.
+// blended over what the DC holds, whatever the DC. The result is kept with
+// the handle for the same drawing (key: its call, part, state and options;
+// the geometry is filled in here), as the light parts with alpha are.
 template <typename Draw>
-HRESULT DrawDarkPart(HDC dc, const RECT *rect, const RECT *clip, Draw forward)
+HRESULT DrawDarkPart(HDC dc, HTHEME theme, PartKey key, const RECT *rect, const RECT *clip, Draw forward)
 {
     RECT area = {}, box = {};
     if (!dc || !rect)
@@ -1138,7 +1165,11 @@ HRESULT DrawDarkPart(HDC dc, const RECT *rect, const RECT *clip, Draw forward)
     int kind = GetClipBox(dc, &box);
     if (kind == NULLREGION || (kind != ERROR && !IntersectRect(&area, &area, &box)))
         return S_OK;
+    DarkHandle *dark = DarkOf(theme);
+    FillPartGeometry(&key, dc, dark ? HandleDpi(dark->light) : 0, area, rect, clip);
     HRESULT result = E_FAIL;
+    if (BlendKeptPart(theme, key, dc, area, &result))
+        return result;
     auto draw = [&](HDC surface) {
         result = forward(surface);
         return SUCCEEDED(result);
@@ -1154,7 +1185,8 @@ HRESULT DrawDarkPart(HDC dc, const RECT *rect, const RECT *clip, Draw forward)
     MakeDark(bits, overBlack.size());
     GdiFlush();
     BlendPart(dc, area, bitmap);
-    DeleteObject(bitmap);
+    if (!CachePart(theme, key, bitmap, result))
+        DeleteObject(bitmap);
     return result;
 }
 
@@ -1425,11 +1457,11 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackground(HTHEME theme, HDC dc, int p
     auto platform = PLATFORM(DrawThemeBackground);
     if (!platform)
         return E_NOTIMPL;
+    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0, 0, false };
     if (DarkHandle *dark = DarkOf(theme))
-        return DrawDarkPart(dc, rect, clip, [&](HDC target) {
+        return DrawDarkPart(dc, theme, key, rect, clip, [&](HDC target) {
             return platform(dark->light, target, partId, stateId, rect, clip);
         });
-    PartKey key = { 0, partId, stateId, 0, {}, {}, false, 0, 0, 0, false };
     return DrawPartKeepingAlpha(dc, theme, key, theme ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, clip);
     });
@@ -1445,11 +1477,11 @@ extern "C" HRESULT WINAPI StandinDrawThemeBackgroundEx(HTHEME theme, HDC dc, int
     // the alpha surfaces.
     bool plain = !options || (options->dwSize == sizeof(DTBGOPTS) && (options->dwFlags & ~DTBG_CLIPRECT) == 0);
     const RECT *clip = options && (options->dwFlags & DTBG_CLIPRECT) ? &options->rcClip : NULL;
+    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0, 0, false };
     if (DarkHandle *dark = DarkOf(theme))
-        return DrawDarkPart(dc, plain ? rect : NULL, clip, [&](HDC target) {
+        return DrawDarkPart(dc, theme, key, plain ? rect : NULL, clip, [&](HDC target) {
             return platform(dark->light, target, partId, stateId, rect, options);
         });
-    PartKey key = { 1, partId, stateId, options ? options->dwFlags : 0, {}, {}, false, 0, 0, 0, false };
     return DrawPartKeepingAlpha(dc, theme, key, theme && plain ? rect : NULL, clip, [&](HDC target) {
         return platform(theme, target, partId, stateId, rect, options);
     });
