@@ -303,26 +303,46 @@ TEST_F(SoakTest, ThousandCompositionSwitchesWhileTheClipPlays)
     EXPECT_EQ(0, glasstest::CountTempFiles(L"aer*"));
 }
 
+const int kDialogWarmUp = 10;
+
+// A window of this program takes the activation (from the dialog on show)
+// and goes again.
+void TakeActivationAway()
+{
+    HWND other = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    glasstest::PlaceInReservedSlot(other);
+    SetForegroundWindow(other);
+    glasstest::PumpFor(100);
+    DestroyWindow(other);
+    glasstest::PumpFor(100);
+}
+
 // Creation, take-over, the clip and destruction; painting is soaked above.
 // The same dialog without the library is the baseline: Wine's IP address
 // control keeps a font and its static control a little memory. The baseline
 // runs in a child process of this program (DialogsWithoutTheLibrary below)
-// while this one runs the glass cycles.
+// while this one runs the glass cycles. A dialog of either may lose the
+// activation to a window of the other or of another test program, and Wine
+// then grows the cache of window device contexts it never shrinks (a DC and
+// its region a time) to a size the cycles alone do not reach; a warm-up
+// cycle takes the activation away once, so that this happens before
+// anything is counted.
 std::function<void(int)> DialogCycle(bool glass)
 {
-    return [glass](int) {
+    return [glass](int i) {
         HWND dialog = everyclass::CreateDialogWithEveryClass();
         if (glass) {
             EXPECT_TRUE(SubclassDialogForGlass(dialog, GLASS_ALL_CONTROLS, 0));
         }
         OpenDemoClip(GetDlgItem(dialog, kFirstId + everyclass::kAnimateRow));
         everyclass::DrainMessages();
+        if (i == kDialogWarmUp / 2)
+            TakeActivationAway();
         DestroyWindow(dialog);
         everyclass::DrainMessages();
     };
 }
 
-const int kDialogWarmUp = 10;
 const int kDialogCycles = 500;
 const char kBaselineLine[] = "baseline growth:";
 
